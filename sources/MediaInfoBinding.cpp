@@ -1,0 +1,258 @@
+#include "sources/MediaInfoBinding.h"
+
+#include "app/AppNames.h"
+#include "platform/Messages.h"
+
+#include <QString>
+
+#include <dlfcn.h>
+#include <locale.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <ostream>
+#include <utility>
+
+namespace sources {
+
+namespace {
+
+// libmediainfo's C interface, wide-character variant (the names without the "A" suffix).
+// Its enums are passed as plain ints.
+using MediaInfoNewFn = void* (*)();
+using MediaInfoDeleteFn = void (*)(void*);
+using MediaInfoOpenFn = size_t (*)(void*, const wchar_t*);
+using MediaInfoInformFn = const wchar_t* (*)(void*, size_t);
+using MediaInfoGetFn = const wchar_t* (*)(void*, int streamKind, size_t streamNumber,
+                                          const wchar_t* parameter, int infoKind, int searchKind);
+using MediaInfoCloseFn = void (*)(void*);
+
+constexpr int kStreamVideo = 1;
+constexpr int kStreamAudio = 2;
+constexpr int kInfoText = 1;
+constexpr int kSearchByName = 0;
+
+constexpr const char* kDefaultLibrary = "libmediainfo.so.0";
+constexpr const char* kLibraryVariable = "CLIPFORGE_MEDIAINFO_LIBRARY";
+
+std::wstring ToWide(const std::string& text)
+{
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())).toStdWString();
+}
+
+std::string FromWide(const wchar_t* text)
+{
+    if (text == nullptr)
+        return std::string();
+    return QString::fromWCharArray(text).toLocal8Bit().toStdString();
+}
+
+// The library turns the wide path back into a file name with the C library's multibyte
+// conversion, which follows LC_CTYPE: in the "C" locale every non-ASCII path fails to open.
+// The wide path was decoded from UTF-8, so it is encoded back as UTF-8 whatever the process
+// locale is, by switching only this thread's LC_CTYPE for the duration of the open.
+class Utf8CtypeScope {
+public:
+    Utf8CtypeScope()
+    {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        if (utf8 != locale_t(nullptr))
+            previous = uselocale(utf8);
+    }
+    ~Utf8CtypeScope()
+    {
+        if (previous != locale_t(nullptr))
+            uselocale(previous);
+    }
+    Utf8CtypeScope(const Utf8CtypeScope&) = delete;
+    Utf8CtypeScope& operator=(const Utf8CtypeScope&) = delete;
+
+private:
+    locale_t previous = locale_t(nullptr);
+};
+
+template <typename Fn>
+Fn As(void* symbol)
+{
+    return reinterpret_cast<Fn>(symbol);
+}
+
+}  // namespace
+
+CMediaInfoBinding::CMediaInfoBinding(platform::IMessages& messages, std::string libraryPath,
+                                     std::ostream* informTrace, std::ostream& diagnostics)
+    : messages(messages),
+      libraryPath(std::move(libraryPath)),
+      informTrace(informTrace),
+      diagnostics(diagnostics)
+{
+}
+
+CMediaInfoBinding::~CMediaInfoBinding()
+{
+    // An owner that forgot ReleaseMediaInfo() still frees the analysis handle once.
+    if (mediaInfoHandle != nullptr)
+        ReleaseMediaInfo();
+}
+
+std::string CMediaInfoBinding::DefaultLibraryPath()
+{
+    const char* fromEnvironment = std::getenv(kLibraryVariable);
+    if (fromEnvironment != nullptr && *fromEnvironment != '\0')
+        return fromEnvironment;
+    return kDefaultLibrary;
+}
+
+void* CMediaInfoBinding::Resolve(const char* name) const
+{
+    if (mediaInfoModule == nullptr)
+        return nullptr;
+    return dlsym(mediaInfoModule, name);
+}
+
+bool CMediaInfoBinding::LoadMediaInfo()
+{
+    if (mediaInfoHandle != nullptr)
+        return true;
+
+    if (mediaInfoModule == nullptr) {
+        mediaInfoModule = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (mediaInfoModule == nullptr) {
+            messages.ShowMessage("Failed to load media analysis engine. Please reinstall Clipforge",
+                                 app::kAppTitle);
+            return false;
+        }
+    }
+
+    auto create = As<MediaInfoNewFn>(Resolve("MediaInfo_New"));
+    if (create == nullptr) {
+        messages.ShowMessage("Failed at init media analysis engine", app::kAppTitle);
+        return false;
+    }
+    void* handle = create();
+    if (handle == nullptr) {
+        messages.ShowMessage("Failed at get media analysis engine handle", app::kAppTitle);
+        return false;
+    }
+    mediaInfoHandle = handle;
+    return true;
+}
+
+bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& addSource)
+{
+    if (!LoadMediaInfo())
+        return false;
+
+    auto open = As<MediaInfoOpenFn>(Resolve("MediaInfo_Open"));
+    if (open == nullptr) {
+        messages.ShowMessage("Failed at MediaInfo_Open\n", app::kAppTitle);
+        return false;
+    }
+    // The result is ignored on purpose: a file the library cannot read yields empty answers.
+    const std::wstring widePath = ToWide(path);
+    {
+        Utf8CtypeScope utf8Names;
+        open(mediaInfoHandle, widePath.c_str());
+    }
+
+    auto inform = As<MediaInfoInformFn>(Resolve("MediaInfo_Inform"));
+    if (inform == nullptr) {
+        messages.ShowMessage("Failed at MediaInfo_Inform\n", app::kAppTitle);
+        return false;
+    }
+    const std::string report = FromWide(inform(mediaInfoHandle, 0));
+    if (informTrace != nullptr)
+        *informTrace << report << '\n';
+
+    auto get = As<MediaInfoGetFn>(Resolve("MediaInfo_Get"));
+    if (get == nullptr) {
+        diagnostics << "Failed at MediaInfo_Get\n";
+        diagnostics.flush();
+        return false;
+    }
+    auto ask = [&](int streamKind, const wchar_t* parameter) {
+        return FromWide(get(mediaInfoHandle, streamKind, 0, parameter, kInfoText, kSearchByName));
+    };
+
+    std::string millisecondsText = ask(kStreamVideo, L"Duration");
+    std::string durationText = ask(kStreamVideo, L"Duration/String3");
+    const std::string widthText = ask(kStreamVideo, L"Width");
+    const std::string heightText = ask(kStreamVideo, L"Height");
+
+    // Audio-only sources have no video stream to answer; their duration comes from audio.
+    if (widthText.empty() || heightText.empty() || durationText.empty()) {
+        durationText = ask(kStreamAudio, L"Duration/String3");
+        millisecondsText = ask(kStreamAudio, L"Duration");
+    }
+
+    ProbeFacts facts;
+    facts.durationText = CutAtLastFullStop(durationText);
+    facts.width = ParseLeadingInt(widthText);
+    facts.height = ParseLeadingInt(heightText);
+    const int32_t milliseconds = ParseLeadingInt(millisecondsText);
+    facts.durationSeconds = static_cast<float>(static_cast<double>(milliseconds) / 1000.0);
+
+    addSource(path, facts);
+
+    auto close = As<MediaInfoCloseFn>(Resolve("MediaInfo_Close"));
+    if (close == nullptr) {
+        messages.ShowMessage("Failed at MediaInfo_Close\n", app::kAppTitle);
+        return false;
+    }
+    close(mediaInfoHandle);
+    return true;
+}
+
+void CMediaInfoBinding::ReleaseMediaInfo()
+{
+    if (mediaInfoModule == nullptr)
+        return;
+    auto destroy = As<MediaInfoDeleteFn>(Resolve("MediaInfo_Delete"));
+    if (destroy == nullptr) {
+        diagnostics << "Failed at MediaInfo_Delete\n";
+        diagnostics.flush();
+        return;
+    }
+    if (mediaInfoHandle != nullptr) {
+        destroy(mediaInfoHandle);
+        mediaInfoHandle = nullptr;
+    }
+    // The library itself stays loaded until the process ends.
+}
+
+int32_t ParseLeadingInt(const std::string& text)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    // The blanks that strtol skips in the "C" locale.
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\v' ||
+                     text[i] == '\f' || text[i] == '\r'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Accumulate with headroom, saturating once beyond the 32-bit range.
+    constexpr int64_t kLimit = static_cast<int64_t>(INT32_MAX) + 1;
+    int64_t magnitude = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+        if (magnitude <= kLimit)
+            magnitude = magnitude * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (negative)
+        return magnitude >= kLimit ? INT32_MIN : static_cast<int32_t>(-magnitude);
+    return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
+}
+
+std::string CutAtLastFullStop(const std::string& text)
+{
+    const size_t stop = text.rfind('.');
+    if (stop == std::string::npos)
+        return text;
+    return text.substr(0, stop);
+}
+
+}  // namespace sources

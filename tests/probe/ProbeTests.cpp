@@ -1,0 +1,346 @@
+// The media probe against the real libmediainfo, on files that ffmpeg makes for the test.
+
+#include "app/AppNames.h"
+#include "platform/Messages.h"
+#include "sources/MediaInfoBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using sources::CMediaInfoBinding;
+using sources::ProbeFacts;
+
+struct ShownMessage {
+    std::string text;
+    std::string caption;
+    bool operator==(const ShownMessage& other) const
+    {
+        return text == other.text && caption == other.caption;
+    }
+};
+
+void PrintTo(const ShownMessage& message, std::ostream* out)
+{
+    *out << "{\"" << message.text << "\", \"" << message.caption << "\"}";
+}
+
+class RecordingMessages : public platform::IMessages {
+public:
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        shown.push_back({text, caption});
+    }
+    std::vector<ShownMessage> shown;
+};
+
+struct AddedSource {
+    std::string path;
+    ProbeFacts facts;
+};
+
+// Runs a program found on PATH with an argument vector (never a shell); its exit status,
+// or -1 when it could not be started or did not exit normally.
+int RunProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Makes a video file with an audio track: a test pattern and a tone.
+bool MakeVideo(const std::string& path, int width, int height, const std::string& seconds)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    return RunProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+                       "-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=20:duration=" + seconds,
+                       "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + seconds,
+                       "-c:v", "mpeg4", "-c:a", "aac", "-shortest", path}) == 0;
+}
+
+bool MakeAudio(const std::string& path, const std::string& seconds)
+{
+    return RunProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+                       "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000:duration=" + seconds,
+                       "-c:a", "pcm_s16le", path}) == 0;
+}
+
+// Switches LC_CTYPE for one scope and puts the previous setting back.
+class CtypeLocale {
+public:
+    explicit CtypeLocale(const char* name)
+    {
+        const char* current = std::setlocale(LC_CTYPE, nullptr);
+        previous = current != nullptr ? current : "C";
+        applied = std::setlocale(LC_CTYPE, name) != nullptr;
+    }
+    ~CtypeLocale() { std::setlocale(LC_CTYPE, previous.c_str()); }
+    bool Applied() const { return applied; }
+
+private:
+    std::string previous;
+    bool applied = false;
+};
+
+// Media made once for the whole suite in a temporary folder that disappears with it.
+class ProbeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            return;
+        const std::string root = folder->path().toStdString();
+        videoPath = root + "/video.mp4";
+        audioPath = root + "/audio.wav";
+        notMediaPath = root + "/notes.txt";
+        const std::string oddFolder = root + "/folder with blanks é";
+        oddPath = oddFolder + "/clip ünïcødé 日本 (2).mp4";
+
+        std::ofstream(notMediaPath) << "These are plain notes, not a media file.\n";
+        mediaReady = MakeVideo(videoPath, 320, 240, "2.5") && MakeAudio(audioPath, "1.5") &&
+                     QDir().mkpath(QString::fromStdString(oddFolder)) &&
+                     MakeVideo(oddPath, 176, 144, "1");
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder->isValid()) << "no temporary folder";
+        ASSERT_TRUE(mediaReady) << "ffmpeg (on PATH) could not make the test media";
+    }
+
+    std::unique_ptr<CMediaInfoBinding> MakeBinding(const std::string& libraryPath,
+                                                   std::ostream* informTrace)
+    {
+        return std::make_unique<CMediaInfoBinding>(messages, libraryPath, informTrace, diagnostics);
+    }
+
+    sources::AddSourceFn Recorder()
+    {
+        return [this](const std::string& path, const ProbeFacts& facts) {
+            added.push_back({path, facts});
+        };
+    }
+
+    static std::unique_ptr<QTemporaryDir> folder;
+    static bool mediaReady;
+    static std::string videoPath, audioPath, notMediaPath, oddPath;
+
+    RecordingMessages messages;
+    std::ostringstream diagnostics;
+    std::vector<AddedSource> added;
+};
+
+std::unique_ptr<QTemporaryDir> ProbeTest::folder;
+bool ProbeTest::mediaReady = false;
+std::string ProbeTest::videoPath, ProbeTest::audioPath, ProbeTest::notMediaPath, ProbeTest::oddPath;
+
+// One binding probes a run of different files: each gets its own facts, nothing carries over
+// from the file before (an audio file after a video has no frame size), and the same file
+// twice is probed twice. A file that cannot be read is added with empty facts. A path with blanks and non-ASCII letters opens whatever the
+// process's LC_CTYPE is.
+TEST_F(ProbeTest, EachFileGetsItsOwnFactsThroughOneBinding)
+{
+    enum class Report { NamesFile, Empty };
+    struct Case {
+        std::string path;
+        int32_t width, height;
+        std::string durationText;
+        float seconds, tolerance;
+        Report report;
+    };
+    const std::string missingPath = folder->filePath("no such file.mp4").toStdString();
+    const std::vector<Case> cases = {
+        {videoPath, 320, 240, "00:00:02", 2.5f, 0.05f, Report::NamesFile},
+        {audioPath, 0, 0, "00:00:01", 1.5f, 0.0f, Report::NamesFile},  // 1500 ms exactly
+        {notMediaPath, 0, 0, "", 0.0f, 0.0f, Report::NamesFile},
+        {videoPath, 320, 240, "00:00:02", 2.5f, 0.05f, Report::NamesFile},
+        {missingPath, 0, 0, "", 0.0f, 0.0f, Report::Empty},
+        {oddPath, 176, 144, "00:00:01", 1.0f, 0.05f, Report::NamesFile},
+        {audioPath, 0, 0, "00:00:01", 1.5f, 0.0f, Report::NamesFile},
+    };
+
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(std::string("LC_CTYPE ") + locale);
+        CtypeLocale ctype(locale);
+        ASSERT_TRUE(ctype.Applied());
+
+        std::ostringstream trace;
+        auto binding = MakeBinding("libmediainfo.so.0", &trace);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            added.clear();
+            const size_t traceBefore = trace.str().size();
+
+            EXPECT_TRUE(binding->ProbeSource(c.path, Recorder()));
+
+            ASSERT_EQ(added.size(), 1u);
+            EXPECT_EQ(added[0].path, c.path);
+            EXPECT_EQ(added[0].facts.width, c.width);
+            EXPECT_EQ(added[0].facts.height, c.height);
+            EXPECT_EQ(added[0].facts.durationText, c.durationText);
+            EXPECT_NEAR(added[0].facts.durationSeconds, c.seconds, c.tolerance);
+
+            // The full report of this file, then a line break, goes to the trace.
+            const std::string report = trace.str().substr(traceBefore);
+            if (c.report == Report::Empty) {
+                EXPECT_EQ(report, "\n");
+            } else {
+                EXPECT_NE(report.find(c.path), std::string::npos) << report;
+                EXPECT_EQ(report.back(), '\n');
+            }
+        }
+        EXPECT_TRUE(messages.shown.empty());
+
+        binding->ReleaseMediaInfo();
+        EXPECT_EQ(diagnostics.str(), "");
+    }
+}
+
+// Without a usable library every probe fails on its own and says so again: three files,
+// three messages, nothing added.
+TEST_F(ProbeTest, UnusableLibraryIsReportedAtEveryProbe)
+{
+    struct Case {
+        const char* what;
+        std::string libraryPath;
+        std::string message;
+        std::string releaseDiagnostics;
+    };
+    const std::vector<Case> cases = {
+        {"missing library", folder->filePath("no-such-dir/libmediainfo.so.0").toStdString(),
+         "Failed to load media analysis engine. Please reinstall Clipforge", ""},
+        // A real shared object that has none of the entry points.
+        {"library without the entry points", "libc.so.6", "Failed at init media analysis engine",
+         "Failed at MediaInfo_Delete\n"},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        diagnostics.str("");
+        added.clear();
+        std::ostringstream trace;
+        auto binding = MakeBinding(c.libraryPath, &trace);
+
+        for (const std::string& path : {videoPath, audioPath, notMediaPath})
+            EXPECT_FALSE(binding->ProbeSource(path, Recorder())) << path;
+        EXPECT_FALSE(binding->LoadMediaInfo());
+
+        const ShownMessage expected{c.message, app::kAppTitle};
+        EXPECT_EQ(messages.shown, std::vector<ShownMessage>(4, expected));
+        EXPECT_TRUE(added.empty());
+        EXPECT_EQ(trace.str(), "");
+        EXPECT_EQ(diagnostics.str(), "");
+
+        binding->ReleaseMediaInfo();
+        EXPECT_EQ(diagnostics.str(), c.releaseDiagnostics);
+    }
+}
+
+TEST(MediaInfoLibraryPath, ComesFromTheEnvironmentWhenSet)
+{
+    const char* variable = "CLIPFORGE_MEDIAINFO_LIBRARY";
+    const char* saved = std::getenv(variable);
+    const std::optional<std::string> previous =
+        saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+
+    struct Case {
+        std::optional<std::string> value;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "libmediainfo.so.0"},
+        {"", "libmediainfo.so.0"},
+        {"/opt/media info/libmediainfo.so.0", "/opt/media info/libmediainfo.so.0"},
+        {"libmediainfo.so", "libmediainfo.so"},
+    };
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv(variable, c.value->c_str(), 1);
+        else
+            unsetenv(variable);
+        EXPECT_EQ(CMediaInfoBinding::DefaultLibraryPath(), c.expected)
+            << (c.value ? "\"" + *c.value + "\"" : std::string("unset"));
+    }
+
+    if (previous)
+        setenv(variable, previous->c_str(), 1);
+    else
+        unsetenv(variable);
+}
+
+TEST(ParseLeadingInt, ReadsTheLeadingDecimalIntegerClampedTo32Bits)
+{
+    const struct {
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"1500", 1500},
+        {"2500.000", 2500},
+        {"  42", 42},
+        {"\t\n-7 pixels", -7},
+        {"+15", 15},
+        {"-", 0},
+        {"- 5", 0},
+        {"0x1F", 0},
+        {"007", 7},
+        {"12 34", 12},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"99999999999999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"-99999999999999999999999", INT32_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sources::ParseLeadingInt(c.text), c.expected) << "\"" << c.text << "\"";
+}
+
+TEST(CutAtLastFullStop, KeepsWhatPrecedesTheLastFullStop)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"00:03:25.480", "00:03:25"},
+        {"00:00:02", "00:00:02"},
+        {"", ""},
+        {".", ""},
+        {"1.2.3", "1.2"},
+        {"12:00:00.", "12:00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sources::CutAtLastFullStop(c.text), c.expected) << "\"" << c.text << "\"";
+}
+
+}  // namespace
