@@ -212,6 +212,8 @@ void CMediaInfoBinding::ReleaseMediaInfo()
     if (destroy == nullptr) {
         diagnostics << "Failed at MediaInfo_Delete\n";
         diagnostics.flush();
+        // Nothing can free the handle now; forgetting it keeps the report to this one line.
+        mediaInfoHandle = nullptr;
         return;
     }
     if (mediaInfoHandle != nullptr) {
