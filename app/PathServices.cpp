@@ -1,0 +1,74 @@
+#include "app/PathServices.h"
+
+#include <QStandardPaths>
+#include <QString>
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "app/AppNames.h"
+#include "platform/Messages.h"
+
+namespace app {
+namespace {
+
+std::string WithoutTrailingSeparator(std::string folder)
+{
+    // "/" stays a usable folder rather than becoming empty.
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::string StandardFolder(QStandardPaths::StandardLocation location)
+{
+    return WithoutTrailingSeparator(QStandardPaths::writableLocation(location).toLocal8Bit().toStdString());
+}
+
+}  // namespace
+
+std::string GetAppDataFolder()
+{
+    return StandardFolder(QStandardPaths::GenericDataLocation);
+}
+
+std::string GetVideosFolder()
+{
+    return StandardFolder(QStandardPaths::MoviesLocation);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + '/' + name;
+}
+
+std::string GetDataFolder()
+{
+    return JoinPath(GetAppDataFolder(), kDataFolderName);
+}
+
+bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& path)
+{
+    const std::string base = GetAppDataFolder();
+    const std::string folder = JoinPath(base, kDataFolderName);
+    // Anything already standing there, even a file, counts as the folder; a file is
+    // then caught by the engine test below.
+    if (base.empty() || (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)) {
+        messages.ShowMessage(kDataFolderFailedText, kAppTitle);
+        return false;
+    }
+    const std::string candidate = JoinPath(folder, kind == DataFile::Engine ? kEngineFileName : kSettingsFileName);
+    if (kind == DataFile::Engine) {
+        struct stat info;
+        if (::stat(candidate.c_str(), &info) != 0) {
+            messages.ShowMessage(kEngineMissingText, kEngineMissingCaption);
+            return false;
+        }
+    }
+    path = candidate;
+    return true;
+}
+
+}  // namespace app
+

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+
+namespace platform { class IMessages; }
+
+namespace app {
+
+// The two folders the program remembers between runs.
+struct FolderSettings {
+    std::string outputFolder;
+    std::string snapshotFolder;
+};
+
+// Longest settings line that is read, line break excluded. A longer line is skipped
+// whole: a cut-off folder path would point somewhere the user never chose.
+inline constexpr std::size_t kMaxSettingsLine = 259;
+
+// Applies every "savedir=" and "snapshotdir=" line of `in` to `settings`, in order,
+// so a later line wins. Other lines are ignored. Stops at the end of the input or at a
+// read error.
+void ReadSettings(std::istream& in, FolderSettings& settings);
+// The settings text as it is written: the two lines.
+std::string SettingsText(const FolderSettings& settings);
+
+// The default output folder: "Brevonix Clipforge" in the videos folder, created (with
+// the videos folder) when missing; the videos folder itself when that cannot be made.
+std::string DefaultOutputFolder();
+
+// Defaults, then the settings file (when there is one). Data-folder failures are
+// reported through `messages`; the defaults stay.
+FolderSettings LoadSettings(platform::IMessages& messages);
+// Replaces settings.ini with both lines. The file is written beside it under a temporary
+// name and renamed over it, so it is never left half-written. False when nothing was
+// written (data folder failures are reported, an unwritable file is not).
+bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages);
+
+}  // namespace app

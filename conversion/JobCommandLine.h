@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CMediaProfile;
+struct MediaFile;
+
+// The engine run of one job: the argument text as the user would read it, and the same
+// arguments as a vector built from the parts. Whoever starts the engine uses the vector,
+// so a quote or a blank in a file name can never add or change an option.
+struct JobCommand {
+    std::string text;
+    std::vector<std::string> arguments;
+};
+
+// True when anything (file, folder, link, even a dangling one) stands at `path`.
+bool PathExists(const std::string& path);
+using PathTakenFn = std::function<bool(const std::string& path)>;
+
+// The source's file name without its last extension; empty when there is no separator.
+std::string FileTitle(const std::string& sourcePath);
+// The first free name of title + "(n)" + extension in the output folder, n counting
+// from none, 1, 2, ...
+std::string ChooseOutputPath(const std::string& outputFolder, const std::string& sourcePath,
+                             const std::string& extension, const PathTakenFn& taken = PathExists);
+
+// Builds the engine run of `job` with the selected preset and sets job.outputPath.
+JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
+                               MediaFile& job, const PathTakenFn& taken = PathExists);

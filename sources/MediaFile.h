@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One source file and the facts the probe found about it. Copied freely: one per list
+// row, and one for the running job (which alone carries an output path).
+struct MediaFile {
+    virtual ~MediaFile() = default;
+
+    int32_t width = 0;
+    int32_t height = 0;
+    float durationSeconds = 0.0f;
+    std::string sourcePath;
+    std::string outputPath;
+};

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "conversion/TimeSizeText.h"
+#include "core/CatalogueTable.h"
+#include "profiles/CMediaProfile.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+ProgramResult Cli(std::vector<std::string> args)
+{
+    args.insert(args.begin(), CLIPFORGE_CLI);
+    return RunProgram(args);
+}
+
+// Generated once for the whole suite: one source of each shape the presets react to.
+class CliTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TempDir;
+        MakeClip(*folder / "wide.mp4", 320, 180, 1.0, 2);     // 16:9, stereo
+        MakeClip(*folder / "four three.mkv", 320, 240, 1.0, 1);  // 4:3, mono
+        MakeClip(*folder / "fourteen.avi", 280, 180, 1.0, 2);  // exactly 14:9: not wide
+        MakeClip(*folder / "sound.wav", 0, 0, 1.5, 2);         // audio only
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    static TempDir* folder;
+};
+TempDir* CliTest::folder = nullptr;
+
+struct Shape {
+    const char* file;
+    const char* title;
+    bool wide;
+};
+const Shape kShapes[] = {
+    {"wide.mp4", "wide", true},
+    {"four three.mkv", "four three", false},
+    {"fourteen.avi", "fourteen", false},
+    {"sound.wav", "sound", false},
+};
+
+}  // namespace
+
+TEST_F(CliTest, ListPresetsPrintsTheCatalogue)
+{
+    const ProgramResult result = Cli({"--list-presets"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> lines = SplitLines(result.out);
+    const std::vector<SheetRow> sheet = CatalogueSheet();
+    ASSERT_EQ(lines.size(), sheet.size());
+    for (const SheetRow& row : sheet)
+        EXPECT_EQ(lines[row.index], std::to_string(row.index) + "\t" + row.name + "\t" + row.extension);
+}
+
+TEST_F(CliTest, ProbePrintsTheFacts)
+{
+    const ProgramResult result = Cli({"--probe", *folder / "wide.mp4", *folder / "sound.wav"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> lines = SplitLines(result.out);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> video = SplitTabs(lines[0]);
+    ASSERT_EQ(video.size(), 5u);
+    EXPECT_EQ(video[0], *folder / "wide.mp4");
+    EXPECT_EQ(video[1], "00:00:01");
+    EXPECT_EQ(video[2], "320");
+    EXPECT_EQ(video[3], "180");
+    EXPECT_NEAR(std::stod(video[4]), 1.0, 0.1);
+    const std::vector<std::string> audio = SplitTabs(lines[1]);
+    ASSERT_EQ(audio.size(), 5u);
+    EXPECT_EQ(audio[1], "00:00:01");
+    EXPECT_EQ(audio[2], "0");
+    EXPECT_EQ(audio[3], "0");
+    EXPECT_NEAR(std::stod(audio[4]), 1.5, 0.1);
+}
+
+TEST_F(CliTest, DryRunGivesTheEngineRunOfEveryPresetAndShape)
+{
+    // Durations as the probe sees them, for the size estimate.
+    std::vector<std::string> files;
+    for (const Shape& shape : kShapes)
+        files.push_back(*folder / shape.file);
+    std::vector<std::string> probeArgs = files;
+    probeArgs.insert(probeArgs.begin(), "--probe");
+    const std::vector<std::string> probed = SplitLines(Cli(probeArgs).out);
+    ASSERT_EQ(probed.size(), files.size());
+
+    TempDir out;
+    for (const SheetRow& row : CatalogueSheet()) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args = {"--preset", std::to_string(row.index), "--output", out.path(), "--dry-run"};
+        args.insert(args.end(), files.begin(), files.end());
+        const ProgramResult result = Cli(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = SplitLines(result.out);
+        ASSERT_EQ(lines.size(), files.size());
+
+        CMediaProfile profile;
+        profile.SetPreset(row.index);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const float seconds = std::stof(SplitTabs(probed[i])[4]);
+            const std::string expected = FormatByteSize(profile.EstimateOutputSize(seconds)) + "\t-i \"" + files[i] +
+                                         "\" " + ExpectedOptions(row, kShapes[i].wide) + "\"" + out.path() + "/" +
+                                         kShapes[i].title + row.extension + "\"";
+            EXPECT_EQ(lines[i], expected);
+        }
+    }
+    EXPECT_EQ(Cli({"--list-presets"}).exitCode, 0);
+    const ProgramResult listing = RunProgram({"ls", "-A", out.path()});
+    EXPECT_EQ(listing.out, "") << "a dry run wrote files";
+}
+
+TEST_F(CliTest, DryRunNamesLikeABatch)
+{
+    TempDir work;
+    MakeFolder(work / "a");
+    MakeFolder(work / "b");
+    MakeFolder(work / "out");
+    MakeClip(work / "a/clip.avi", 160, 120, 0.5, 0);
+    MakeClip(work / "b/clip.mkv", 160, 120, 0.5, 0);
+    WriteFile(work / "out/clip.mp3", "someone's file");
+
+    // By name, relative paths; the run happens elsewhere, so paths come out absolute.
+    std::vector<std::string> argv = {"sh", "-c", "cd \"$1\" && exec \"$2\" --preset 'mp3 (.MP3)' --output out --dry-run a/clip.avi b/clip.mkv",
+                                     "sh", work.path(), CLIPFORGE_CLI};
+    const ProgramResult result = RunProgram(argv);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> lines = SplitLines(result.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("-i \"" + work / "a/clip.avi" + "\" "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"" + work / "out/clip(1).mp3" + "\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"" + work / "out/clip(2).mp3" + "\""), std::string::npos) << lines[1];
+    EXPECT_EQ(ReadFile(work / "out/clip.mp3"), "someone's file");
+}
+
+TEST_F(CliTest, BadInputIsAUsageError)
+{
+    TempDir out;
+    const std::string clip = *folder / "wide.mp4";
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "nothing to do"},
+        {{"--preset", "Betamax (.bmx)", "--output", out.path(), "--dry-run", clip}, "unknown preset"},
+        {{"--preset", "124", "--output", out.path(), "--dry-run", clip}, "unknown preset"},
+        {{"--preset", "0", "--output", out / "missing", "--dry-run", clip}, "output folder does not exist"},
+        {{"--preset", "0", "--dry-run", clip}, "--output is missing"},
+        {{"--preset", "0", "--output", out.path(), "--dry-run", out / "missing.avi"}, "file not found"},
+        {{"--preset", "0", "--output", out.path(), "--dry-run"}, "no files"},
+        {{"--probe", out / "missing.avi"}, "file not found"},
+        {{"--probe", out.path()}, "not a file"},
+        {{"--list-presets", "--probe", clip}, "choose one"},
+        {{"--frobnicate"}, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const ProgramResult result = Cli(c.args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(SplitLines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(CliTest, HelpNamesEveryCommand)
+{
+    const ProgramResult result = Cli({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* command : {"--list-presets", "--probe", "--preset", "--output", "--dry-run", "--help"})
+        EXPECT_NE(result.out.find(command), std::string::npos) << command;
+}
+
+TEST_F(CliTest, ProbeFailuresPrintTheProbeMessages)
+{
+    ScopedEnv missing("CLIPFORGE_MEDIAINFO_LIBRARY", *folder / "libmediainfo-missing.so");
+    const ProgramResult result = Cli({"--probe", *folder / "wide.mp4", *folder / "sound.wav"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    const std::vector<std::string> lines = SplitLines(result.err);
+    ASSERT_EQ(lines.size(), 2u) << result.err;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line, "Brevonix Clipforge: Failed to load media analysis engine. Please reinstall Clipforge");
+}

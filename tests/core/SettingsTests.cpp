@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <memory>
+#include <sstream>
+
+#include "app/PathServices.h"
+#include "app/SettingsFile.h"
+#include "platform/Messages.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct RecordedMessage {
+    std::string text, caption;
+    bool operator==(const RecordedMessage& o) const { return text == o.text && caption == o.caption; }
+};
+
+class RecordingMessages : public platform::IMessages {
+public:
+    void ShowMessage(const std::string& text, const std::string& caption) override { shown.push_back({text, caption}); }
+    std::vector<RecordedMessage> shown;
+};
+
+// A home of its own: the data folder and the videos folder live in a temporary folder.
+class SettingsTest : public ::testing::Test {
+protected:
+    TempDir home;
+    ScopedEnv homeVar{"HOME", home.path()};
+    ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
+    ScopedEnv configVar{"XDG_CONFIG_HOME", home / "config"};
+    RecordingMessages messages;
+
+    void SetUp() override { MakeFolder(home / "data"); }
+    std::string DataFolder() const { return home / "data/Brevonix Clipforge"; }
+    std::string SettingsPath() const { return DataFolder() + "/settings.ini"; }
+};
+
+const RecordedMessage kDataFolderFailed{"Failed to create data folder", "Brevonix Clipforge"};
+const RecordedMessage kEngineMissing{
+    "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge",
+    "Clipforge"};
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return names;
+    while (dirent* entry = ::readdir(dir.get()))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.push_back(entry->d_name);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, FoldersComeFromTheUserDirectories)
+{
+    EXPECT_EQ(app::GetAppDataFolder(), home / "data");
+    EXPECT_EQ(app::GetVideosFolder(), home / "Videos");
+    EXPECT_FALSE(Exists(DataFolder()));  // looking it up creates nothing
+}
+
+TEST_F(SettingsTest, DataFilePathCreatesTheFolderAndChecksTheEngine)
+{
+    std::string path;
+    EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+    EXPECT_EQ(path, SettingsPath());
+    EXPECT_TRUE(Exists(DataFolder()));
+    EXPECT_FALSE(Exists(SettingsPath()));  // need not exist
+
+    path = "unchanged";
+    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kEngineMissing});
+
+    WriteFile(DataFolder() + "/cfengine", "#!/bin/sh\n");
+    EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+    EXPECT_EQ(path, DataFolder() + "/cfengine");
+    EXPECT_EQ(messages.shown.size(), 1u);
+
+    // Deleted while running: made again on the next call, and then the engine is missing.
+    RunProgram({"rm", "-rf", "--", DataFolder()});
+    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+    EXPECT_TRUE(Exists(DataFolder()));
+    EXPECT_EQ(messages.shown.back(), kEngineMissing);
+}
+
+TEST_F(SettingsTest, FileWhereTheDataFolderShouldBe)
+{
+    WriteFile(DataFolder(), "not a folder");
+    std::string path;
+    EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+    EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kEngineMissing});
+    EXPECT_EQ(ReadFile(DataFolder()), "not a folder");
+}
+
+TEST_F(SettingsTest, DataFolderThatCannotBeMade)
+{
+    ScopedEnv nowhere("XDG_DATA_HOME", home / "missing/parent");
+    std::string path;
+    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+    EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kDataFolderFailed, kDataFolderFailed}));
+
+    // Loading keeps the defaults; saving writes nothing. Each reports once.
+    const app::FolderSettings loaded = app::LoadSettings(messages);
+    EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
+    EXPECT_FALSE(app::SaveSettings(loaded, messages));
+    EXPECT_EQ(messages.shown.size(), 4u);
+    EXPECT_FALSE(Exists(home / "missing"));
+}
+
+TEST(ReadSettings, LinesAndKeys)
+{
+    const std::string longFolder(251, 'a');  // "savedir=" + 251 = 259 bytes: the longest line read
+    const std::string tooLong(252, 'b');
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* output;
+        const char* snapshot;
+    };
+    const Case cases[] = {
+        {"both, either order", "snapshotdir=/shots\nsavedir=/out\n", "/out", "/shots"},
+        {"later line wins", "savedir=/one\nsavedir=/two\n", "/two", "S"},
+        {"keys are case-sensitive", "SaveDir=/x\n savedir=/y\nSNAPSHOTDIR=/z\n", "O", "S"},
+        {"empty value", "savedir=\n", "", "S"},
+        {"no final line break", "savedir=/out", "/out", "S"},
+        {"CR LF breaks", "savedir=/out\r\nsnapshotdir=/shots\r\n", "/out", "/shots"},
+        {"value keeps blanks and =", "savedir= /a b=c \n", " /a b=c ", "S"},
+        {"other lines ignored", "[section]\n\nfoo=bar\nsavedir=/out\n", "/out", "S"},
+        {"259-byte line is read", "savedir=" + longFolder + "\n", nullptr, "S"},
+        {"longer line is skipped whole", "savedir=/kept\nsavedir=" + tooLong + "savedir=/injected\nsnapshotdir=/s\n",
+         "/kept", "/s"},
+        {"NUL ends the value", std::string("savedir=/out\0junk\n", 18), "/out", "S"},
+        {"empty file", "", "O", "S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::FolderSettings settings{"O", "S"};
+        std::istringstream in(c.text);
+        app::ReadSettings(in, settings);
+        EXPECT_EQ(settings.outputFolder, c.output ? std::string(c.output) : longFolder);
+        EXPECT_EQ(settings.snapshotFolder, c.snapshot);
+    }
+}
+
+TEST_F(SettingsTest, LoadUsesDefaultsThenTheFile)
+{
+    app::FolderSettings loaded = app::LoadSettings(messages);
+    EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
+    EXPECT_EQ(loaded.snapshotFolder, loaded.outputFolder);
+    EXPECT_TRUE(Exists(home / "Videos/Brevonix Clipforge"));
+
+    WriteFile(SettingsPath(), "snapshotdir=/shots\n");
+    loaded = app::LoadSettings(messages);
+    EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
+    EXPECT_EQ(loaded.snapshotFolder, "/shots");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(SettingsTest, DefaultFallsBackToTheVideosFolder)
+{
+    // A file where the default folder would go: the videos folder itself is used.
+    MakeFolder(home / "Videos");
+    WriteFile(home / "Videos/Brevonix Clipforge", "x");
+    EXPECT_EQ(app::LoadSettings(messages).outputFolder, home / "Videos");
+}
+
+TEST_F(SettingsTest, UnreadableFileEndsReading)
+{
+    MakeFolder(DataFolder());
+    MakeFolder(SettingsPath());  // exists but cannot be read as a file
+    const app::FolderSettings loaded = app::LoadSettings(messages);
+    EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
+}
+
+TEST_F(SettingsTest, SaveWritesBothLinesAndRoundTrips)
+{
+    WriteFile(home / "data/keep", "");
+    MakeFolder(DataFolder());
+    WriteFile(SettingsPath(), "savedir=/old\nsnapshotdir=/old-shots\nextra line that goes\n");
+    const app::FolderSettings settings{"/media/out dir", "/"};
+    ASSERT_TRUE(app::SaveSettings(settings, messages));
+    EXPECT_EQ(ReadFile(SettingsPath()), "savedir=/media/out dir\nsnapshotdir=/\n");
+    EXPECT_EQ(FolderEntries(DataFolder()), std::vector<std::string>{"settings.ini"});  // no temporary left
+
+    const app::FolderSettings loaded = app::LoadSettings(messages);
+    EXPECT_EQ(loaded.outputFolder, settings.outputFolder);
+    EXPECT_EQ(loaded.snapshotFolder, settings.snapshotFolder);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(SettingsTest, SaveThatCannotReplaceTheFileLeavesEverythingAsItWas)
+{
+    MakeFolder(DataFolder());
+    MakeFolder(SettingsPath());
+    WriteFile(SettingsPath() + "/inside", "untouched");
+    EXPECT_FALSE(app::SaveSettings({"/out", "/shots"}, messages));
+    EXPECT_EQ(ReadFile(SettingsPath() + "/inside"), "untouched");
+    EXPECT_EQ(FolderEntries(DataFolder()), std::vector<std::string>{"settings.ini"});
+    EXPECT_TRUE(messages.shown.empty());  // not reported
+}
+
+TEST_F(SettingsTest, FolderWithALineBreakIsNotWritten)
+{
+    MakeFolder(DataFolder());
+    WriteFile(SettingsPath(), "savedir=/out\nsnapshotdir=/shots\n");
+    EXPECT_FALSE(app::SaveSettings({"/evil\nsnapshotdir=/elsewhere", "/shots"}, messages));
+    EXPECT_EQ(ReadFile(SettingsPath()), "savedir=/out\nsnapshotdir=/shots\n");
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return root; }
+    std::string operator/(const std::string& name) const { return root + "/" + name; }
+
+private:
+    std::string root;
+};
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name;
+    bool hadValue;
+    std::string oldValue;
+};
+
+struct ProgramResult {
+    int exitCode = -1;  // -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs a program from an argument vector (argv[0] is searched on PATH), with standard
+// input from /dev/null, and collects both output streams.
+ProgramResult RunProgram(const std::vector<std::string>& argv);
+
+// Writes a short clip with ffmpeg's test sources. width 0 makes an audio-only file;
+// channels 0 makes a file without audio. The container follows the file's extension.
+void MakeClip(const std::string& path, int width, int height, double seconds, int channels);
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+void MakeFolder(const std::string& path);
+bool Exists(const std::string& path);
+
+std::vector<std::string> SplitLines(const std::string& text);
+std::vector<std::string> SplitTabs(const std::string& line);
+
+}  // namespace testsupport
