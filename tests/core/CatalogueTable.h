@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestSupport.h"
+
 namespace testsupport {
 
 inline const char* const kCatalogueSheet = R"sheet(
@@ -152,15 +154,7 @@ inline std::vector<SheetRow> CatalogueSheet()
     for (std::string line; std::getline(in, line);) {
         if (line.empty())
             continue;
-        std::vector<std::string> cells;
-        std::string::size_type start = 0;
-        for (;;) {
-            const auto bar = line.find('|', start);
-            cells.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-            if (bar == std::string::npos)
-                break;
-            start = bar + 1;
-        }
+        const std::vector<std::string> cells = Split(line, '|');
         auto none = [](const std::string& cell) { return cell == "-" ? std::string() : cell; };
         SheetRow row;
         row.index = std::stoi(cells.at(0));

@@ -166,16 +166,16 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line)
+std::vector<std::string> Split(const std::string& line, char separator)
 {
     std::vector<std::string> cells;
     std::string::size_type start = 0;
     for (;;) {
-        const auto tab = line.find('\t', start);
-        cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos)
+        const auto end = line.find(separator, start);
+        cells.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
             return cells;
-        start = tab + 1;
+        start = end + 1;
     }
 }
 

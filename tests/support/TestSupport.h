@@ -53,6 +53,7 @@ void MakeFolder(const std::string& path);
 bool Exists(const std::string& path);
 
 std::vector<std::string> SplitLines(const std::string& text);
-std::vector<std::string> SplitTabs(const std::string& line);
+std::vector<std::string> Split(const std::string& line, char separator);
+inline std::vector<std::string> SplitTabs(const std::string& line) { return Split(line, '\t'); }
 
 }  // namespace testsupport
