@@ -1,0 +1,31 @@
+// AMR-NB speech frames from 8 kHz mono 16-bit samples, by opencore-amrnb: Debian's
+// ffmpeg has no AMR-NB encoder, so the engine makes the audio of 3GP files itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cfengine {
+
+class AmrEncoder {
+public:
+    static constexpr int kSamplesPerFrame = 160;  // 20 ms at 8000 Hz
+    static constexpr const char* kStorageHeader = "#!AMR\n";  // RFC 4867 file magic
+
+    explicit AmrEncoder(int mode);
+    ~AmrEncoder();
+    AmrEncoder(const AmrEncoder&) = delete;
+    AmrEncoder& operator=(const AmrEncoder&) = delete;
+
+    bool ok() const { return state_ != nullptr; }
+
+    // Appends one storage-format frame (table-of-contents byte + speech bits) for
+    // kSamplesPerFrame samples.
+    bool EncodeFrame(const int16_t* samples, std::string& out);
+
+private:
+    void* state_ = nullptr;
+    int mode_;
+};
+
+}  // namespace cfengine

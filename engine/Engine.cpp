@@ -1,0 +1,758 @@
+#include "Engine.h"
+
+#include "AmrEncoder.h"
+#include "ChildProcess.h"
+#include "CommandLine.h"
+#include "Translation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cfengine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Standard error: ffmpeg's log passes through unchanged, the engine's own lines start
+// with "cfengine: " and always begin on a fresh line.
+class Log {
+public:
+    void Relay(const char* data, size_t n)
+    {
+        if (n == 0)
+            return;
+        WriteAll(data, n);
+        atLineStart_ = data[n - 1] == '\n';
+    }
+    void Line(const std::string& text)
+    {
+        std::string line = (atLineStart_ ? "" : "\n") + std::string("cfengine: ") + text + "\n";
+        WriteAll(line.data(), line.size());
+        atLineStart_ = true;
+    }
+
+private:
+    static void WriteAll(const char* data, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t w = ::write(STDERR_FILENO, data, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return;  // a closed standard error must not stop the conversion
+            data += w;
+            n -= static_cast<size_t>(w);
+        }
+    }
+    bool atLineStart_ = true;
+};
+
+// The last lines of a child's log, to name the cause of a failure.
+class LineTail {
+public:
+    void Feed(const char* data, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (c == '\n' || c == '\r')
+                Flush();
+            else if (current_.size() < 1000)
+                current_ += c;
+        }
+    }
+    // The line that names the cause: the last one that reads like an error; when that
+    // is only ffmpeg's summary ("Error initializing output stream ..."), the component's
+    // own message before it.
+    std::string Reason()
+    {
+        Flush();
+        std::vector<std::string> lines;
+        for (const std::string& l : lines_)
+            if (l.compare(0, 6, "frame=") != 0 && l.compare(0, 5, "size=") != 0 &&
+                l.compare(0, 6, "video:") != 0 && l != "Conversion failed!" &&
+                l.find("Exiting normally") == std::string::npos)
+                lines.push_back(l);
+        if (lines.empty())
+            return {};
+        for (size_t i = lines.size(); i-- > 0;) {
+            if (!LooksLikeError(lines[i]))
+                continue;
+            if (IsSummary(lines[i])) {
+                for (size_t j = i; j-- > 0 && i - j <= 6;)
+                    if (lines[j].size() > 1 && lines[j][0] == '[' && lines[j].find(" @ 0x") != std::string::npos)
+                        return WithoutContext(lines[j]);
+            }
+            return WithoutContext(lines[i]);
+        }
+        return WithoutContext(lines.back());
+    }
+
+private:
+    static bool LooksLikeError(const std::string& line)
+    {
+        static const char* const keys[] = {"error", "invalid", "not valid", "failed", "no such",
+                                           "denied", "no space", "too large", "unknown",
+                                           "not supported", "unsupported", "could not", "cannot",
+                                           "can't", "unable", "not found", "does not contain",
+                                           "empty", "matches no streams", "not currently"};
+        std::string lower = line;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* k : keys)
+            if (lower.find(k) != std::string::npos)
+                return true;
+        return false;
+    }
+    static bool IsSummary(const std::string& line)
+    {
+        return line.compare(0, 32, "Error initializing output stream") == 0 ||
+               line.compare(0, 22, "Could not write header") == 0 ||
+               line.compare(0, 27, "Error while opening encoder") == 0;
+    }
+    // "[h263 @ 0x55cf...] The specified..." -> "h263: The specified..."
+    static std::string WithoutContext(const std::string& line)
+    {
+        if (line.size() > 2 && line[0] == '[') {
+            const auto at = line.find(" @ 0x");
+            const auto close = line.find("] ");
+            if (at != std::string::npos && close != std::string::npos && at < close)
+                return line.substr(1, at - 1) + ": " + line.substr(close + 2);
+        }
+        return line;
+    }
+    void Flush()
+    {
+        const auto first = current_.find_first_not_of(" \t");
+        if (first != std::string::npos) {
+            lines_.push_back(current_.substr(first));
+            if (lines_.size() > 40)
+                lines_.pop_front();
+        }
+        current_.clear();
+    }
+    std::string current_;
+    std::deque<std::string> lines_;
+};
+
+struct Running {
+    ChildProcess proc;
+    std::string label;
+    bool relay = true;        // false: the log is kept, not shown
+    bool exited = false;
+    int status = 0;
+    bool stoppedByEngine = false;
+    LineTail tail;
+    std::string captured;
+
+    bool Succeeded() const { return exited && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+    std::string Failure()
+    {
+        if (exited && WIFSIGNALED(status))
+            return label + " was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                   strsignal(WTERMSIG(status)) + ")";
+        std::string reason = tail.Reason();
+        if (reason.empty())
+            reason = "exit status " + std::to_string(exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return reason;
+    }
+};
+
+void SetNonBlocking(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// Feeds the AMR stream: s16le samples from the audio decoder in, storage-format
+// AMR frames out to the muxing ffmpeg.
+struct AmrPump {
+    int pcmFd = -1;
+    int amrFd = -1;
+    std::unique_ptr<AmrEncoder> encoder;
+    std::string pcm;
+    std::string out = AmrEncoder::kStorageHeader;
+    size_t outPos = 0;
+    bool pcmEnded = false;
+    bool failed = false;
+    static constexpr size_t kFrameBytes = AmrEncoder::kSamplesPerFrame * 2;
+    static constexpr size_t kMaxPending = 256 * 1024;
+
+    size_t Pending() const { return out.size() - outPos; }
+
+    void EncodeWhole()
+    {
+        size_t used = 0;
+        int16_t frame[AmrEncoder::kSamplesPerFrame];
+        while (pcm.size() - used >= kFrameBytes) {
+            std::memcpy(frame, pcm.data() + used, kFrameBytes);
+            if (!encoder->EncodeFrame(frame, out))
+                failed = true;
+            used += kFrameBytes;
+        }
+        pcm.erase(0, used);
+        if (outPos > 65536) {
+            out.erase(0, outPos);
+            outPos = 0;
+        }
+    }
+    void FinishPartialFrame()
+    {
+        if (!pcm.empty()) {
+            pcm.resize(kFrameBytes, '\0');
+            EncodeWhole();
+        }
+    }
+};
+
+class Supervisor {
+public:
+    Supervisor(int signalFd, Log& log) : signalFd_(signalFd), log_(log) {}
+
+    Running& Add(ChildProcess proc, const std::string& label, bool relay)
+    {
+        auto r = std::make_unique<Running>();
+        r->proc = proc;
+        r->label = label;
+        r->relay = relay;
+        SetNonBlocking(proc.stderrFd);
+        children_.push_back(std::move(r));
+        return *children_.back();
+    }
+
+    void SetPump(AmrPump* pump, Running* decoder, Running* muxer)
+    {
+        pump_ = pump;
+        decoder_ = decoder;
+        muxer_ = muxer;
+        SetNonBlocking(pump->pcmFd);
+        SetNonBlocking(pump->amrFd);
+    }
+
+    // Runs until every child has ended and its log is read. Returns the signal that
+    // stopped the run, or 0.
+    int Run()
+    {
+        while (!Finished()) {
+            std::vector<pollfd> fds;
+            fds.push_back({signalFd_, POLLIN, 0});
+            std::vector<Running*> logOwners;
+            for (auto& c : children_)
+                if (c->proc.stderrFd >= 0) {
+                    fds.push_back({c->proc.stderrFd, POLLIN, 0});
+                    logOwners.push_back(c.get());
+                }
+            int pcmIndex = -1, amrIndex = -1;
+            if (pump_) {
+                if (pump_->pcmFd >= 0 && pump_->Pending() < AmrPump::kMaxPending) {
+                    pcmIndex = static_cast<int>(fds.size());
+                    fds.push_back({pump_->pcmFd, POLLIN, 0});
+                }
+                if (pump_->amrFd >= 0 && pump_->Pending() > 0) {
+                    amrIndex = static_cast<int>(fds.size());
+                    fds.push_back({pump_->amrFd, POLLOUT, 0});
+                }
+            }
+
+            int timeout = -1;
+            const auto now = Clock::now();
+            if (stopSignal_ != 0 && !killed_)
+                timeout = static_cast<int>(std::max<long long>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(killAt_ - now).count()));
+            if (AllExited()) {
+                // A log pipe that stays open after its writer ended (a grandchild kept
+                // it) must not hold the engine.
+                if (logGraceUntil_ == Clock::time_point{})
+                    logGraceUntil_ = now + std::chrono::milliseconds(200);
+                const long long left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(logGraceUntil_ - now).count();
+                if (left <= 0) {
+                    for (auto& c : children_)
+                        CloseFd(c->proc.stderrFd);
+                    continue;
+                }
+                timeout = timeout < 0 ? static_cast<int>(left) : std::min<int>(timeout, static_cast<int>(left));
+            }
+
+            const int ready = ::poll(fds.data(), fds.size(), timeout);
+            if (ready < 0 && errno != EINTR)
+                break;
+
+            if (ready > 0) {
+                if (fds[0].revents)
+                    ReadSignals();
+                for (size_t i = 0; i < logOwners.size(); ++i)
+                    if (fds[i + 1].revents)
+                        ReadLog(*logOwners[i]);
+                if (pcmIndex >= 0 && fds[pcmIndex].revents)
+                    ReadPcm();
+                if (amrIndex >= 0 && fds[amrIndex].revents)
+                    WriteAmr();
+            }
+            if (pump_ && pump_->pcmEnded && pump_->Pending() == 0)
+                CloseFd(pump_->amrFd);
+            Reap();
+            if (stopSignal_ != 0 && !killed_ && Clock::now() >= killAt_)
+                KillAll(SIGKILL);
+        }
+        if (pump_) {
+            CloseFd(pump_->pcmFd);
+            CloseFd(pump_->amrFd);
+        }
+        return stopSignal_;
+    }
+
+    int StopSignal() const { return stopSignal_; }
+
+private:
+    bool AllExited() const
+    {
+        return std::all_of(children_.begin(), children_.end(), [](const auto& c) { return c->exited; });
+    }
+    bool Finished() const
+    {
+        return std::all_of(children_.begin(), children_.end(),
+                           [](const auto& c) { return c->exited && c->proc.stderrFd < 0; });
+    }
+
+    void ReadSignals()
+    {
+        signalfd_siginfo info;
+        while (::read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            const int sig = static_cast<int>(info.ssi_signo);
+            if (sig == SIGCHLD)
+                continue;  // Reap() runs after every wake-up
+            if (stopSignal_ == 0) {
+                stopSignal_ = sig;
+                // ffmpeg ends cleanly on SIGTERM (the partial file stays playable); what
+                // has not ended within half a second is killed.
+                killAt_ = Clock::now() + std::chrono::milliseconds(500);
+                for (auto& c : children_)
+                    c->stoppedByEngine = true;
+                Signal(SIGTERM);
+                if (pump_) {
+                    CloseFd(pump_->pcmFd);
+                    CloseFd(pump_->amrFd);
+                }
+            } else {
+                KillAll(SIGKILL);
+            }
+        }
+    }
+
+    void Signal(int sig)
+    {
+        for (auto& c : children_)
+            if (!c->exited)
+                ::kill(c->proc.pid, sig);
+    }
+    void KillAll(int sig)
+    {
+        Signal(sig);
+        killed_ = true;
+    }
+
+    void Reap()
+    {
+        for (auto& c : children_) {
+            if (c->exited)
+                continue;
+            int status = 0;
+            const pid_t r = ::waitpid(c->proc.pid, &status, WNOHANG);
+            if (r == c->proc.pid) {
+                c->exited = true;
+                c->status = status;
+                if (c.get() == muxer_ && pump_ && (pump_->amrFd >= 0 || pump_->pcmFd >= 0)) {
+                    // Nobody reads the AMR stream any more: stop producing it.
+                    CloseFd(pump_->amrFd);
+                    CloseFd(pump_->pcmFd);
+                    StopDecoder();
+                }
+            }
+        }
+    }
+
+    void StopDecoder()
+    {
+        if (decoder_ && !decoder_->exited) {
+            decoder_->stoppedByEngine = true;
+            ::kill(decoder_->proc.pid, SIGTERM);
+        }
+    }
+
+    void ReadLog(Running& c)
+    {
+        char buf[16384];
+        for (;;) {
+            const ssize_t n = ::read(c.proc.stderrFd, buf, sizeof buf);
+            if (n > 0) {
+                c.tail.Feed(buf, static_cast<size_t>(n));
+                if (c.relay)
+                    log_.Relay(buf, static_cast<size_t>(n));
+                else if (c.captured.size() < (1u << 20))
+                    c.captured.append(buf, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 || (n < 0 && errno != EAGAIN))
+                CloseFd(c.proc.stderrFd);
+            return;
+        }
+    }
+
+    void ReadPcm()
+    {
+        char buf[65536];
+        const ssize_t n = ::read(pump_->pcmFd, buf, sizeof buf);
+        if (n > 0) {
+            pump_->pcm.append(buf, static_cast<size_t>(n));
+            pump_->EncodeWhole();
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            CloseFd(pump_->pcmFd);
+            pump_->FinishPartialFrame();
+            pump_->pcmEnded = true;
+        }
+    }
+
+    void WriteAmr()
+    {
+        while (pump_->Pending() > 0) {
+            const ssize_t w = ::write(pump_->amrFd, pump_->out.data() + pump_->outPos, pump_->Pending());
+            if (w > 0) {
+                pump_->outPos += static_cast<size_t>(w);
+                continue;
+            }
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0 && errno == EAGAIN)
+                return;
+            // The muxer has stopped reading (it ended, e.g. at a duration limit).
+            CloseFd(pump_->amrFd);
+            CloseFd(pump_->pcmFd);
+            pump_->pcmEnded = true;
+            pump_->out.clear();
+            pump_->outPos = 0;
+            StopDecoder();
+            return;
+        }
+    }
+
+    int signalFd_;
+    Log& log_;
+    std::vector<std::unique_ptr<Running>> children_;
+    AmrPump* pump_ = nullptr;
+    Running* decoder_ = nullptr;
+    Running* muxer_ = nullptr;
+    int stopSignal_ = 0;
+    bool killed_ = false;
+    Clock::time_point killAt_{};
+    Clock::time_point logGraceUntil_{};
+};
+
+// Removes the engine's private folder (the link ffmpeg writes through) on every way out.
+struct TempLink {
+    std::string dir;
+    std::string link;
+    ~TempLink()
+    {
+        if (!link.empty())
+            ::unlink(link.c_str());
+        if (!dir.empty())
+            ::rmdir(dir.c_str());
+    }
+};
+
+// The output file the engine created exclusively; removed on failure only while the
+// path still names that very file.
+struct ClaimedOutput {
+    std::string path;
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+
+    bool StillOurs() const
+    {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+    }
+    void Remove()
+    {
+        if (fd >= 0 && StillOurs())
+            ::unlink(path.c_str());
+    }
+    ~ClaimedOutput()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::string JoinForLog(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string line = QuoteForLog(program);
+    for (const std::string& a : args)
+        line += " " + QuoteForLog(a);
+    return line;
+}
+
+int StopExit(Log& log, int sig, const std::string& what)
+{
+    log.Line("stopped by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")" + what);
+    return 128 + sig;
+}
+
+bool DryRunRequested()
+{
+    const char* v = std::getenv("CLIPFORGE_ENGINE_DRY_RUN");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+void PrintCommand(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string record = program;
+    record += '\0';
+    for (const std::string& a : args) {
+        record += a;
+        record += '\0';
+    }
+    record += '\0';
+    (void)!::write(STDOUT_FILENO, record.data(), record.size());
+}
+
+}  // namespace
+
+int RunEngine(const std::vector<std::string>& args)
+{
+    Log log;
+    const auto fail = [&log](int code, const std::string& message) {
+        log.Line("error: " + message);
+        return code;
+    };
+
+    CommandLine cmd;
+    std::string error;
+    if (!ParseCommandLine(args, cmd, error))
+        return fail(kExitUsage, error);
+
+    // Signals arrive through a descriptor so that stopping is part of the event loop.
+    ::signal(SIGPIPE, SIG_IGN);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGCHLD})
+        sigaddset(&mask, s);
+    ::sigprocmask(SIG_BLOCK, &mask, nullptr);
+    const int signalFd = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signalFd < 0)
+        return fail(kExitFailed, std::string("cannot watch signals: ") + std::strerror(errno));
+
+    const std::string ffmpeg = FindFfmpeg(error);
+    if (ffmpeg.empty())
+        return fail(kExitNoFfmpeg, error);
+
+    for (const InputSpec& in : cmd.inputs) {
+        if (InputArgument(in).compare(0, 5, "file:") != 0)
+            continue;
+        struct stat st;
+        if (::stat(in.path.c_str(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return fail(kExitInputMissing, "input file not found: " + in.path);
+            return fail(kExitInputMissing, "cannot read input file " + in.path + ": " + std::strerror(errno));
+        }
+        if (S_ISDIR(st.st_mode))
+            return fail(kExitInputMissing, "input is a folder, not a file: " + in.path);
+        const int probe = ::open(in.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (probe < 0)
+            return fail(kExitInputMissing, "cannot read input file " + in.path + ": " + std::strerror(errno));
+        ::close(probe);
+    }
+
+    const bool dryRun = DryRunRequested();
+    struct stat existing;
+    if (!dryRun && ::lstat(cmd.outputPath.c_str(), &existing) == 0)
+        return fail(kExitOutputExists, "output already exists, not overwriting: " + cmd.outputPath);
+
+    std::vector<MediaFacts> facts;
+    if (NeedsProbe(cmd)) {
+        for (size_t i = 0; i < cmd.inputs.size(); ++i) {
+            ChildProcess probe;
+            if (!probe.Start(ffmpeg, ProbeArguments(cmd, i), {}, -1, error))
+                return fail(kExitNoFfmpeg, error);
+            Supervisor sup(signalFd, log);
+            Running& r = sup.Add(probe, "ffmpeg", false);
+            if (const int sig = sup.Run())
+                return StopExit(log, sig, "");
+            MediaFacts f = ParseProbeLog(r.captured);
+            if (!f.opened)
+                return fail(kExitFailed, "cannot read input " + cmd.inputs[i].path + ": " + f.error);
+            facts.push_back(f);
+        }
+    }
+
+    TempLink temp;
+    std::string outputArgument = "file:" + cmd.outputPath;
+    if (!dryRun) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/cfengine-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return fail(kExitFailed, "cannot create a private folder in " + std::string(tmp && *tmp ? tmp : "/tmp") +
+                                         ": " + std::strerror(errno));
+        temp.dir = pattern;
+        const auto slash = cmd.outputPath.find_last_of('/');
+        std::string name = slash == std::string::npos ? cmd.outputPath : cmd.outputPath.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            name = "output";
+        // ffmpeg writes through a link named like the output (its muxer guess and log
+        // use the name) that leads to the file the engine created exclusively.
+        outputArgument = "file:" + temp.dir + "/" + name;
+    }
+
+    Plan plan;
+    if (!Translate(cmd, facts, outputArgument, plan, error))
+        return fail(kExitUsage, error);
+    for (const std::string& note : plan.notes)
+        log.Line(note);
+
+    if (dryRun) {
+        if (!plan.audioDecoder.empty())
+            PrintCommand(ffmpeg, plan.audioDecoder);
+        PrintCommand(ffmpeg, plan.main);
+        return kExitOk;
+    }
+
+    ClaimedOutput output;
+    output.path = cmd.outputPath;
+    output.fd = ::open(cmd.outputPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (output.fd < 0) {
+        if (errno == EEXIST)
+            return fail(kExitOutputExists, "output already exists, not overwriting: " + cmd.outputPath);
+        return fail(kExitFailed, "cannot create output file " + cmd.outputPath + ": " + std::strerror(errno));
+    }
+    struct stat claimed;
+    ::fstat(output.fd, &claimed);
+    output.dev = claimed.st_dev;
+    output.ino = claimed.st_ino;
+
+    temp.link = outputArgument.substr(5);
+    const std::string target = "/proc/self/fd/" + std::to_string(Plan::kOutputFd);
+    if (::symlink(target.c_str(), temp.link.c_str()) != 0) {
+        temp.link.clear();
+        output.Remove();
+        return fail(kExitFailed, std::string("cannot prepare the output link: ") + std::strerror(errno));
+    }
+
+    Supervisor sup(signalFd, log);
+    AmrPump pump;
+    Running* muxer = nullptr;
+    Running* decoder = nullptr;
+    std::vector<FdMapping> muxerFds = {{output.fd, Plan::kOutputFd}};
+
+    if (plan.kind == Plan::Kind::Amr && !plan.audioDecoder.empty()) {
+        int pcm[2], amr[2];
+        if (::pipe2(pcm, O_CLOEXEC) != 0 || ::pipe2(amr, O_CLOEXEC) != 0) {
+            output.Remove();
+            return fail(kExitFailed, std::string("cannot create pipes: ") + std::strerror(errno));
+        }
+        pump.encoder = std::make_unique<AmrEncoder>(plan.amrMode);
+        if (!pump.encoder->ok()) {
+            output.Remove();
+            return fail(kExitFailed, "cannot start the AMR-NB encoder");
+        }
+        log.Line("audio: " + JoinForLog(ffmpeg, plan.audioDecoder));
+        ChildProcess dec;
+        const bool decStarted = dec.Start(ffmpeg, plan.audioDecoder, {}, pcm[1], error);
+        ::close(pcm[1]);
+        if (!decStarted) {
+            ::close(pcm[0]);
+            ::close(amr[0]);
+            ::close(amr[1]);
+            output.Remove();
+            return fail(kExitNoFfmpeg, error);
+        }
+        decoder = &sup.Add(dec, "audio decoder", true);
+        pump.pcmFd = pcm[0];
+        pump.amrFd = amr[1];
+        muxerFds.push_back({amr[0], Plan::kAmrFd});
+        log.Line("run: " + JoinForLog(ffmpeg, plan.main));
+        ChildProcess mux;
+        const bool muxStarted = mux.Start(ffmpeg, plan.main, muxerFds, -1, error);
+        ::close(amr[0]);
+        if (!muxStarted) {
+            CloseFd(pump.pcmFd);
+            CloseFd(pump.amrFd);
+            ::kill(dec.pid, SIGKILL);
+            sup.Run();
+            output.Remove();
+            return fail(kExitNoFfmpeg, error);
+        }
+        muxer = &sup.Add(mux, "ffmpeg", true);
+        sup.SetPump(&pump, decoder, muxer);
+    } else {
+        log.Line("run: " + JoinForLog(ffmpeg, plan.main));
+        ChildProcess mux;
+        if (!mux.Start(ffmpeg, plan.main, muxerFds, -1, error)) {
+            output.Remove();
+            return fail(kExitNoFfmpeg, error);
+        }
+        muxer = &sup.Add(mux, "ffmpeg", true);
+    }
+
+    if (const int sig = sup.Run())
+        return StopExit(log, sig, "; partial output left at " + cmd.outputPath);
+
+    std::string failure;
+    if (!muxer->Succeeded())
+        failure = "ffmpeg failed: " + muxer->Failure();
+    else if (decoder && !decoder->Succeeded() && !decoder->stoppedByEngine)
+        failure = "audio decoding failed: " + decoder->Failure();
+    else if (pump.failed)
+        failure = "the AMR-NB encoder rejected a frame";
+
+    struct stat done;
+    if (failure.empty()) {
+        if (::fstat(output.fd, &done) != 0 || done.st_size == 0)
+            failure = "ffmpeg wrote nothing to the output";
+        else if (!output.StillOurs())
+            failure = "the output file was moved or replaced while the engine worked";
+    }
+    if (!failure.empty()) {
+        output.Remove();
+        // Name the files as the caller gave them, not as ffmpeg was told to open them.
+        ReplaceAll(failure, outputArgument, cmd.outputPath);
+        ReplaceAll(failure, temp.link, cmd.outputPath);
+        for (const InputSpec& in : cmd.inputs)
+            ReplaceAll(failure, "file:" + in.path, in.path);
+        return fail(kExitFailed, failure);
+    }
+    log.Line("wrote " + cmd.outputPath + " (" + std::to_string(static_cast<long long>(done.st_size)) + " bytes)");
+    return kExitOk;
+}
+
+}  // namespace cfengine

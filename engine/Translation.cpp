@@ -1,0 +1,601 @@
+#include "Translation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace cfengine {
+
+namespace {
+
+const char* const kVideoCodecNames[] = {"vcodec", "c:v", "codec:v", "c", "codec"};
+const char* const kAudioCodecNames[] = {"acodec", "c:a", "codec:a", "c", "codec"};
+
+std::optional<std::string> LastOf(const std::vector<Option>& options, const char* const* names,
+                                  size_t count)
+{
+    for (auto it = options.rbegin(); it != options.rend(); ++it)
+        for (size_t i = 0; i < count; ++i)
+            if (it->name == names[i])
+                return it->value;
+    return std::nullopt;
+}
+
+Option* LastOption(std::vector<Option>& options, std::initializer_list<const char*> names)
+{
+    for (auto it = options.rbegin(); it != options.rend(); ++it)
+        for (const char* n : names)
+            if (it->name == n)
+                return &*it;
+    return nullptr;
+}
+
+void Append(std::vector<Option>& options, const std::string& name, const std::string& value)
+{
+    options.push_back(Option{name, true, value});
+}
+
+void RemoveAll(std::vector<Option>& options, std::initializer_list<const char*> names)
+{
+    options.erase(std::remove_if(options.begin(), options.end(),
+                                 [&](const Option& o) {
+                                     for (const char* n : names)
+                                         if (o.name == n)
+                                             return true;
+                                     return false;
+                                 }),
+                  options.end());
+}
+
+bool ParseSize(const std::string& text, int& w, int& h)
+{
+    const auto x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    char* end = nullptr;
+    const long a = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x)
+        return false;
+    const long b = std::strtol(text.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || a <= 0 || b <= 0)
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+// "16:9", "4/3" or "1.7777" as a fraction; false for anything else.
+bool ParseAspect(const std::string& text, long& num, long& den)
+{
+    const auto sep = text.find_first_of(":/");
+    char* end = nullptr;
+    if (sep != std::string::npos) {
+        num = std::strtol(text.c_str(), &end, 10);
+        if (end != text.c_str() + sep)
+            return false;
+        den = std::strtol(text.c_str() + sep + 1, &end, 10);
+        return *end == '\0' && num > 0 && den > 0;
+    }
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !(v > 0))
+        return false;
+    num = std::lround(v * 10000);
+    den = 10000;
+    return true;
+}
+
+std::string Fraction(long num, long den)
+{
+    const long g = std::gcd(num, den);
+    return std::to_string(num / g) + "/" + std::to_string(den / g);
+}
+
+// Frame rates written as a rounded decimal (29.97, 23.97, 14.98 and friends) mean the
+// NTSC-family rates N*1000/1001; the encoders with fixed rate tables (MPEG-1/2, DV)
+// accept only those and MPEG-4 needs a time base below 65536.
+std::optional<std::string> ExactNtscRate(const std::string& text)
+{
+    if (text.find_first_of("/:") != std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const double r = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(r > 0))
+        return std::nullopt;
+    for (int n : {15, 24, 30, 48, 60, 120}) {
+        const double exact = n * 1000.0 / 1001.0;
+        if (std::fabs(r - exact) < 0.01 && std::fabs(r - n) > 0.001)
+            return std::to_string(n * 1000) + "/1001";
+    }
+    return std::nullopt;
+}
+
+struct AudioLimits {
+    int maxChannels;                  // 0: no limit of concern
+    std::vector<int> sampleRates;     // empty: any rate
+};
+
+const std::map<std::string, AudioLimits>& AudioEncoderLimits()
+{
+    static const std::vector<int> mp3 = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+    static const std::vector<int> mp2 = {16000, 22050, 24000, 32000, 44100, 48000};
+    static const std::vector<int> ac3 = {32000, 44100, 48000};
+    static const std::map<std::string, AudioLimits> limits = {
+        {"libmp3lame", {2, mp3}}, {"libshine", {2, mp3}},
+        {"mp2", {2, mp2}}, {"mp2fixed", {2, mp2}}, {"libtwolame", {2, mp2}},
+        {"wmav1", {2, {}}}, {"wmav2", {2, {}}}, {"adpcm_swf", {2, {}}},
+        {"ac3", {6, ac3}}, {"ac3_fixed", {6, ac3}}, {"eac3", {6, ac3}},
+        {"aac", {8, {}}}, {"libvorbis", {8, {}}}, {"flac", {8, {}}},
+    };
+    return limits;
+}
+
+// Muxer names that ffmpeg once knew and now spells differently.
+const std::map<std::string, std::string>& MuxerNames()
+{
+    static const std::map<std::string, std::string> names = {
+        {"m4a", "ipod"}, {"mka", "matroska"}, {"aac", "adts"}, {"wma", "asf"},
+    };
+    return names;
+}
+
+// Experimental native encoders and the library encoders that do the same job.
+const std::map<std::string, std::string>& EncoderNames()
+{
+    static const std::map<std::string, std::string> names = {
+        {"vorbis", "libvorbis"}, {"opus", "libopus"},
+    };
+    return names;
+}
+
+bool IsAmrEncoder(const std::string& name)
+{
+    return name == "libopencore_amrnb" || name == "amr_nb" || name == "libamr_nb";
+}
+
+// Whether a file name (not a URL) is meant: anything that exists here, or has no
+// "scheme:" prefix of two or more characters.
+bool IsUrl(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return false;
+    const auto colon = path.find(':');
+    if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(path[0])))
+        return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = path[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return path.compare(0, 5, "file:") != 0;
+}
+
+void AppendOptions(std::vector<std::string>& args, const std::vector<Option>& options)
+{
+    for (const Option& o : options) {
+        args.push_back("-" + o.name);
+        if (o.hasValue)
+            args.push_back(o.value);
+    }
+}
+
+// Options the engine owns: it never overwrites and never reads standard input.
+void DropOwnedOptions(std::vector<Option>& options, std::vector<std::string>& notes)
+{
+    for (auto it = options.begin(); it != options.end();) {
+        const std::string& n = it->name;
+        if (n == "y" || n == "n" || n == "stdin" || n == "nostdin") {
+            if (n == "y")
+                notes.push_back("-y ignored: the engine never overwrites an existing file");
+            else if (n == "stdin")
+                notes.push_back("-stdin ignored: the engine never reads standard input");
+            it = options.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool IsVideoOnlyAudioOption(const Option& o)
+{
+    static const std::set<std::string> audio = {
+        "acodec", "ab", "ar", "ac", "af", "aq", "aframes", "sample_fmt", "channel_layout",
+        "ch_layout", "atag", "absf", "apre", "vol", "an",
+    };
+    if (audio.count(o.name))
+        return true;
+    return StreamTypeOf(o.name) == 'a';
+}
+
+struct Standard {
+    bool ntsc = true;
+};
+
+// NTSC or PAL from a -target name, a frame height or a frame rate.
+Standard GuessStandard(const std::vector<Option>& out)
+{
+    Standard s;
+    if (auto t = LastValue(out, {"target"}))
+        s.ntsc = t->compare(0, 4, "ntsc") == 0;
+    else if (auto size = LastValue(out, {"s", "s:v"})) {
+        int w = 0, h = 0;
+        if (ParseSize(*size, w, h))
+            s.ntsc = h != 576;
+    } else if (auto r = LastValue(out, {"r", "r:v"})) {
+        s.ntsc = std::strtod(r->c_str(), nullptr) != 25.0;
+    }
+    return s;
+}
+
+bool WritesRawDv(const std::vector<Option>& out)
+{
+    if (auto f = LastValue(out, {"f"}))
+        return *f == "dv";
+    if (auto t = LastValue(out, {"target"}))
+        return t->size() > 3 && t->compare(t->size() - 3, 3, "-dv") == 0;
+    return false;
+}
+
+// The translations that concern the output options of a run that ffmpeg does alone.
+void TranslateOutput(std::vector<Option>& out, bool amr, std::vector<std::string>& notes)
+{
+    if (Option* f = LastOption(out, {"f"})) {
+        auto it = MuxerNames().find(f->value);
+        if (it != MuxerNames().end()) {
+            notes.push_back("-f " + f->value + " -> -f " + it->second);
+            f->value = it->second;
+        }
+    }
+
+    const bool noVideo = HasOption(out, {"vn"});
+    const auto vcodec = LastOf(out, kVideoCodecNames, std::size(kVideoCodecNames));
+
+    if (!noVideo) {
+        if (Option* r = LastOption(out, {"r", "r:v"})) {
+            if (auto exact = ExactNtscRate(r->value)) {
+                notes.push_back("-r " + r->value + " -> -r " + *exact);
+                r->value = *exact;
+            }
+        }
+    }
+
+    if (!noVideo && vcodec && *vcodec == "dvvideo") {
+        const Standard std = GuessStandard(out);
+        if (!HasOption(out, {"r", "r:v"})) {
+            const std::string rate = std.ntsc ? "30000/1001" : "25";
+            Append(out, "r", rate);
+            notes.push_back("dvvideo: -r " + rate);
+        }
+        if (!HasOption(out, {"pix_fmt", "pix_fmt:v"})) {
+            const std::string fmt = std.ntsc ? "yuv411p" : "yuv420p";
+            Append(out, "pix_fmt", fmt);
+            notes.push_back(std::string("dvvideo: -pix_fmt ") + fmt +
+                            (std.ntsc ? " (NTSC DV 4:1:1)" : " (PAL DV 4:2:0)"));
+        }
+    }
+
+    if (!noVideo && vcodec && (*vcodec == "libx264" || *vcodec == "mpeg2video") &&
+        !HasOption(out, {"pix_fmt", "pix_fmt:v"})) {
+        Append(out, "pix_fmt", "yuv420p");
+        notes.push_back(*vcodec + ": -pix_fmt yuv420p (4:2:0, what players decode)");
+    }
+
+    // Baseline H.263 knows five frame sizes only; other sizes are letterboxed into the
+    // smallest one that holds them, keeping the picture's shape.
+    if (!noVideo && vcodec && *vcodec == "h263") {
+        Option* s = LastOption(out, {"s", "s:v"});
+        int w = 0, h = 0;
+        if (s && ParseSize(s->value, w, h)) {
+            static const int sizes[][2] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
+            bool standard = false;
+            const int* box = nullptr;
+            for (const auto& z : sizes) {
+                if (z[0] == w && z[1] == h)
+                    standard = true;
+                if (!box && z[0] >= w && z[1] >= h)
+                    box = z;
+            }
+            if (!standard && box) {
+                long an = w, ad = h;
+                if (auto a = LastValue(out, {"aspect", "aspect:v"}))
+                    ParseAspect(*a, an, ad);
+                // Pixel shape of the picture: display aspect over storage aspect.
+                const std::string sar = Fraction(an * h, ad * w);
+                const std::string chain = "scale=" + std::to_string(w) + ":" + std::to_string(h) +
+                                          ",setsar=" + sar + ",pad=" + std::to_string(box[0]) +
+                                          ":" + std::to_string(box[1]) + ":(ow-iw)/2:(oh-ih)/2";
+                const std::string padded = std::to_string(box[0]) + "x" + std::to_string(box[1]);
+                notes.push_back("h263: -s " + s->value + " letterboxed into " + padded +
+                                " (baseline H.263 frame sizes only)");
+                s->value = padded;
+                RemoveAll(out, {"aspect", "aspect:v"});
+                // Appending may move the options; no pointer into them is used after it.
+                if (Option* vf = LastOption(out, {"vf", "filter:v"}))
+                    vf->value += "," + chain;
+                else
+                    Append(out, "vf", chain);
+            }
+        }
+    }
+
+    if (HasOption(out, {"an"}) || amr)
+        return;
+
+    Option* acodec = nullptr;
+    for (auto it = out.rbegin(); it != out.rend() && !acodec; ++it)
+        for (const char* n : kAudioCodecNames)
+            if (it->name == n)
+                acodec = &*it;
+    std::string encoder = acodec ? acodec->value : std::string();
+    if (acodec) {
+        auto it = EncoderNames().find(encoder);
+        if (it != EncoderNames().end()) {
+            notes.push_back("-" + acodec->name + " " + encoder + " -> " + it->second +
+                            " (the native encoder is experimental)");
+            if (acodec->name == "c" || acodec->name == "codec")
+                Append(out, "c:a", it->second);
+            else
+                acodec->value = it->second;
+            encoder = it->second;
+        }
+    }
+    auto limits = AudioEncoderLimits().find(encoder);
+    if (limits == AudioEncoderLimits().end())
+        return;
+    if (Option* ac = LastOption(out, {"ac", "ac:a"})) {
+        const int channels = std::atoi(ac->value.c_str());
+        if (limits->second.maxChannels > 0 && channels > limits->second.maxChannels) {
+            const std::string max = std::to_string(limits->second.maxChannels);
+            notes.push_back("-ac " + ac->value + " -> -ac " + max + ": " + encoder +
+                            " carries at most " + max + " channels, down-mixed");
+            ac->value = max;
+        }
+    }
+    if (Option* ar = LastOption(out, {"ar", "ar:a"})) {
+        const auto& rates = limits->second.sampleRates;
+        const int rate = std::atoi(ar->value.c_str());
+        if (!rates.empty() && rate > 0 && std::find(rates.begin(), rates.end(), rate) == rates.end()) {
+            int best = rates.front();
+            for (int r : rates)
+                if (std::abs(r - rate) < std::abs(best - rate))
+                    best = r;
+            notes.push_back("-ar " + ar->value + " -> -ar " + std::to_string(best) + ": nearest rate " +
+                            encoder + " supports");
+            ar->value = std::to_string(best);
+        }
+    }
+}
+
+struct TranslatedInput {
+    std::vector<Option> options;
+    std::string argument;
+};
+
+TranslatedInput TranslateInput(const InputSpec& in, std::vector<std::string>& notes)
+{
+    TranslatedInput t{in.options, InputArgument(in)};
+    DropOwnedOptions(t.options, notes);
+    // A negative offset asks for the picture at that time to come first. ffmpeg 5.1
+    // keeps the frame just before it, so seek there exactly instead.
+    Option* off = LastOption(t.options, {"itsoffset"});
+    if (off && off->value.size() > 1 && off->value[0] == '-' && !HasOption(t.options, {"ss"})) {
+        const std::string when = off->value.substr(1);
+        notes.push_back("-itsoffset " + off->value + " -> -ss " + when);
+        off->name = "ss";
+        off->value = when;
+    }
+    return t;
+}
+
+}  // namespace
+
+MediaFacts ParseProbeLog(const std::string& log)
+{
+    MediaFacts facts;
+    std::istringstream lines(log);
+    std::string line, last;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, 6, "Input ") == 0)
+            facts.opened = true;
+        const auto stream = line.find("Stream #");
+        if (facts.opened && stream != std::string::npos) {
+            if (line.find(": Video: ", stream) != std::string::npos &&
+                line.find("(attached pic)") == std::string::npos)
+                facts.hasVideo = true;
+            if (line.find(": Audio: ", stream) != std::string::npos)
+                facts.hasAudio = true;
+        }
+        if (!line.empty() && line.find("At least one output file") == std::string::npos)
+            last = line;
+    }
+    if (!facts.opened)
+        facts.error = last.empty() ? "ffmpeg could not open the input" : last;
+    return facts;
+}
+
+int AmrModeForBitrate(double bitsPerSecond)
+{
+    int mode = 0;
+    for (int m = 0; m <= 7; ++m)
+        if (AmrModeBitrate(m) <= bitsPerSecond)
+            mode = m;
+    return mode;
+}
+
+int AmrModeBitrate(int mode)
+{
+    static const int rates[] = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
+    return mode >= 0 && mode <= 7 ? rates[mode] : 12200;
+}
+
+double ParseBitrate(const std::string& text)
+{
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str())
+        return -1;
+    if (*end == 'k' || *end == 'K')
+        v *= 1000, ++end;
+    else if (*end == 'M')
+        v *= 1000000, ++end;
+    return *end == '\0' ? v : -1;
+}
+
+std::string InputArgument(const InputSpec& input)
+{
+    if (HasOption(input.options, {"f"}) || IsUrl(input.path))
+        return input.path;
+    return "file:" + input.path;
+}
+
+bool NeedsProbe(const CommandLine& cmd)
+{
+    const auto& out = cmd.outputOptions;
+    if (HasOption(out, {"an"}) && !WritesRawDv(out))
+        return false;
+    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
+    return (acodec && IsAmrEncoder(*acodec) && !HasOption(out, {"an"})) || WritesRawDv(out);
+}
+
+std::vector<std::string> ProbeArguments(const CommandLine& cmd, size_t inputIndex)
+{
+    std::vector<std::string> notes;
+    const TranslatedInput in = TranslateInput(cmd.inputs.at(inputIndex), notes);
+    std::vector<std::string> args = {"-hide_banner", "-nostdin"};
+    AppendOptions(args, in.options);
+    args.push_back("-i");
+    args.push_back(in.argument);
+    return args;
+}
+
+bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
+               const std::string& outputArgument, Plan& plan, std::string& error)
+{
+    plan = Plan{};
+    for (const InputSpec& in : cmd.inputs) {
+        if (in.path == "-" || in.path.compare(0, 5, "pipe:") == 0) {
+            error = "the engine never reads standard input or pipes; give an input file";
+            return false;
+        }
+    }
+    if (NeedsProbe(cmd) && facts.size() != cmd.inputs.size()) {
+        error = "internal: the inputs were not probed";
+        return false;
+    }
+
+    std::vector<TranslatedInput> inputs;
+    for (const InputSpec& in : cmd.inputs)
+        inputs.push_back(TranslateInput(in, plan.notes));
+    std::vector<Option> out = cmd.outputOptions;
+    DropOwnedOptions(out, plan.notes);
+
+    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
+    const bool amr = acodec && IsAmrEncoder(*acodec) && !HasOption(out, {"an"});
+    TranslateOutput(out, amr, plan.notes);
+
+    std::vector<std::string>& args = plan.main;
+    args = {"-hide_banner", "-nostdin", "-y"};
+    for (const TranslatedInput& in : inputs) {
+        AppendOptions(args, in.options);
+        args.push_back("-i");
+        args.push_back(in.argument);
+    }
+
+    size_t inputCount = cmd.inputs.size();
+    const auto anyVideo = [&] {
+        return std::any_of(facts.begin(), facts.end(), [](const MediaFacts& f) { return f.hasVideo; });
+    };
+
+    if (WritesRawDv(out) && !facts.empty() && !anyVideo()) {
+        // A DV stream is made of pictures; audio alone gets a black one.
+        const bool ntsc = GuessStandard(out).ntsc;
+        const std::string source = ntsc ? "color=c=black:s=720x480:r=30000/1001"
+                                         : "color=c=black:s=720x576:r=25";
+        args.insert(args.end(), {"-f", "lavfi", "-i", source});
+        ++inputCount;
+        out.push_back(Option{"shortest", false, {}});
+        plan.notes.push_back("DV needs pictures and the input has none: black picture added");
+    }
+
+    if (amr) {
+        plan.kind = Plan::Kind::Amr;
+        size_t audioInput = facts.size();
+        for (size_t i = 0; i < facts.size(); ++i)
+            if (facts[i].hasAudio) {
+                audioInput = i;
+                break;
+            }
+        double bitrate = 12200;
+        if (auto ab = LastValue(out, {"ab", "b:a"})) {
+            const double v = ParseBitrate(*ab);
+            if (v > 0)
+                bitrate = v;
+        }
+        plan.amrMode = AmrModeForBitrate(bitrate);
+        std::ostringstream note;
+        note << "-acodec " << *acodec << ": AMR-NB encoded by cfengine (opencore-amrnb), "
+             << AmrModeBitrate(plan.amrMode) / 1000.0 << " kbit/s, 8000 Hz mono";
+        if (auto ar = LastValue(out, {"ar", "ar:a"}); ar && *ar != "8000")
+            note << ", -ar " << *ar << " -> 8000";
+        if (auto ac = LastValue(out, {"ac", "ac:a"}); ac && *ac != "1")
+            note << ", -ac " << *ac << " -> 1";
+        plan.notes.push_back(note.str());
+
+        std::vector<Option> videoOut;
+        std::vector<Option> timing;
+        for (const Option& o : out) {
+            if (!IsVideoOnlyAudioOption(o))
+                videoOut.push_back(o);
+            if (o.name == "ss" || o.name == "t" || o.name == "to")
+                timing.push_back(o);
+        }
+        const bool userMaps = HasOption(out, {"map"});
+
+        if (audioInput < facts.size()) {
+            const size_t amrIndex = inputCount;
+            args.insert(args.end(), {"-f", "amr", "-i", "pipe:" + std::to_string(Plan::kAmrFd)});
+            AppendOptions(args, videoOut);
+            if (!userMaps && !HasOption(out, {"vn"})) {
+                for (size_t i = 0; i < facts.size(); ++i)
+                    if (facts[i].hasVideo) {
+                        args.insert(args.end(), {"-map", std::to_string(i) + ":V:0"});
+                        break;
+                    }
+            }
+            args.insert(args.end(), {"-map", std::to_string(amrIndex) + ":a:0", "-c:a", "copy"});
+
+            std::vector<std::string>& dec = plan.audioDecoder;
+            dec = {"-hide_banner", "-nostdin", "-v", "error"};
+            AppendOptions(dec, inputs[audioInput].options);
+            dec.insert(dec.end(), {"-i", inputs[audioInput].argument});
+            AppendOptions(dec, timing);
+            std::string af = "aresample=async=1:first_pts=0";
+            if (auto userAf = LastValue(out, {"af", "filter:a"}))
+                af = *userAf + "," + af;
+            dec.insert(dec.end(), {"-map", "0:a:0", "-vn", "-sn", "-dn", "-af", af, "-ac", "1",
+                                   "-ar", "8000", "-c:a", "pcm_s16le", "-f", "s16le", "pipe:1"});
+        } else {
+            AppendOptions(args, videoOut);
+            args.push_back("-an");
+            plan.notes.push_back("the input has no audio: no AMR track");
+        }
+    } else {
+        AppendOptions(args, out);
+    }
+
+    if (!HasOption(out, {"abort_on"}))
+        args.insert(args.end(), {"-abort_on", "empty_output"});
+    args.push_back(outputArgument);
+    (void)error;
+    return true;
+}
+
+}  // namespace cfengine

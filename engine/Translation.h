@@ -1,0 +1,65 @@
+// Turns the engine's FFmpeg-style command line into the ffmpeg runs that do the work
+// with the ffmpeg of this system: same meaning, current spelling.
+#pragma once
+
+#include "CommandLine.h"
+
+#include <string>
+#include <vector>
+
+namespace cfengine {
+
+// What a quick look at one input found (see ParseProbeLog).
+struct MediaFacts {
+    bool opened = false;
+    bool hasVideo = false;  // a real picture stream, cover art does not count
+    bool hasAudio = false;
+    std::string error;      // ffmpeg's reason when it could not open the input
+};
+
+// Reads the stream list that "ffmpeg -i FILE" prints for one input.
+MediaFacts ParseProbeLog(const std::string& log);
+
+// The AMR-NB modes by bit rate; the highest mode not above bitsPerSecond, at least
+// 4750. Returns the opencore-amrnb mode number (0..7).
+int AmrModeForBitrate(double bitsPerSecond);
+int AmrModeBitrate(int mode);
+
+// Reads a bit rate such as "12200", "12.2k" or "1M". Returns a negative value when
+// the text is not a number.
+double ParseBitrate(const std::string& text);
+
+struct Plan {
+    enum class Kind { Single, Amr };
+    Kind kind = Kind::Single;
+
+    // Arguments of the ffmpeg run that writes the output (argv[0] not included).
+    std::vector<std::string> main;
+
+    // AMR: the ffmpeg run that decodes the audio to 8 kHz mono s16le on its standard
+    // output; empty when the inputs carry no audio.
+    std::vector<std::string> audioDecoder;
+    int amrMode = 7;                     // opencore-amrnb mode
+    static constexpr int kAmrFd = 4;     // descriptor on which `main` reads the AMR stream
+    static constexpr int kOutputFd = 3;  // descriptor of the claimed output file
+
+    // One line per change made to the given arguments, for the log.
+    std::vector<std::string> notes;
+};
+
+// Whether the translation needs MediaFacts of the inputs (AMR audio and the raw DV
+// muxer depend on which streams the inputs have).
+bool NeedsProbe(const CommandLine& cmd);
+
+// The arguments that open one input the way the command line asks ("-probe" run).
+std::vector<std::string> ProbeArguments(const CommandLine& cmd, size_t inputIndex);
+
+// outputArgument is what ffmpeg gets as the output file name. facts holds one entry
+// per input when NeedsProbe(cmd) is true, else may be empty.
+bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
+               const std::string& outputArgument, Plan& plan, std::string& error);
+
+// The argument by which ffmpeg reads a local file whatever its name looks like.
+std::string InputArgument(const InputSpec& input);
+
+}  // namespace cfengine
