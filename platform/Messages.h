@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -11,6 +12,19 @@ public:
     virtual ~IMessages() = default;
     // A message box with the OK button only.
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+
+    // A message box raised on a worker thread. `dismissed` runs once the user has
+    // closed it, on whatever thread that happens. The worker waits for that, but an
+    // abort may release it earlier, so a window layer must show the box without
+    // blocking the caller (post it to the GUI thread) and must not assume the worker is
+    // still there when the box closes. This default shows it at once with ShowMessage,
+    // which suits programs without a GUI thread.
+    virtual void ShowMessageAsync(const std::string& text, const std::string& caption,
+                                  std::function<void()> dismissed)
+    {
+        ShowMessage(text, caption);
+        dismissed();
+    }
 };
 
 // Prints each message as one line on standard error: "caption: text".

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+// How a child process ended.
+struct ProcessEnd {
+    enum class Kind { NotEnded, Exited, Signaled };
+    Kind kind = Kind::NotEnded;
+    int exitStatus = 0;  // when Exited
+    int signal = 0;      // when Signaled
+
+    bool Succeeded() const { return kind == Kind::Exited && exitStatus == 0; }
+};
+
+// One child program, started from an argument vector (never through a shell) with
+// standard input and output on /dev/null, standard error kept, in a folder of our
+// choice and in a process group of its own, so that stopping it reaches everything it
+// started. Every descriptor is close-on-exec, so other children never inherit ours.
+//
+// One thread waits (Wait); any thread may call Terminate meanwhile. The child stays
+// unreaped until Wait has seen it end, so its id (and the group id) cannot be reused
+// while Terminate may still signal it. Destroying a Process that still runs terminates
+// and reaps it.
+class Process {
+public:
+    // How long a terminated group may linger after SIGTERM before it gets SIGKILL.
+    static constexpr std::chrono::milliseconds kTerminateGrace{2000};
+    // The most standard-error text kept (the tail).
+    static constexpr size_t kErrorTailBytes = 4096;
+
+    Process() = default;
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Starts `program` (a path, not searched on PATH) with `arguments` after argv[0],
+    // in `workingFolder`. Returns 0, or the errno of what failed (then nothing runs).
+    // Call once.
+    int Start(const std::string& program, const std::vector<std::string>& arguments,
+              const std::string& workingFolder);
+
+    // Blocks until the child has ended, collecting its standard error meanwhile, then
+    // reaps it and kills whatever is left of its process group. Returns how it ended.
+    ProcessEnd Wait();
+
+    // Sends SIGTERM to the child's process group at once; a group still there after
+    // kTerminateGrace gets SIGKILL from the waiting thread. Safe from any thread, any
+    // number of times, before or after the end.
+    void Terminate();
+
+    pid_t Id() const;
+    bool Started() const;
+    ProcessEnd End() const;
+    // The last non-blank line the child wrote to standard error; empty if none.
+    std::string LastErrorLine() const;
+
+private:
+    void ReadErrors(bool untilEmpty);
+    void Release();
+
+    mutable std::mutex lock;
+    pid_t pid = -1;
+    bool reaped = false;
+    int pidFd = -1;   // readable once the child has ended
+    int errorFd = -1; // read end of the child's standard error
+    int wakeFd = -1;  // eventfd: Terminate wakes the waiting thread
+    bool terminating = false;
+    bool killed = false;
+    std::chrono::steady_clock::time_point killAt;
+    std::string errorTail;
+    ProcessEnd end;
+};
+
+// The last non-blank line of a text; both "\n" and "\r" end a line.
+std::string LastLine(const std::string& text);
+
+}  // namespace platform
