@@ -10,6 +10,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "cli/BatchConvert.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/TimeSizeText.h"
 #include "platform/Messages.h"
@@ -31,13 +32,24 @@ constexpr const char* kUsage =
     "  clipforge-cli --preset NAME|INDEX --output DIR --dry-run FILE...\n"
     "      One line per file: estimated output size, TAB, the complete engine argument\n"
     "      text of its conversion, output naming included. Nothing is written.\n"
+    "  clipforge-cli --preset NAME|INDEX --output DIR FILE...\n"
+    "      Converts the files one after the other with the preset into DIR. Each output\n"
+    "      is named after its source with the preset's extension; an existing name gets\n"
+    "      (1), (2), ... so nothing is overwritten. Standard error shows a progress line\n"
+    "      per file (percentage, elapsed and remaining time, converted and estimated\n"
+    "      size, refreshed every second), then whether the file is done or failed, with\n"
+    "      the engine's last error line, and a summary. Ctrl-C or SIGTERM stops the\n"
+    "      running conversion at once; its partial output is left in DIR.\n"
     "  clipforge-cli --help\n"
     "      This text.\n"
     "\n"
     "NAME is a display name as --list-presets prints it (case does not matter), INDEX its\n"
     "number. The media library is libmediainfo.so.0, or the file named by\n"
-    "CLIPFORGE_MEDIAINFO_LIBRARY.\n"
-    "Exit status: 0 done, 1 a file could not be handled, 2 bad command line or input.\n";
+    "CLIPFORGE_MEDIAINFO_LIBRARY. The conversion engine is the program cfengine in the\n"
+    "data folder, $XDG_DATA_HOME/Brevonix Clipforge (~/.local/share/Brevonix Clipforge),\n"
+    "where the GUI finds it too.\n"
+    "Exit status: 0 done, 1 a file could not be handled, 2 bad command line or input,\n"
+    "130 stopped by Ctrl-C or SIGTERM.\n";
 
 bool UsageError(const std::string& message)
 {
@@ -119,6 +131,19 @@ int DryRun(const Options& options, int preset)
         std::printf("%s\t%s\n", FormatByteSize(profile.EstimateOutputSize(source.durationSeconds)).c_str(),
                     command.text.c_str());
     });
+}
+
+int Convert(const Options& options, int preset)
+{
+    CMediaProfile profile;
+    profile.SetPreset(preset);
+    std::vector<std::string> files;
+    for (const std::string& file : options.files)
+        files.push_back(Absolute(file));
+    std::vector<MediaFile> sources;
+    ProbeAll(files, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); });
+    const int notProbed = static_cast<int>(files.size() - sources.size());
+    return ConvertBatch(sources, notProbed, profile, Absolute(options.outputFolder));
 }
 
 }  // namespace
@@ -235,8 +260,7 @@ int Run(const Options& options)
     case Options::Command::DryRun:
         return DryRun(options, FindPreset(options.preset));
     case Options::Command::Convert:
-        std::fputs("clipforge-cli: converting is not available yet; add --dry-run to see the engine runs\n", stderr);
-        return kExitUsage;
+        return Convert(options, FindPreset(options.preset));
     case Options::Command::None:
         break;
     }

@@ -1,0 +1,247 @@
+#include "cli/BatchConvert.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+#include "conversion/CEngineRunner.h"
+#include "conversion/JobProgress.h"
+#include "conversion/TimeSizeText.h"
+#include "platform/Messages.h"
+#include "profiles/CMediaProfile.h"
+
+namespace cli {
+namespace {
+
+size_t CodePoints(const std::string& text)
+{
+    size_t count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+// Keeps the first `keep` code points.
+std::string CutCodePoints(const std::string& text, size_t keep)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == keep)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
+// Standard error as the batch uses it: on a terminal the progress line is redrawn in
+// place and cleared before any other line; elsewhere every progress line is a line of
+// its own. The worker's messages come through here too, from its thread.
+class Terminal : public platform::IMessages {
+public:
+    Terminal() : interactive(::isatty(STDERR_FILENO) == 1) {}
+
+    void Progress(const std::string& name, const std::string& figures)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::string line = name + "  " + figures;
+        if (!interactive) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            std::fflush(stderr);
+            return;
+        }
+        // A line wider than the terminal would wrap and could no longer be redrawn.
+        const size_t width = Columns();
+        // Too wide: shorten the name (never below kNameRoom) and then the figures' end.
+        if (CodePoints(line) >= width) {
+            constexpr size_t kNameRoom = 24;
+            const size_t figureRoom = CodePoints(figures) + 5;
+            const size_t room = width > figureRoom + kNameRoom ? width - figureRoom : kNameRoom;
+            if (CodePoints(name) > room)
+                line = CutCodePoints(name, room - 3) + "...  " + figures;
+            line = CutCodePoints(line, width - 1);
+        }
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
+        std::fflush(stderr);
+        progressShown = true;
+    }
+
+    void Line(const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ClearProgress();
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
+
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        std::string line = text;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        Line(caption + ": " + line);
+    }
+
+private:
+    void ClearProgress()
+    {
+        if (progressShown)
+            std::fputs("\r\033[K", stderr);
+        progressShown = false;
+    }
+
+    static size_t Columns()
+    {
+        winsize size{};
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
+            return size.ws_col;
+        return 80;
+    }
+
+    std::mutex lock;
+    const bool interactive;
+    bool progressShown = false;
+};
+
+// SIGINT and SIGTERM, taken by a thread of their own while the batch runs. They are
+// blocked in every thread started meanwhile (the engine gets a clean mask), so a stop
+// never lands in the middle of the runner's work.
+class StopSignals {
+public:
+    explicit StopSignals(std::function<void()> onStop) : onStop(std::move(onStop))
+    {
+        sigemptyset(&watched);
+        sigaddset(&watched, SIGINT);
+        sigaddset(&watched, SIGTERM);
+        sigaddset(&watched, SIGUSR1);  // our own wake-up at the end
+        pthread_sigmask(SIG_BLOCK, &watched, &previous);
+        watcher = std::thread([this] { Watch(); });
+    }
+
+    ~StopSignals()
+    {
+        finished = true;
+        pthread_kill(watcher.native_handle(), SIGUSR1);
+        watcher.join();
+        // A stop that came in after the last job still ends the program as a stop would.
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    void Watch()
+    {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&watched, &signal) != 0)
+                continue;
+            if (signal == SIGUSR1) {
+                if (finished)
+                    return;
+                continue;
+            }
+            onStop();
+        }
+    }
+
+    std::function<void()> onStop;
+    sigset_t watched, previous;
+    std::atomic<bool> finished{false};
+    std::thread watcher;
+};
+
+std::string FileName(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FailureReason(const EngineJob& job)
+{
+    if (job.state == EngineJob::State::NotLaunched)
+        return "the engine could not be started";
+    if (!job.lastErrorLine.empty())
+        return job.lastErrorLine;
+    if (job.engineEnd.kind == platform::ProcessEnd::Kind::Signaled)
+        return "the engine was ended by signal " + std::to_string(job.engineEnd.signal);
+    return "the engine exited with status " + std::to_string(job.engineEnd.exitStatus);
+}
+
+}  // namespace
+
+int ConvertBatch(const std::vector<MediaFile>& sources, int notProbed, const CMediaProfile& profile,
+                 const std::string& outputFolder)
+{
+    Terminal terminal;
+    CEngineRunner runner(sources, profile, outputFolder, terminal);
+    std::atomic<bool> interrupted{false};
+    StopSignals stopSignals([&] {
+        interrupted = true;
+        runner.AbortConversion();
+    });
+
+    const size_t total = sources.size();
+    int converted = 0;
+    int failed = notProbed;
+    for (size_t i = 0; i < total && !interrupted; ++i) {
+        const MediaFile& source = sources[i];
+        const std::string name = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] " + FileName(source.sourcePath);
+        if (!runner.StartJob(static_cast<int>(i))) {
+            terminal.Line(name + ": failed: the job could not be started");
+            ++failed;
+            continue;
+        }
+        // A stop between the check above and the start found nothing to abort.
+        if (interrupted)
+            runner.AbortConversion();
+
+        JobProgress progress;
+        const double estimate = static_cast<double>(profile.EstimateOutputSize(source.durationSeconds));
+        auto figures = [&] {
+            return std::to_string(progress.percent) + "%  elapsed " + progress.elapsedText + "  remaining " +
+                   progress.remainingText + "  " + progress.convertedText + " of " + progress.estimatedText;
+        };
+        progress.Update(estimate, -1);
+        terminal.Progress(name, figures());
+        const auto started = std::chrono::steady_clock::now();
+        while (!runner.WaitForJobEnd(started + std::chrono::seconds(progress.elapsedSeconds + 1))) {
+            progress.Tick(estimate, FileSizeOf(runner.RunningJob().outputPath));
+            terminal.Progress(name, figures());
+        }
+
+        const EngineJob job = runner.RunningJob();
+        switch (job.state) {
+        case EngineJob::State::Converted:
+            ++converted;
+            terminal.Line(name + ": done, " + FormatByteSize(FileSizeOf(job.outputPath)) + " -> " + job.outputPath);
+            break;
+        case EngineJob::State::Aborted:
+            terminal.Line(name + ": aborted" + (job.outputPath.empty() ? "" : ", partial output left at " + job.outputPath));
+            break;
+        default:
+            ++failed;
+            terminal.Line(name + ": failed: " + FailureReason(job));
+            break;
+        }
+    }
+
+    const int all = static_cast<int>(total) + notProbed;
+    std::string summary = std::to_string(converted) + " of " + std::to_string(all) + " files converted";
+    if (failed > 0)
+        summary += ", " + std::to_string(failed) + " failed";
+    if (interrupted)
+        summary = "Stopped: " + summary;
+    terminal.Line(summary + ".");
+    if (interrupted)
+        return kExitInterrupted;
+    return failed > 0 ? 1 : 0;
+}
+
+}  // namespace cli
