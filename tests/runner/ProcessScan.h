@@ -1,0 +1,135 @@
+// Looks at processes, threads and descriptors through /proc, and waits for conditions
+// with deadlines (tests never sleep for a fixed time).
+#pragma once
+
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace scan {
+
+inline std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return names;
+    while (dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Open descriptors and threads of this process.
+inline size_t OpenFds() { return Entries("/proc/self/fd").size(); }
+inline size_t Threads() { return Entries("/proc/self/task").size(); }
+
+struct ProcInfo {
+    pid_t pid = 0;
+    pid_t ppid = 0;
+    pid_t pgid = 0;
+    char state = '?';
+    std::string name;
+};
+
+// pid, state, parent and process group of a process from /proc/<pid>/stat.
+inline bool ReadProc(pid_t pid, ProcInfo& info)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(file, text))
+        return false;
+    const auto open = text.find('(');
+    const auto close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return false;
+    info.pid = pid;
+    info.name = text.substr(open + 1, close - open - 1);
+    std::istringstream rest(text.substr(close + 2));
+    rest >> info.state >> info.ppid >> info.pgid;
+    return static_cast<bool>(rest);
+}
+
+inline std::vector<ProcInfo> AllProcesses()
+{
+    std::vector<ProcInfo> found;
+    for (const std::string& name : Entries("/proc")) {
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        ProcInfo info;
+        if (ReadProc(static_cast<pid_t>(std::stol(name)), info))
+            found.push_back(info);
+    }
+    return found;
+}
+
+// Children of `parent` (zombies included).
+inline std::vector<ProcInfo> ChildrenOf(pid_t parent)
+{
+    std::vector<ProcInfo> children;
+    for (const ProcInfo& info : AllProcesses())
+        if (info.ppid == parent)
+            children.push_back(info);
+    return children;
+}
+
+// Everything still in process group `group` (zombies included).
+inline std::vector<ProcInfo> GroupMembers(pid_t group)
+{
+    std::vector<ProcInfo> members;
+    for (const ProcInfo& info : AllProcesses())
+        if (info.pgid == group)
+            members.push_back(info);
+    return members;
+}
+
+// Those that have not ended (zombies left out).
+inline std::vector<ProcInfo> Living(const std::vector<ProcInfo>& processes)
+{
+    std::vector<ProcInfo> living;
+    for (const ProcInfo& info : processes)
+        if (info.state != 'Z' && info.state != 'X')
+            living.push_back(info);
+    return living;
+}
+
+inline std::string LinkTarget(const std::string& path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
+}
+
+// Polls `condition` until it holds or `limit` has passed; true when it held.
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+inline std::string Describe(const std::vector<ProcInfo>& processes)
+{
+    std::string text;
+    for (const ProcInfo& info : processes)
+        text += std::to_string(info.pid) + " " + info.name + " (" + info.state + ") ";
+    return text;
+}
+
+}  // namespace scan

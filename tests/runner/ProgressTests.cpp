@@ -1,0 +1,51 @@
+// The per-second progress figures of a running job.
+#include <gtest/gtest.h>
+
+#include "conversion/JobProgress.h"
+
+TEST(ProgressTest, FiguresFollowTheWrittenSizeAgainstTheEstimate)
+{
+    struct Step {
+        double estimate;
+        int64_t written;  // -1: cannot be read
+        int percent;
+        const char* converted;
+        const char* remaining;
+    };
+    // One job, one tick per second, in order.
+    const Step steps[] = {
+        {100000.0, -1, 0, "0KB", "00:00:00"},           // no file yet: only time and estimate move
+        {100000.0, 0, 0, "0KB", "00:00:00"},            // empty file: the same
+        {100000.0, 1000, 1, "1000 bytes", "00:00:00"},  // 1024 bytes or less: no remaining time yet
+        {100000.0, 20000, 20, "19.5 KB", "00:00:16"},   // 5000 B/s, 80000 to go
+        {100000.0, 50000, 50, "48.8 KB", "00:00:05"},   // 10000 B/s, 50000 to go
+        {100000.0, -1, 50, "48.8 KB", "00:00:05"},      // unreadable: keeps the last figures
+        {100000.0, 140000, 100, "136.7 KB", "00:00:00"},  // past the estimate: capped at 100
+    };
+    JobProgress progress;
+    int second = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(++second);
+        progress.Tick(step.estimate, step.written);
+        EXPECT_EQ(progress.elapsedSeconds, second);
+        EXPECT_EQ(progress.estimatedText, "97.7 KB");
+        EXPECT_EQ(progress.percent, step.percent);
+        EXPECT_EQ(progress.convertedText, step.converted);
+        EXPECT_EQ(progress.remainingText, step.remaining);
+    }
+    EXPECT_EQ(progress.elapsedText, "00:00:07");
+}
+
+TEST(ProgressTest, ZeroEstimateShowsFullAsSoonAsSomethingIsWritten)
+{
+    JobProgress progress;
+    progress.Tick(0.0, 4096);
+    EXPECT_EQ(progress.estimatedText, "0 bytes");
+    EXPECT_EQ(progress.percent, 100);
+    EXPECT_EQ(progress.remainingText, "00:00:00");
+    // Before the first tick there is no rate to divide by.
+    JobProgress first;
+    first.Update(1e12, 4096);
+    EXPECT_EQ(first.remainingText, "00:00:00");
+    EXPECT_EQ(first.percent, 0);
+}
