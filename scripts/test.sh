@@ -18,4 +18,5 @@ scripts/with-xvfb.sh ctest --test-dir "$build" --output-on-failure -j"$jobs" --t
 
 echo "== fuzzers"
 scripts/fuzz.sh
+echo "== sanitizers"; scripts/sanitizer-tests.sh
 echo "All tests passed."

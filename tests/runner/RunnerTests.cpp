@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <sys/prctl.h>
+#include <thread>
 #include <unistd.h>
 
 #include "conversion/CEngineRunner.h"
@@ -151,7 +152,9 @@ protected:
     EngineJob RunJob(CEngineRunner& runner, int index)
     {
         EXPECT_TRUE(runner.StartJob(index));
-        EXPECT_TRUE(runner.IsEngineBusy()) << "a started job must read busy at once";
+        // Busy from the start until the job has ended (a quick failure may be over already).
+        if (!runner.IsEngineBusy())
+            EXPECT_TRUE(runner.RunningJob().Ended()) << "a started job read idle before it ended";
         EXPECT_TRUE(runner.WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::minutes(2)));
         ExpectIdle(runner);
         return runner.RunningJob();
@@ -393,6 +396,9 @@ TEST_F(RunnerTest, StartAbortCyclesLeaveNothingBehind)
     // Orphans of the engine would be handed to us, so a stray ffmpeg shows as a child.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     LongClip();
+    // Some runtimes (ThreadSanitizer's) add a helper thread of their own at the first
+    // thread start; let that happen before the baseline is taken.
+    std::thread([] {}).join();
     const size_t fds = scan::OpenFds();
     const size_t threads = scan::Threads();
     {
