@@ -138,6 +138,12 @@ private:
     {
         const auto first = current_.find_first_not_of(" \t");
         if (first != std::string::npos) {
+            // ffmpeg 5.1 reports a failed trailer or close (a full disk at the end of the
+            // file) but still exits with 0 unless -xerror is given, which would also stop
+            // at every damaged source frame; so the engine watches for these itself.
+            if (writeError_.empty() && (current_.compare(first, 21, "Error writing trailer") == 0 ||
+                                        current_.compare(first, 18, "Error closing file") == 0))
+                writeError_ = current_.substr(first);
             lines_.push_back(current_.substr(first));
             if (lines_.size() > 40)
                 lines_.pop_front();
@@ -146,6 +152,14 @@ private:
     }
     std::string current_;
     std::deque<std::string> lines_;
+    std::string writeError_;
+
+public:
+    const std::string& WriteError()
+    {
+        Flush();
+        return writeError_;
+    }
 };
 
 struct Running {
@@ -578,6 +592,8 @@ int RunEngine(const std::vector<std::string>& args)
         return fail(kExitNoFfmpeg, error);
 
     for (const InputSpec& in : cmd.inputs) {
+        if (ReadsPipe(in))
+            return fail(kExitUsage, "the engine never reads standard input or pipes; give an input file");
         if (InputArgument(in).compare(0, 5, "file:") != 0)
             continue;
         struct stat st;
@@ -730,6 +746,8 @@ int RunEngine(const std::vector<std::string>& args)
     std::string failure;
     if (!muxer->Succeeded())
         failure = "ffmpeg failed: " + muxer->Failure();
+    else if (!muxer->tail.WriteError().empty())
+        failure = "ffmpeg could not finish the output: " + muxer->tail.WriteError();
     else if (decoder && !decoder->Succeeded() && !decoder->stoppedByEngine)
         failure = "audio decoding failed: " + decoder->Failure();
     else if (pump.failed)

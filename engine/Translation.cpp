@@ -449,6 +449,11 @@ double ParseBitrate(const std::string& text)
     return *end == '\0' ? v : -1;
 }
 
+bool ReadsPipe(const InputSpec& input)
+{
+    return input.path == "-" || input.path.compare(0, 5, "pipe:") == 0;
+}
+
 std::string InputArgument(const InputSpec& input)
 {
     if (HasOption(input.options, {"f"}) || IsUrl(input.path))
@@ -481,7 +486,7 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
 {
     plan = Plan{};
     for (const InputSpec& in : cmd.inputs) {
-        if (in.path == "-" || in.path.compare(0, 5, "pipe:") == 0) {
+        if (ReadsPipe(in)) {
             error = "the engine never reads standard input or pipes; give an input file";
             return false;
         }

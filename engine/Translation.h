@@ -59,6 +59,9 @@ std::vector<std::string> ProbeArguments(const CommandLine& cmd, size_t inputInde
 bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
                const std::string& outputArgument, Plan& plan, std::string& error);
 
+// "-" and "pipe:N" inputs: the engine never reads its standard input or a pipe.
+bool ReadsPipe(const InputSpec& input);
+
 // The argument by which ffmpeg reads a local file whatever its name looks like.
 std::string InputArgument(const InputSpec& input);
 
