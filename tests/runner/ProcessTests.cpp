@@ -141,8 +141,10 @@ TEST(ProcessTest, TerminateStopsTheWholeGroupWhileAnotherThreadWaits)
         waiter.join();
         EXPECT_EQ(end.kind, c.kind);
         EXPECT_EQ(end.signal, c.signal);
-        // Killed grandchildren may stay zombies until whoever adopted them reaps them.
-        EXPECT_EQ(scan::Living(scan::GroupMembers(group)).size(), 0u) << scan::Describe(scan::GroupMembers(group));
+        // SIGKILL has been sent to what was left of the group; it takes effect as the
+        // kernel delivers it, and the dead may stay zombies until their adopter reaps them.
+        EXPECT_TRUE(scan::WaitFor([&] { return scan::Living(scan::GroupMembers(group)).empty(); }))
+            << scan::Describe(scan::GroupMembers(group));
         EXPECT_EQ(scan::ChildrenOf(::getpid()).size(), 0u);
         process.Terminate();  // after the end: nothing to signal, nothing happens
     }
