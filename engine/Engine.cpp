@@ -571,6 +571,12 @@ int RunEngine(const std::vector<std::string>& args)
         return code;
     };
 
+    // Started with a standard descriptor closed, the engine's own pipes could land on
+    // 0, 1 or 2 and be mistaken for them; fill the gaps with /dev/null first.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) < 0)
+            return kExitFailed;
+
     CommandLine cmd;
     std::string error;
     if (!ParseCommandLine(args, cmd, error))
