@@ -3,10 +3,10 @@
 # three presets (H.264 MP4, MPEG-2, 3GP with AMR-NB) through cfengine and, in the same
 # run, by ffmpeg directly with the arguments cfengine translated them to. Median of 5
 # runs each, interleaved in alternating order. Prints one ratio per preset (goal: at
-# most 1.02 wall time for the first two). CPU seconds are printed beside the wall times: on a busy machine they
-# show the engine's own cost where wall times wander. For the AMR preset the direct run
-# is the engine's two ffmpeg runs side by side (audio decode to nowhere, muxing with an
-# AMR track that was encoded beforehand).
+# most 1.02 wall time for the first two). CPU seconds are printed beside the wall
+# times: on a busy machine they show the engine's own cost where wall times wander.
+# For the AMR preset the direct run is the engine's two ffmpeg runs side by side (audio
+# decode to nowhere, muxing with an AMR track that was encoded beforehand).
 #
 # Usage: bench/engine_overhead.sh [BUILD_DIR]   (default: build/release)
 set -euo pipefail

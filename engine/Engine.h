@@ -17,6 +17,9 @@ enum ExitCode {
     // A stop by signal N exits with 128 + N and leaves the partial output.
 };
 
+// With CLIPFORGE_ENGINE_DRY_RUN=1 in the environment nothing is written: the ffmpeg
+// runs are printed to standard output instead, each as its program and arguments
+// followed by a NUL byte, and an empty argument after each run (used by benchmarks).
 int RunEngine(const std::vector<std::string>& args);
 
 }  // namespace cfengine
