@@ -521,6 +521,18 @@ struct ClaimedOutput {
     }
 };
 
+// Write errors that mean the data did not reach the disk.
+bool IsStorageError(const std::string& line)
+{
+    static const char* const texts[] = {"No space left", "File too large", "Input/output error", "Disk quota",
+                                        "Read-only file system", "Bad file descriptor", "Broken pipe",
+                                        "Permission denied"};
+    for (const char* t : texts)
+        if (line.find(t) != std::string::npos)
+            return true;
+    return false;
+}
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     if (from.empty())
@@ -749,12 +761,40 @@ int RunEngine(const std::vector<std::string>& args)
     if (const int sig = sup.Run())
         return StopExit(log, sig, "; partial output left at " + cmd.outputPath);
 
+    // Name the files as the caller gave them, not as ffmpeg was told to open them.
+    const auto callerNames = [&](std::string text) {
+        ReplaceAll(text, outputArgument, cmd.outputPath);
+        ReplaceAll(text, temp.link, cmd.outputPath);
+        for (const InputSpec& in : cmd.inputs)
+            ReplaceAll(text, "file:" + in.path, in.path);
+        return text;
+    };
+
     std::string failure;
-    if (!muxer->Succeeded())
+    const std::string writeError = callerNames(muxer->tail.WriteError());
+    if (!muxer->Succeeded()) {
         failure = "ffmpeg failed: " + muxer->Failure();
-    else if (!muxer->tail.WriteError().empty())
-        failure = "ffmpeg could not finish the output: " + muxer->tail.WriteError();
-    else if (decoder && !decoder->Succeeded() && !decoder->stoppedByEngine)
+    } else if (!writeError.empty() && IsStorageError(writeError)) {
+        failure = "ffmpeg could not finish the output: " + writeError;
+    } else if (!writeError.empty()) {
+        // A muxer may complain at the end about data it could not place (the DV muxer
+        // about sound that outlasts the pictures) after writing a sound file; whether
+        // the file is whole is decided by reading it back.
+        log.Line("ffmpeg reported \"" + writeError + "\"; reading the output back");
+        ChildProcess reader;
+        if (!reader.Start(ffmpeg, {"-hide_banner", "-nostdin", "-v", "error", "-i", outputArgument, "-map", "0",
+                                   "-c", "copy", "-f", "null", "-"},
+                          {{output.fd, Plan::kOutputFd}}, -1, error)) {
+            failure = error;
+        } else {
+            Supervisor check(signalFd, log);
+            Running& r = check.Add(reader, "ffmpeg", false);
+            if (const int sig = check.Run())
+                return StopExit(log, sig, "; output left at " + cmd.outputPath);
+            if (!r.Succeeded() || !r.captured.empty())
+                failure = "ffmpeg could not finish the output: " + writeError;
+        }
+    } else if (decoder && !decoder->Succeeded() && !decoder->stoppedByEngine)
         failure = "audio decoding failed: " + decoder->Failure();
     else if (pump.failed)
         failure = "the AMR-NB encoder rejected a frame";
@@ -768,12 +808,7 @@ int RunEngine(const std::vector<std::string>& args)
     }
     if (!failure.empty()) {
         output.Remove();
-        // Name the files as the caller gave them, not as ffmpeg was told to open them.
-        ReplaceAll(failure, outputArgument, cmd.outputPath);
-        ReplaceAll(failure, temp.link, cmd.outputPath);
-        for (const InputSpec& in : cmd.inputs)
-            ReplaceAll(failure, "file:" + in.path, in.path);
-        return fail(kExitFailed, failure);
+        return fail(kExitFailed, callerNames(failure));
     }
     log.Line("wrote " + cmd.outputPath + " (" + std::to_string(static_cast<long long>(done.st_size)) + " bytes)");
     return kExitOk;
