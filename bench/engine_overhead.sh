@@ -17,8 +17,9 @@ cli="$build/cli/clipforge-cli"
 for p in "$engine" "$cli"; do
   [ -x "$p" ] || { echo "missing $p: build first (cmake --build $build)" >&2; exit 2; }
 done
-runs=5
-presets=(1 72 63)   # iPod H.264 Video (.mp4), MPEG-2 Video (.mpg), 3GPP (.3gp)
+runs=${RUNS:-5}
+# iPod H.264 Video (.mp4), MPEG-2 Video (.mpg), 3GPP (.3gp); RUNS and PRESETS override.
+read -r -a presets <<< "${PRESETS:-1 72 63}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/engine-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
