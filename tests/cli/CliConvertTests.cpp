@@ -15,6 +15,7 @@
 #include "conversion/JobProgress.h"
 #include "conversion/TimeSizeText.h"
 #include "runner/ProcessScan.h"
+#include "support/EngineHome.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -111,46 +112,7 @@ private:
     std::thread reader;
 };
 
-// A home of its own with the real engine in its data folder.
-class CliConvertTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        clips = new TempDir;
-        MakeClip(*clips / "a.mp4", 320, 240, 1.0, 2);
-        MakeClip(*clips / "b.mkv", 320, 180, 1.0, 1);
-        WriteFile(*clips / "notes.txt", "not a media file\n");
-    }
-    // A clip long enough that its conversion still runs when a test stops it; made only
-    // for the tests that need it.
-    static std::string LongClip()
-    {
-        const std::string path = *clips / "long.avi";
-        if (!Exists(path))
-            MakeClip(path, 640, 360, 30.0, 2);
-        return path;
-    }
-    static void TearDownTestSuite()
-    {
-        delete clips;
-        clips = nullptr;
-    }
-    void SetUp() override
-    {
-        MakeFolder(home / "data");
-        MakeFolder(DataFolder());
-        MakeFolder(out);
-        ASSERT_EQ(::symlink(CLIPFORGE_ENGINE, (DataFolder() + "/cfengine").c_str()), 0);
-    }
-    std::string DataFolder() const { return home / "data/Brevonix Clipforge"; }
-
-    static TempDir* clips;
-    TempDir home;
-    ScopedEnv homeVar{"HOME", home.path()};
-    ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
-    std::string out = home / "out";
-};
-TempDir* CliConvertTest::clips = nullptr;
+class CliConvertTest : public EngineHomeTest {};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
 #include "runner/ProcessScan.h"
+#include "support/EngineHome.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -107,54 +108,25 @@ MediaFile Source(const std::string& path, int width, int height, float seconds)
     return source;
 }
 
-// A home of its own with the real engine in its data folder, an output folder, and the
-// clips of the suite.
-class RunnerTest : public ::testing::Test {
+// The runner over the suite's clips and a long one, preset 0.
+class RunnerTest : public EngineHomeTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        clips = new TempDir;
-        MakeClip(*clips / "one.mp4", 320, 240, 1.0, 2);
-        MakeClip(*clips / "two.mkv", 320, 180, 1.0, 1);
-        WriteFile(*clips / "notes.txt", "not a media file\n");
-    }
-    // A clip long enough that its conversion still runs when a test stops it; made only
-    // for the tests that need it.
-    static std::string LongClip()
-    {
-        const std::string path = *clips / "long.avi";
-        if (!Exists(path))
-            MakeClip(path, 640, 360, 30.0, 2);
-        return path;
-    }
-    static void TearDownTestSuite()
-    {
-        delete clips;
-        clips = nullptr;
-    }
-
     void SetUp() override
     {
-        MakeFolder(home / "data");
-        MakeFolder(DataFolder());
-        MakeFolder(outputFolder);
-        InstallEngine();
+        EngineHomeTest::SetUp();
         profile.SetPreset(0);  // iPod MPEG-4 Video (.mp4)
-        sources = {Source(*clips / "one.mp4", 320, 240, 1.0f), Source(*clips / "notes.txt", 0, 0, 0.0f),
-                   Source(*clips / "two.mkv", 320, 180, 1.0f), Source(*clips / "long.avi", 640, 360, 30.0f)};
+        sources = {Source(*clips / "a.mp4", 320, 240, 1.0f), Source(*clips / "notes.txt", 0, 0, 0.0f),
+                   Source(*clips / "b.mkv", 320, 180, 1.0f), Source(*clips / "long.avi", 640, 360, 30.0f)};
     }
-
-    std::string DataFolder() const { return home / "data/Brevonix Clipforge"; }
-    std::string EnginePath() const { return DataFolder() + "/cfengine"; }
-    void InstallEngine() { ASSERT_EQ(::symlink(CLIPFORGE_ENGINE, EnginePath().c_str()), 0); }
 
     // Runs job `index` to its end and returns it.
     EngineJob RunJob(CEngineRunner& runner, int index)
     {
         EXPECT_TRUE(runner.StartJob(index));
         // Busy from the start until the job has ended (a quick failure may be over already).
-        if (!runner.IsEngineBusy())
+        if (!runner.IsEngineBusy()) {
             EXPECT_TRUE(runner.RunningJob().Ended()) << "a started job read idle before it ended";
+        }
         EXPECT_TRUE(runner.WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::minutes(2)));
         ExpectIdle(runner);
         return runner.RunningJob();
@@ -168,32 +140,26 @@ protected:
         EXPECT_EQ(scan::ChildrenOf(::getpid()).size(), 0u) << scan::Describe(scan::ChildrenOf(::getpid()));
     }
 
-    static TempDir* clips;
-    TempDir home;
-    ScopedEnv homeVar{"HOME", home.path()};
-    ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
-    std::string outputFolder = home / "out";
     CMediaProfile profile;
     std::vector<MediaFile> sources;
     RecordingMessages messages;
 };
-TempDir* RunnerTest::clips = nullptr;
 
 }  // namespace
 
 TEST_F(RunnerTest, BatchReportsEveryFileAsItEnded)
 {
-    CEngineRunner runner(sources, profile, outputFolder, messages);
+    CEngineRunner runner(sources, profile, out, messages);
     const EngineJob one = RunJob(runner, 0);
     const EngineJob notes = RunJob(runner, 1);
     const EngineJob two = RunJob(runner, 2);
 
     EXPECT_EQ(one.state, State::Converted);
-    EXPECT_EQ(one.outputPath, outputFolder + "/one.mp4");
+    EXPECT_EQ(one.outputPath, out + "/a.mp4");
     EXPECT_TRUE(one.engineEnd.Succeeded());
     EXPECT_EQ(StreamsOf(one.outputPath), (std::vector<std::string>{"video", "audio"}));
     EXPECT_EQ(two.state, State::Converted);
-    EXPECT_EQ(two.outputPath, outputFolder + "/two.mp4");
+    EXPECT_EQ(two.outputPath, out + "/b.mp4");
     EXPECT_EQ(StreamsOf(two.outputPath), (std::vector<std::string>{"video", "audio"}));
 
     // The engine's verdict on the text file reaches the job: how it ended and its words.
@@ -209,7 +175,7 @@ TEST_F(RunnerTest, BatchReportsEveryFileAsItEnded)
 
 TEST_F(RunnerTest, StartJobRefusesIndexesOutsideTheList)
 {
-    CEngineRunner runner(sources, profile, outputFolder, messages);
+    CEngineRunner runner(sources, profile, out, messages);
     const size_t threads = scan::Threads();
     const int count = static_cast<int>(sources.size());
     for (int index : {-1, count, count + 1, INT_MIN, INT_MAX}) {
@@ -225,7 +191,7 @@ TEST_F(RunnerTest, StartJobRefusesIndexesOutsideTheList)
 TEST_F(RunnerTest, SecondStartWaitsForTheRunningJob)
 {
     LongClip();
-    CEngineRunner runner(sources, profile, outputFolder, messages);
+    CEngineRunner runner(sources, profile, out, messages);
     ASSERT_TRUE(runner.StartJob(3));
     EXPECT_FALSE(runner.StartJob(0)) << "one job at a time";
     EXPECT_EQ(runner.RunningJob().sourcePath, *clips / "long.avi");
@@ -268,21 +234,21 @@ TEST_F(RunnerTest, LaunchFailuresShowTheCauseThenTheLoadMessageForEveryFile)
         c.breakIt();
 
         RecordingMessages shown;
-        CEngineRunner runner(sources, profile, outputFolder, shown);
+        CEngineRunner runner(sources, profile, out, shown);
         for (int index = 0; index < 3; ++index) {
             const EngineJob job = RunJob(runner, index);
             EXPECT_EQ(job.state, State::NotLaunched);
             EXPECT_EQ(job.launchError, c.launchError);
         }
         EXPECT_EQ(shown.Messages(), (std::vector<Shown>{c.cause, kLoadFailed, c.cause, kLoadFailed, c.cause, kLoadFailed}));
-        EXPECT_EQ(scan::Entries(outputFolder), std::vector<std::string>{});
+        EXPECT_EQ(scan::Entries(out), std::vector<std::string>{});
     }
 }
 
 TEST_F(RunnerTest, DeletedDataFolderIsMadeAgain)
 {
     ASSERT_EQ(RunProgram({"rm", "-rf", DataFolder()}).exitCode, 0);
-    CEngineRunner runner(sources, profile, outputFolder, messages);
+    CEngineRunner runner(sources, profile, out, messages);
     EXPECT_EQ(RunJob(runner, 0).state, State::NotLaunched);
     EXPECT_TRUE(Exists(DataFolder()));
     EXPECT_EQ(messages.Messages(), (std::vector<Shown>{kEngineMissing, kLoadFailed}));
@@ -294,7 +260,7 @@ TEST_F(RunnerTest, DeletedDataFolderIsMadeAgain)
 
 TEST_F(RunnerTest, AbortWhileLaunchingStartsNoEngine)
 {
-    CEngineRunner runner(sources, profile, outputFolder, messages);
+    CEngineRunner runner(sources, profile, out, messages);
     std::mutex lock;
     std::condition_variable changed;
     bool reached = false, release = false;
@@ -321,7 +287,7 @@ TEST_F(RunnerTest, AbortWhileLaunchingStartsNoEngine)
 
     ExpectIdle(runner);
     EXPECT_EQ(runner.RunningJob().state, State::Aborted);
-    EXPECT_EQ(scan::Entries(outputFolder), std::vector<std::string>{}) << "an engine ran for an aborted job";
+    EXPECT_EQ(scan::Entries(out), std::vector<std::string>{}) << "an engine ran for an aborted job";
     EXPECT_EQ(messages.Messages(), std::vector<Shown>{});
 
     runner.SetLaunchObserver(nullptr);
@@ -331,9 +297,9 @@ TEST_F(RunnerTest, AbortWhileLaunchingStartsNoEngine)
 TEST_F(RunnerTest, AbortWhileRunningStopsTheEngineGroupAtOnce)
 {
     LongClip();
-    CEngineRunner runner(sources, profile, outputFolder, messages);
+    CEngineRunner runner(sources, profile, out, messages);
     ASSERT_TRUE(runner.StartJob(3));
-    const std::string output = outputFolder + "/long.mp4";
+    const std::string output = out + "/long.mp4";
     ASSERT_TRUE(scan::WaitFor([&] { return FileSizeOf(output) > 0; })) << "the engine never wrote";
 
     // The engine as it runs: our child, in the data folder, in a group of its own with
@@ -364,7 +330,7 @@ TEST_F(RunnerTest, AbortWhileAMessageIsOpenDoesNotWaitForIt)
 {
     ::unlink(EnginePath().c_str());
     messages.Hold();
-    CEngineRunner runner(sources, profile, outputFolder, messages);
+    CEngineRunner runner(sources, profile, out, messages);
     ASSERT_TRUE(runner.StartJob(0));
     ASSERT_TRUE(messages.WaitForOpen(1));
     EXPECT_TRUE(runner.IsEngineBusy()) << "the job is not over while its message is open";
@@ -402,7 +368,7 @@ TEST_F(RunnerTest, StartAbortCyclesLeaveNothingBehind)
     const size_t fds = scan::OpenFds();
     const size_t threads = scan::Threads();
     {
-        CEngineRunner runner(sources, profile, outputFolder, messages);
+        CEngineRunner runner(sources, profile, out, messages);
         for (int cycle = 0; cycle < 200; ++cycle) {
             SCOPED_TRACE(cycle);
             ASSERT_TRUE(runner.StartJob(cycle % 2 == 0 ? 0 : 3));
