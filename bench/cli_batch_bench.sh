@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=${1:-$root/build/bench}
+build=$(realpath -m -- "${1:-$root/build/bench}")
 preset=${PRESET:-0}
 rounds=${ROUNDS:-3}
 clips=20

@@ -161,9 +161,9 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
         messages.ShowMessage("Failed at MediaInfo_Inform\n", app::kAppTitle);
         return false;
     }
-    const std::string report = FromWide(inform(mediaInfoHandle, 0));
+    // The full report is costly to build; it is only made for someone who reads it.
     if (informTrace != nullptr)
-        *informTrace << report << '\n';
+        *informTrace << FromWide(inform(mediaInfoHandle, 0)) << '\n';
 
     auto get = As<MediaInfoGetFn>(Resolve("MediaInfo_Get"));
     if (get == nullptr) {
