@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   # core, GUI and preview
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgl-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # media facts (the library is opened at run time; -dev brings the header)
