@@ -35,13 +35,13 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     int errPipe[2] = {-1, -1};
     int execPipe[2] = {-1, -1};
     int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    auto closeAll = [&] {
+        for (int* fd : {&devNull, &errPipe[0], &errPipe[1], &execPipe[0], &execPipe[1]})
+            CloseIfOpen(*fd);
+    };
     if (devNull < 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 || ::pipe2(execPipe, O_CLOEXEC) != 0) {
         error = std::string("cannot create pipes: ") + std::strerror(errno);
-        CloseIfOpen(devNull);
-        CloseIfOpen(errPipe[0]);
-        CloseIfOpen(errPipe[1]);
-        CloseIfOpen(execPipe[0]);
-        CloseIfOpen(execPipe[1]);
+        closeAll();
         return false;
     }
 
@@ -60,11 +60,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     const pid_t child = ::fork();
     if (child < 0) {
         error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
-        CloseIfOpen(devNull);
-        CloseIfOpen(errPipe[0]);
-        CloseIfOpen(errPipe[1]);
-        CloseIfOpen(execPipe[0]);
-        CloseIfOpen(execPipe[1]);
+        closeAll();
         return false;
     }
     if (child == 0) {
