@@ -215,7 +215,7 @@ TEST_F(CliConvertTest, StopSignalAbortsTheEngineAndExits130)
         RunningCli cli({"--preset", "0", "--output", out, LongClip(), *clips / "a.mp4"}, theirs, ours);
         ASSERT_TRUE(cli.spawned);
         // Running for more than a second, with a progress update shown and output written.
-        ASSERT_TRUE(scan::WaitFor([&] { return Contains(cli.Text(), "elapsed 00:00:01") && FileSizeOf(output) > 0; }))
+        ASSERT_TRUE(WaitUntil([&] { return Contains(cli.Text(), "elapsed 00:00:01") && FileSizeOf(output) > 0; }))
             << cli.Text();
         const std::vector<scan::ProcInfo> engines = scan::ChildrenOf(cli.pid);
         ASSERT_EQ(engines.size(), 1u) << scan::Describe(engines);

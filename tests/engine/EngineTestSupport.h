@@ -8,7 +8,10 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/TestSupport.h"
+
 namespace enginetest {
+using testsupport::WaitUntil;
 
 std::string EnginePath();
 std::string CliPath();
@@ -52,9 +55,6 @@ struct EngineResult {
 EngineResult RunEngine(const std::vector<std::string>& args, const LaunchOptions& options = {});
 
 std::string LastLine(const std::string& text);
-
-// Polls a condition until it holds or the timeout passes.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // The processes whose parent is pid, and whether a process still runs (a zombie has
 // ended).

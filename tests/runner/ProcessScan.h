@@ -73,25 +73,17 @@ inline std::vector<ProcInfo> AllProcesses()
     return found;
 }
 
-// Children of `parent` (zombies included).
-inline std::vector<ProcInfo> ChildrenOf(pid_t parent)
+// Processes whose `field` (ppid, pgid) is `value`, zombies included.
+inline std::vector<ProcInfo> ProcessesWith(pid_t ProcInfo::*field, pid_t value)
 {
-    std::vector<ProcInfo> children;
+    std::vector<ProcInfo> found;
     for (const ProcInfo& info : AllProcesses())
-        if (info.ppid == parent)
-            children.push_back(info);
-    return children;
+        if (info.*field == value)
+            found.push_back(info);
+    return found;
 }
-
-// Everything still in process group `group` (zombies included).
-inline std::vector<ProcInfo> GroupMembers(pid_t group)
-{
-    std::vector<ProcInfo> members;
-    for (const ProcInfo& info : AllProcesses())
-        if (info.pgid == group)
-            members.push_back(info);
-    return members;
-}
+inline std::vector<ProcInfo> ChildrenOf(pid_t parent) { return ProcessesWith(&ProcInfo::ppid, parent); }
+inline std::vector<ProcInfo> GroupMembers(pid_t group) { return ProcessesWith(&ProcInfo::pgid, group); }
 
 // Those that have not ended (zombies left out).
 inline std::vector<ProcInfo> Living(const std::vector<ProcInfo>& processes)
@@ -108,20 +100,6 @@ inline std::string LinkTarget(const std::string& path)
     char buffer[4096];
     const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
     return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
-}
-
-// Polls `condition` until it holds or `limit` has passed; true when it held.
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(30))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 inline std::string Describe(const std::vector<ProcInfo>& processes)

@@ -133,7 +133,7 @@ TEST(ProcessTest, TerminateStopsTheWholeGroupWhileAnotherThreadWaits)
         ASSERT_EQ(process.Start("/bin/sh", {"-c", c.script}, "/"), 0);
         ProcessEnd end;
         std::thread waiter([&] { end = process.Wait(); });
-        ASSERT_TRUE(scan::WaitFor([&] { return process.LastErrorLine() == "started"; }));
+        ASSERT_TRUE(WaitUntil([&] { return process.LastErrorLine() == "started"; }));
         const pid_t group = process.Id();
         ASSERT_GE(scan::GroupMembers(group).size(), 2u);
         process.Terminate();
@@ -143,7 +143,7 @@ TEST(ProcessTest, TerminateStopsTheWholeGroupWhileAnotherThreadWaits)
         EXPECT_EQ(end.signal, c.signal);
         // SIGKILL has been sent to what was left of the group; it takes effect as the
         // kernel delivers it, and the dead may stay zombies until their adopter reaps them.
-        EXPECT_TRUE(scan::WaitFor([&] { return scan::Living(scan::GroupMembers(group)).empty(); }))
+        EXPECT_TRUE(WaitUntil([&] { return scan::Living(scan::GroupMembers(group)).empty(); }))
             << scan::Describe(scan::GroupMembers(group));
         EXPECT_EQ(scan::ChildrenOf(::getpid()).size(), 0u);
         process.Terminate();  // after the end: nothing to signal, nothing happens
@@ -158,7 +158,7 @@ TEST(ProcessTest, DestroyingARunningProcessStopsAndReapsIt)
         Process process;
         ASSERT_EQ(process.Start("/bin/sleep", {"1000"}, "/"), 0);
         pid = process.Id();
-        ASSERT_TRUE(scan::WaitFor([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             scan::ProcInfo info;
             return scan::ReadProc(pid, info) && info.name == "sleep";
         }));

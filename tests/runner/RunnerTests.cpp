@@ -277,7 +277,7 @@ TEST_F(RunnerTest, AbortWhileLaunchingStartsNoEngine)
     }
     // The abort lands while the worker is between its checks and the engine start.
     auto abort = std::async(std::launch::async, [&] { runner.AbortConversion(); });
-    EXPECT_TRUE(scan::WaitFor([&] { return !runner.IsEngineBusy(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !runner.IsEngineBusy(); }));
     {
         std::lock_guard<std::mutex> guard(lock);
         release = true;
@@ -300,7 +300,7 @@ TEST_F(RunnerTest, AbortWhileRunningStopsTheEngineGroupAtOnce)
     CEngineRunner runner(sources, profile, out, messages);
     ASSERT_TRUE(runner.StartJob(3));
     const std::string output = out + "/long.mp4";
-    ASSERT_TRUE(scan::WaitFor([&] { return FileSizeOf(output) > 0; })) << "the engine never wrote";
+    ASSERT_TRUE(WaitUntil([&] { return FileSizeOf(output) > 0; })) << "the engine never wrote";
 
     // The engine as it runs: our child, in the data folder, in a group of its own with
     // its ffmpeg, reading nothing.
@@ -374,9 +374,9 @@ TEST_F(RunnerTest, StartAbortCyclesLeaveNothingBehind)
             ASSERT_TRUE(runner.StartJob(cycle % 2 == 0 ? 0 : 3));
             // Abort at once, once the engine is started, or once it is writing.
             if (cycle % 3 == 1) {
-                ASSERT_TRUE(scan::WaitFor([&] { return runner.RunningJob().state != State::Launching; }));
+                ASSERT_TRUE(WaitUntil([&] { return runner.RunningJob().state != State::Launching; }));
             } else if (cycle % 3 == 2) {
-                ASSERT_TRUE(scan::WaitFor([&] {
+                ASSERT_TRUE(WaitUntil([&] {
                     const EngineJob job = runner.RunningJob();
                     return job.Ended() || FileSizeOf(job.outputPath) >= 0;
                 }));
@@ -388,7 +388,7 @@ TEST_F(RunnerTest, StartAbortCyclesLeaveNothingBehind)
             ASSERT_EQ(scan::ChildrenOf(::getpid()).size(), 0u) << scan::Describe(scan::ChildrenOf(::getpid()));
         }
     }
-    EXPECT_TRUE(scan::WaitFor([&] { return scan::Threads() == threads; })) << scan::Threads() << " vs " << threads;
+    EXPECT_TRUE(WaitUntil([&] { return scan::Threads() == threads; })) << scan::Threads() << " vs " << threads;
     EXPECT_EQ(scan::OpenFds(), fds);
     EXPECT_EQ(scan::ChildrenOf(::getpid()).size(), 0u);
     EXPECT_EQ(messages.Messages(), std::vector<Shown>{});

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -127,6 +128,18 @@ void MakeClip(const std::string& path, int width, int height, double seconds, in
     const ProgramResult result = RunProgram(argv);
     if (result.exitCode != 0)
         throw std::runtime_error("ffmpeg could not make " + path + ": " + result.err);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void WriteFile(const std::string& path, const std::string& content)

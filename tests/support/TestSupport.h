@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,10 @@ ProgramResult RunProgram(const std::vector<std::string>& argv);
 // Writes a short clip with ffmpeg's test sources. width 0 makes an audio-only file;
 // channels 0 makes a file without audio. The container follows the file's extension.
 void MakeClip(const std::string& path, int width, int height, double seconds, int channels);
+
+// Polls `condition` until it holds or `timeout` has passed; true when it held.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
