@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/AppNames.h"
+#include "base/AppNames.h"
 
 // The main window arrives with its own change; until then the program opens an empty
 // window under its title so that set-up and start can be checked end to end.

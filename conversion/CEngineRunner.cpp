@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/AppNames.h"
-#include "app/PathServices.h"
+#include "base/AppNames.h"
+#include "base/PathServices.h"
 #include "conversion/JobCommandLine.h"
 #include "platform/Messages.h"
 

@@ -1,6 +1,6 @@
 #include "conversion/TimeSizeText.h"
 
-#include "conversion/TextFormat.h"
+#include "base/TextFormat.h"
 
 std::string FormatSeconds(int32_t s)
 {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "conversion/TextFormat.h"
+#include "base/TextFormat.h"
 #include "profiles/PresetCatalogue.h"
 #include "sources/MediaFile.h"
 

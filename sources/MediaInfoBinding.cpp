@@ -1,6 +1,6 @@
 #include "sources/MediaInfoBinding.h"
 
-#include "app/AppNames.h"
+#include "base/AppNames.h"
 #include "platform/Messages.h"
 
 #include <QString>

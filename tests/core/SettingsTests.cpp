@@ -4,8 +4,8 @@
 #include <memory>
 #include <sstream>
 
-#include "app/PathServices.h"
-#include "app/SettingsFile.h"
+#include "base/PathServices.h"
+#include "base/SettingsFile.h"
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
 
@@ -99,9 +99,21 @@ TEST_F(SettingsTest, FileWhereTheDataFolderShouldBe)
     EXPECT_EQ(ReadFile(DataFolder()), "not a folder");
 }
 
+TEST_F(SettingsTest, DataFolderOfANewAccountIsMadeWithItsParents)
+{
+    ScopedEnv fresh("XDG_DATA_HOME", home / "new/.local/share");
+    std::string path;
+    EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+    EXPECT_EQ(path, home / "new/.local/share/Brevonix Clipforge/settings.ini");
+    EXPECT_TRUE(Exists(home / "new/.local/share/Brevonix Clipforge"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(SettingsTest, DataFolderThatCannotBeMade)
 {
-    ScopedEnv nowhere("XDG_DATA_HOME", home / "missing/parent");
+    // A plain file stands where a parent folder should be.
+    WriteFile(home / "blocked", "a file");
+    ScopedEnv nowhere("XDG_DATA_HOME", home / "blocked/parent");
     std::string path;
     EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
     EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
@@ -112,7 +124,7 @@ TEST_F(SettingsTest, DataFolderThatCannotBeMade)
     EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
     EXPECT_FALSE(app::SaveSettings(loaded, messages));
     EXPECT_EQ(messages.shown.size(), 4u);
-    EXPECT_FALSE(Exists(home / "missing"));
+    EXPECT_EQ(ReadFile(home / "blocked"), "a file");
 }
 
 TEST(ReadSettings, LinesAndKeys)

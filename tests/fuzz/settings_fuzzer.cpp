@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/SettingsFile.h"
+#include "base/SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 // The media probe against the real libmediainfo, on files that ffmpeg makes for the test.
 
-#include "app/AppNames.h"
+#include "base/AppNames.h"
 #include "platform/Messages.h"
 #include "sources/MediaInfoBinding.h"
 

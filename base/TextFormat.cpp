@@ -1,4 +1,4 @@
-#include "conversion/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <clocale>
 #include <cstdarg>

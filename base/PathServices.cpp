@@ -1,11 +1,12 @@
-#include "app/PathServices.h"
+#include "base/PathServices.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QString>
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "app/AppNames.h"
+#include "base/AppNames.h"
 #include "platform/Messages.h"
 
 namespace app {
@@ -53,8 +54,12 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
     const std::string base = GetAppDataFolder();
     const std::string folder = JoinPath(base, kDataFolderName);
     // Anything already standing there, even a file, counts as the folder; a file is
-    // then caught by the engine test below.
-    if (base.empty() || (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)) {
+    // then caught by the engine test below. On a new account ~/.local/share itself may
+    // not exist yet: its missing parents are made too.
+    const auto makeFolder = [&folder] { return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST; };
+    const bool made = !base.empty() &&
+                      (makeFolder() || (errno == ENOENT && QDir().mkpath(QString::fromLocal8Bit(base.c_str())) && makeFolder()));
+    if (!made) {
         messages.ShowMessage(kDataFolderFailedText, kAppTitle);
         return false;
     }

@@ -1,4 +1,4 @@
-#include "app/SettingsFile.h"
+#include "base/SettingsFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/AppNames.h"
-#include "app/PathServices.h"
+#include "base/AppNames.h"
+#include "base/PathServices.h"
 
 namespace app {
 namespace {
