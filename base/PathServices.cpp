@@ -4,7 +4,10 @@
 #include <QStandardPaths>
 #include <QString>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/AppNames.h"
 #include "platform/Messages.h"
@@ -75,5 +78,58 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
     return true;
 }
 
-}  // namespace app
+namespace {
 
+bool CopyFile(int from, int to)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
+}  // namespace
+
+bool PlaceBundledEngine(const std::string& bundledEngine)
+{
+    const std::string folder = GetDataFolder();
+    const std::string engine = JoinPath(folder, kEngineFileName);
+    struct stat info;
+    if (::stat(engine.c_str(), &info) == 0)
+        return true;
+    if (GetAppDataFolder().empty() || !QDir().mkpath(QString::fromLocal8Bit(folder.c_str())))
+        return false;
+    const int from = ::open(bundledEngine.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    std::string temporary = engine + ".XXXXXX";
+    const int to = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (to < 0) {
+        ::close(from);
+        return false;
+    }
+    const bool copied = CopyFile(from, to) && ::fchmod(to, 0755) == 0;
+    ::close(from);
+    const bool closed = ::close(to) == 0;
+    // link() refuses to replace anything that appeared meanwhile.
+    const bool placed = copied && closed && ::link(temporary.c_str(), engine.c_str()) == 0;
+    ::unlink(temporary.c_str());
+    return placed || ::stat(engine.c_str(), &info) == 0;
+}
+
+}  // namespace app

@@ -24,6 +24,11 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
 // The data folder itself (GetAppDataFolder() joined with the data folder name).
 std::string GetDataFolder();
 
+// Copies the engine installed with the program (`bundledEngine`) into the data folder
+// when the data folder has no engine yet, as an installer would. Nothing that stands
+// there is ever replaced. True when the data folder holds an engine afterwards.
+bool PlaceBundledEngine(const std::string& bundledEngine);
+
 inline constexpr const char* kDataFolderFailedText = "Failed to create data folder";
 inline constexpr const char* kEngineMissingText =
     "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge";

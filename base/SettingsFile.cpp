@@ -11,6 +11,8 @@
 
 #include "base/AppNames.h"
 #include "base/PathServices.h"
+#include "platform/Messages.h"
+#include "platform/Shell.h"
 
 namespace app {
 namespace {
@@ -136,6 +138,28 @@ bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages)
         ::unlink(temporary.c_str());
         return false;
     }
+    return true;
+}
+
+bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell,
+                     platform::IMessages& messages, std::string& chosen)
+{
+    std::string path;
+    if (!shell.ChooseFolder(output ? kOutputChooserTitle : kSnapshotChooserTitle, path) || path.empty())
+        return false;
+    // One trailing separator goes, but "/" stays a usable folder.
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.find_first_of("\r\n") != std::string::npos) {
+        messages.ShowMessage(kLineBreakFolderText, "");
+        return false;
+    }
+    std::string& folder = output ? settings.outputFolder : settings.snapshotFolder;
+    if (path != folder) {
+        folder = path;
+        SaveSettings(settings, messages);
+    }
+    chosen = path;
     return true;
 }
 

@@ -4,7 +4,10 @@
 #include <iosfwd>
 #include <string>
 
-namespace platform { class IMessages; }
+namespace platform {
+class IMessages;
+class IShell;
+}
 
 namespace app {
 
@@ -36,5 +39,18 @@ FolderSettings LoadSettings(platform::IMessages& messages);
 // name and renamed over it, so it is never left half-written. False when nothing was
 // written (data folder failures are reported, an unwritable file is not).
 bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages);
+
+inline constexpr const char* kOutputChooserTitle = "Browse output folder";
+inline constexpr const char* kSnapshotChooserTitle = "Browse snapshot folder";
+inline constexpr const char* kLineBreakFolderText =
+    "The name of this folder holds a line break, so it cannot be remembered. Please select another folder.";
+
+// Lets the user choose the output folder (`output` true) or the snapshot folder. A
+// choice that differs from the current folder (compared exactly: folders that differ
+// only in case are different folders here) is taken and saved. Returns true when a
+// folder was chosen, changed or not, and puts it in `chosen`; false when the chooser
+// was cancelled or the folder cannot be stored (said through `messages`).
+bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell,
+                     platform::IMessages& messages, std::string& chosen);
 
 }  // namespace app

@@ -10,8 +10,18 @@ namespace platform {
 class IMessages {
 public:
     virtual ~IMessages() = default;
-    // A message box with the OK button only.
+    // A message box with the OK button only. An empty caption shows the application
+    // title.
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+
+    enum class Icon { None, Question };
+    // A question with the Yes and No buttons; true for Yes. Programs that cannot ask
+    // (no one to answer) keep this default, which answers No.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption, Icon icon)
+    {
+        (void)text, (void)caption, (void)icon;
+        return false;
+    }
 
     // A message box raised on a worker thread. `dismissed` runs once the user has
     // closed it, on whatever thread that happens. The worker waits for that, but an

@@ -1,0 +1,452 @@
+#include "app/CAppDlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+#include <iostream>
+#include <sys/stat.h>
+
+#include "app/CHtmlCtrl.h"
+#include "base/AppNames.h"
+#include "base/PathServices.h"
+#include "conversion/CEngineRunner.h"
+#include "conversion/TimeSizeText.h"
+#include "platform/DialogUnits.h"
+#include "platform/Messages.h"
+#include "platform/Shell.h"
+#include "profiles/FormatMenu.h"
+#include "profiles/PresetCatalogue.h"
+#include "sources/CLoadingDialog.h"
+
+namespace {
+
+constexpr const char* kNoFilesText = "Please add at least one video file to convert.";
+constexpr const char* kNoOutputFolderText = "Output folder not exist. Please select another folder.";
+constexpr const char* kNothingSelectedText = "No files selected! Please select a file from list below to remove.";
+constexpr const char* kRemoveQuestion = "Are you sure you want to remove the selected files?";
+constexpr const char* kRemoveFailedText = "Internal error, failed to remove file from list";
+constexpr const char* kOpenTitle = "Open";
+constexpr const char* kFileFilter =
+    "Video Files|*.avi;*.mpg;*.mpeg;*.mpe;*.dat;*.vob;*.mpv;*.m1v;*.m2v;*.mv1;*.mv2;*.mp1;*.mp2;*.mpv1;*.mpv2;"
+    "*.mp1v;*.mp2v;*.wmv;*.asf;*.mp4;*.mov;*.3gp;*.ts;*.m2ts;*.tp;*.trp;*.3g2;*.rm;*.rmvb;*.flv;*.mkv;*.dv;*.nut;"
+    "*nsv|Audio Files|*.mp3;*.m4a;*.mp2;*.mpa;*.wma;*.aac;*.ac3;*.ogg;*.aiff;*.ra;*.ram;*.wav;*.asf|All Files|*.*||";
+
+const QRect kListRect(10, 45, 440, 256);
+const QRect kVideoRect(460, 45, 248, 186);
+
+QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+QLabel* MakeCaption(const char* text, QWidget* parent, const QRect& place)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setGeometry(place);
+    QFont font(QStringLiteral("Ariel"));
+    font.setPointSize(9);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* MakeButton(const char* text, QWidget* parent, const QRect& place)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setGeometry(place);
+    // No button takes Enter: it ends the window instead.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      messages(messages),
+      shell(shell),
+      mediaInfo(messages, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cout)
+{
+    setWindowTitle(QString::fromUtf8(app::kMainWindowTitle));
+    setFixedSize(platform::DialogUnits(477, 270));
+    pendingFilesTimer.setInterval(kPendingFilesPeriodMs);
+    pendingFilesTimer.setSingleShot(true);
+    connect(&pendingFilesTimer, &QTimer::timeout, this, &CAppDlg::ProcessPendingFiles);
+    runner = std::make_unique<CEngineRunner>(sources, profile, folders.outputFolder, messages);
+
+    CreateControls();
+    LoadSettings();
+    setAcceptDrops(true);
+}
+
+CAppDlg::~CAppDlg()
+{
+    mediaInfo.ReleaseMediaInfo();
+}
+
+void CAppDlg::CreateControls()
+{
+    addFilesButton = MakeButton("Add Files", this, platform::DialogRect(7, 7, 50, 14));
+    removeFilesButton = MakeButton("Remove Files", this, platform::DialogRect(77, 7, 50, 14));
+    connect(addFilesButton, &QPushButton::clicked, this, &CAppDlg::AddFilesFromDialog);
+    connect(removeFilesButton, &QPushButton::clicked, this, &CAppDlg::RemoveSelectedFiles);
+
+    formatCaption = MakeCaption("Output Format:", this, QRect(10, 321, 95, 24));
+    formatButton = MakeButton("", this, QRect(105, 321, 347, 22));
+    formatButton->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
+    connect(formatButton, &QPushButton::clicked, this, &CAppDlg::OnFormatButton);
+    // Kept from the form for its place only; it has no use.
+    changeButton = MakeButton("Change", this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
+    changeButton->hide();
+
+    pathCaption = MakeCaption("Output Path:", this, QRect(10, 350, 95, 24));
+    outputPathBox = new QLineEdit(this);
+    outputPathBox->setGeometry(105, 350, 347, 24);
+    outputPathBox->setReadOnly(true);
+    browseButton = MakeButton("Browse", this, QRect(QPoint(457, 350), platform::DialogUnits(50, 14)));
+    connect(browseButton, &QPushButton::clicked, this, &CAppDlg::OnBrowse);
+    convertButton = MakeButton("Convert", this, QRect(QPoint(40, 389), platform::DialogUnits(60, 20)));
+    connect(convertButton, &QPushButton::clicked, this, &CAppDlg::OnConvert);
+
+    instructionsPane = new CHtmlCtrl(this);
+    instructionsPane->setGeometry(kListRect);
+    instructionsPane->setSource(QUrl::fromLocalFile(StartPagePath()));
+    connect(instructionsPane, &CHtmlCtrl::command, this,
+            [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
+
+    sourceListView = new QTableWidget(0, 3, this);
+    sourceListView->setGeometry(kListRect);
+    sourceListView->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Duration"),
+                                               QStringLiteral("Estimate Size")});
+    sourceListView->setColumnWidth(0, 265);
+    sourceListView->setColumnWidth(1, 100);
+    sourceListView->setColumnWidth(2, 200);
+    sourceListView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    sourceListView->verticalHeader()->hide();
+    sourceListView->verticalHeader()->setDefaultSectionSize(sourceListView->fontMetrics().height() + 6);
+    sourceListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sourceListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    sourceListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sourceListView->setShowGrid(true);
+    sourceListView->setWordWrap(false);
+    sourceListView->setTextElideMode(Qt::ElideLeft);
+    sourceListView->hide();
+
+    videoArea = new QWidget(this);
+    videoArea->setGeometry(kVideoRect);
+    videoArea->setAttribute(Qt::WA_OpaquePaintEvent);
+    videoArea->setAutoFillBackground(true);
+    QPalette black = videoArea->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    videoArea->setPalette(black);
+}
+
+QString CAppDlg::StartPagePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/start.html");
+}
+
+void CAppDlg::LoadSettings()
+{
+    folders = app::LoadSettings(messages);
+    outputPathBox->setText(Local(folders.outputFolder));
+    formatButton->setText(Local(profile.GetPresetName()));
+}
+
+// --- Convert and the start page ----------------------------------------------------------
+
+void CAppDlg::OnConvert()
+{
+    if (sources.empty()) {
+        messages.ShowMessage(kNoFilesText, "");
+        return;
+    }
+    // A plain file at the output path is no folder to write into either.
+    if (!IsFolder(folders.outputFolder)) {
+        messages.ShowMessage(kNoOutputFolderText, "");
+        return;
+    }
+}
+
+void CAppDlg::OnInstructionsCommand(const std::string& command)
+{
+    if (command == "addvideofile")
+        AddFilesFromDialog();
+}
+
+// --- Adding files ------------------------------------------------------------------------
+
+void CAppDlg::AddFilesFromDialog()
+{
+    const std::vector<std::string> chosen = shell.OpenFiles(kOpenTitle, app::GetVideosFolder(), kFileFilter);
+    QueueFiles(chosen);
+}
+
+void CAppDlg::AddDroppedFiles(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> accepted;
+    for (const std::string& path : paths) {
+        // A path cut to the buffer would name some other file: leave it out instead.
+        if (path.size() < kDropPathBuffer)
+            accepted.push_back(path);
+    }
+    QueueFiles(accepted);
+}
+
+void CAppDlg::QueueFiles(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    // Files added while a load is under way join its queue; one loading window serves all.
+    if (loadState == LoadState::Idle)
+        pendingFiles.clear();
+    pendingFiles.insert(pendingFiles.end(), paths.begin(), paths.end());
+    if (loadState == LoadState::Idle)
+        StartLoading();
+    if (!sourceListView->isVisible()) {
+        sourceListView->setGeometry(kListRect);
+        instructionsPane->hide();
+        sourceListView->show();
+    }
+}
+
+void CAppDlg::StartLoading()
+{
+    loadState = LoadState::Queued;
+    setAcceptDrops(false);
+    pendingFilesTimer.start();
+    loadingWindow = new CLoadingDialog(this);
+    loadingWindow->setAttribute(Qt::WA_DeleteOnClose);
+    PlaceLoadingWindow();
+    loadingWindow->show();
+}
+
+void CAppDlg::PlaceLoadingWindow()
+{
+    loadingWindow->move(frameGeometry().topLeft() + QPoint(150, 150));
+}
+
+void CAppDlg::ProcessPendingFiles()
+{
+    loadState = LoadState::Probing;
+    setEnabled(false);
+    ProbeNextFile();
+}
+
+void CAppDlg::ProbeNextFile()
+{
+    if (closeRequested || pendingFiles.empty()) {
+        FinishLoading();
+        if (closeRequested)
+            close();
+        return;
+    }
+    const std::string path = pendingFiles.front();
+    pendingFiles.pop_front();
+    mediaInfo.ProbeSource(path, [this](const std::string& probed, const sources::ProbeFacts& facts) {
+        AddSource(probed, facts);
+    });
+    // The event loop turns between files, so both windows keep painting.
+    QTimer::singleShot(0, this, &CAppDlg::ProbeNextFile);
+}
+
+void CAppDlg::FinishLoading()
+{
+    if (loadingWindow) {
+        loadingWindow->close();
+        loadingWindow = nullptr;
+        loadingClosedOnce = 1;
+    }
+    loadState = LoadState::Idle;
+    setEnabled(true);
+    setAcceptDrops(true);
+    emit loadingFinished();
+}
+
+void CAppDlg::AddSource(const std::string& path, const sources::ProbeFacts& facts)
+{
+    const int row = sourceListView->rowCount();
+    sourceListView->insertRow(row);
+    sourceListView->setItem(row, 0, new QTableWidgetItem(Local(path)));
+    sourceListView->setItem(row, 1, new QTableWidgetItem(Local(facts.durationText)));
+    sourceListView->setItem(row, 2, new QTableWidgetItem(Local(FormatByteSize(profile.EstimateOutputSize(facts.durationSeconds)))));
+    MediaFile file;
+    file.width = facts.width;
+    file.height = facts.height;
+    file.durationSeconds = facts.durationSeconds;
+    file.sourcePath = path;
+    sources.push_back(file);
+}
+
+void CAppDlg::RemoveSelectedFiles()
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : sourceListView->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty()) {
+        messages.ShowMessage(kNothingSelectedText, "");
+        return;
+    }
+    if (!messages.AskYesNo(kRemoveQuestion, "", platform::IMessages::Icon::Question))
+        return;
+    // From the last row up, so the positions still to go stay valid.
+    std::sort(rows.rbegin(), rows.rend());
+    for (int row : rows) {
+        if (row < 0 || static_cast<std::size_t>(row) >= sources.size()) {
+            messages.ShowMessage(kRemoveFailedText, "");
+            continue;
+        }
+        sourceListView->removeRow(row);
+        sources.erase(sources.begin() + row);
+    }
+}
+
+// --- The format menu ---------------------------------------------------------------------
+
+void CAppDlg::BuildMenu(int menuId, QMenu& menu)
+{
+    if (menuId != kFormatMenu)
+        return;
+    const std::function<void(QMenu&, const profiles::FormatMenuGroup&)> fill =
+        [&fill](QMenu& into, const profiles::FormatMenuGroup& group) {
+            for (int command : group.commands)
+                into.addAction(Local(profiles::FormatMenuItemText(command)))->setData(command);
+            for (const profiles::FormatMenuGroup& sub : group.subGroups)
+                fill(*into.addMenu(Local(sub.title)), sub);
+        };
+    for (const profiles::FormatMenuGroup& group : profiles::FormatMenuGroups())
+        fill(*menu.addMenu(Local(group.title)), group);
+}
+
+int CAppDlg::ShowPopupMenu(int menuId, int x, int y)
+{
+    // Built afresh for each showing; it marks no current item.
+    QMenu menu(this);
+    BuildMenu(menuId, menu);
+    if (menu.isEmpty())
+        return 0;
+    QAction* chosen = menu.exec(QPoint(x, y));
+    const int command = chosen ? chosen->data().toInt() : 0;
+    if (command != 0)
+        OnFormatCommand(command);
+    return command;
+}
+
+void CAppDlg::OnFormatButton()
+{
+    const QPoint bottomLeft = formatButton->mapToGlobal(QPoint(0, formatButton->height()));
+    ShowPopupMenu(kFormatMenu, bottomLeft.x(), bottomLeft.y());
+}
+
+bool CAppDlg::OnFormatCommand(int command)
+{
+    const int index = profiles::PresetIndexOfCommand(command);
+    if (index < 0)
+        return false;
+    profile.SetPreset(index);
+    UpdateProfileDisplay();
+    return true;
+}
+
+void CAppDlg::UpdateProfileDisplay()
+{
+    formatButton->setText(Local(profile.GetPresetName()));
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        const std::string size = FormatByteSize(profile.EstimateOutputSize(sources[k].durationSeconds));
+        sourceListView->setItem(static_cast<int>(k), 2, new QTableWidgetItem(Local(size)));
+    }
+}
+
+// --- The output folder -------------------------------------------------------------------
+
+void CAppDlg::OnBrowse()
+{
+    std::string chosen;
+    if (app::BrowseForFolder(folders, true, shell, messages, chosen))
+        outputPathBox->setText(Local(chosen));
+}
+
+// --- Window events -----------------------------------------------------------------------
+
+void CAppDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        accept();
+        return;
+    case Qt::Key_Escape:
+        reject();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CAppDlg::closeEvent(QCloseEvent* event)
+{
+    // Files still queued are dropped; the window goes once the file being probed is done.
+    pendingFiles.clear();
+    pendingFilesTimer.stop();
+    if (loadState == LoadState::Probing) {
+        closeRequested = true;
+        event->ignore();
+        return;
+    }
+    if (loadState == LoadState::Queued)
+        FinishLoading();
+    QDialog::closeEvent(event);
+}
+
+void CAppDlg::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (loadingWindow && loadingClosedOnce == 0) {
+        PlaceLoadingWindow();
+        loadingWindow->show();
+    }
+}
+
+void CAppDlg::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    // The video area paints itself; the background never paints over a playing video.
+    painter.setClipRegion(QRegion(rect()).subtracted(videoArea->geometry()));
+    painter.fillRect(event->rect(), palette().window());
+}
+
+void CAppDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CAppDlg::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+    }
+    event->acceptProposedAction();
+    AddDroppedFiles(paths);
+}

@@ -1,0 +1,64 @@
+#include "platform/qt/QtMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+namespace platform {
+namespace {
+
+bool OnGuiThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+}  // namespace
+
+QtMessages::QtMessages(QWidget* owner, std::string defaultCaption)
+    : owner(owner), defaultCaption(std::move(defaultCaption))
+{
+}
+
+QWidget* QtMessages::Owner() const
+{
+    return owner ? owner.data() : QApplication::activeWindow();
+}
+
+QString QtMessages::Caption(const std::string& caption) const
+{
+    return QString::fromLocal8Bit((caption.empty() ? defaultCaption : caption).c_str());
+}
+
+void QtMessages::ShowMessage(const std::string& text, const std::string& caption)
+{
+    if (!OnGuiThread()) {
+        // Widgets live on the GUI thread only.
+        ShowMessageAsync(text, caption, [] {});
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, Caption(caption), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok,
+                    Owner());
+    box.exec();
+}
+
+bool QtMessages::AskYesNo(const std::string& text, const std::string& caption, Icon icon)
+{
+    QMessageBox box(icon == Icon::Question ? QMessageBox::Question : QMessageBox::NoIcon, Caption(caption),
+                    QString::fromLocal8Bit(text.c_str()), QMessageBox::Yes | QMessageBox::No, Owner());
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtMessages::ShowMessageAsync(const std::string& text, const std::string& caption,
+                                  std::function<void()> dismissed)
+{
+    // Queued even on the GUI thread, so the caller goes on before the box opens.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text, caption, dismissed = std::move(dismissed)] {
+            ShowMessage(text, caption);
+            dismissed();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/qt/QtShell.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace platform {
+
+QWidget* QtShell::Owner() const
+{
+    return owner ? owner.data() : QApplication::activeWindow();
+}
+
+std::vector<std::string> QtShell::OpenFiles(const std::string& title, const std::string& folder,
+                                            const std::string& filter)
+{
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(Owner(), QString::fromLocal8Bit(title.c_str()), QString::fromLocal8Bit(folder.c_str()),
+                                      QString::fromLocal8Bit(QtFileFilter(filter).c_str()));
+    std::vector<std::string> paths;
+    for (const QString& path : chosen)
+        paths.push_back(QDir::toNativeSeparators(path).toLocal8Bit().toStdString());
+    return paths;
+}
+
+bool QtShell::ChooseFolder(const std::string& title, std::string& folder)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(Owner(), QString::fromLocal8Bit(title.c_str()), QDir::homePath());
+    if (chosen.isEmpty())
+        return false;
+    folder = QDir::toNativeSeparators(chosen).toLocal8Bit().toStdString();
+    return true;
+}
+
+void QtShell::OpenFolder(const std::string& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(folder.c_str())));
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "support/FakePlatform.h"
+#include "support/TestSupport.h"
+
+namespace testsupport {
+
+// Turns the event loop until `condition` holds or the deadline passes.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 30000)
+{
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+// A home of its own for a window test: data folder, videos folder, settings.
+class WindowHome {
+public:
+    WindowHome() { MakeFolder(home / "data"); }
+    std::string DataFolder() const { return home / "data/Brevonix Clipforge"; }
+    std::string SettingsPath() const { return DataFolder() + "/settings.ini"; }
+    std::string Videos() const { return home / "Videos"; }
+
+    TempDir home;
+
+private:
+    ScopedEnv homeVar{"HOME", home.path()};
+    ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
+    ScopedEnv configVar{"XDG_CONFIG_HOME", home / "config"};
+};
+
+}  // namespace testsupport

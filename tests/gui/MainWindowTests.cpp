@@ -1,0 +1,505 @@
+// The main window on the offscreen platform, with the fake desktop seams and the real
+// media library on clips made by ffmpeg.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+
+#include "app/CAppDlg.h"
+#include "app/CHtmlCtrl.h"
+#include "core/CatalogueTable.h"
+#include "gui/GuiTestSupport.h"
+#include "profiles/PresetCatalogue.h"
+
+using namespace testsupport;
+using Box = FakePlatform::Box;
+
+namespace {
+
+const Box kNoFiles{Box::Kind::Message, "Please add at least one video file to convert.", "Brevonix Clipforge"};
+const Box kNoFolder{Box::Kind::Message, "Output folder not exist. Please select another folder.", "Brevonix Clipforge"};
+const Box kNothingSelected{Box::Kind::Message,
+                           "No files selected! Please select a file from list below to remove.",
+                           "Brevonix Clipforge"};
+const Box kRemoveQuestion{Box::Kind::Question, "Are you sure you want to remove the selected files?",
+                          "Brevonix Clipforge", platform::IMessages::Icon::Question};
+const Box kLibraryMissing{Box::Kind::Message, "Failed to load media analysis engine. Please reinstall Clipforge",
+                          "Brevonix Clipforge"};
+
+void PrintTo(const Box& box, std::ostream* out) { *out << "{\"" << box.text << "\", \"" << box.caption << "\"}"; }
+
+// Clips shared by every test of the suite, made once.
+class Clips {
+public:
+    static const Clips& Get()
+    {
+        static const Clips clips;
+        return clips;
+    }
+    std::string operator/(const std::string& name) const { return folder / name; }
+
+private:
+    Clips()
+    {
+        for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
+            MakeClip(folder / name, 64, 48, 1.0, 1);
+        MakeClip(folder / "minute.mp3", 0, 0, 60.0, 1);
+    }
+    TempDir folder;
+};
+
+std::vector<std::string> Column(const QTableWidget& list, int column)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < list.rowCount(); ++row)
+        texts.push_back(list.item(row, column) ? list.item(row, column)->text().toStdString() : std::string());
+    return texts;
+}
+
+std::vector<std::string> SourcePaths(const CAppDlg& window)
+{
+    std::vector<std::string> paths;
+    for (const MediaFile& file : window.Sources())
+        paths.push_back(file.sourcePath);
+    return paths;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { clips = &Clips::Get(); }
+
+    CAppDlg& Window()
+    {
+        if (!window) {
+            window = std::make_unique<CAppDlg>(fake, fake);
+            window->show();
+        }
+        return *window;
+    }
+
+    // Adds files through the fake open-file dialog and waits until they are probed.
+    void AddFiles(const std::vector<std::string>& files)
+    {
+        fake.ChooseFiles(files);
+        Window().AddFilesFromDialog();
+        ASSERT_TRUE(WaitFor([this] { return !window->IsLoading(); }));
+    }
+
+    void WriteSettings(const std::string& text)
+    {
+        MakeFolder(home.DataFolder());
+        WriteFile(home.SettingsPath(), text);
+    }
+
+    WindowHome home;
+    FakePlatform fake;
+    const Clips* clips = nullptr;
+    std::unique_ptr<CAppDlg> window;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, ConvertChecksTheListAndTheFolder)
+{
+    const std::string out = home.home / "out";
+    MakeFolder(out);
+    WriteSettings("savedir=" + out + "\n");
+    Window().OnConvert();  // the start page is still shown
+    EXPECT_EQ(fake.Boxes(), std::vector<Box>{kNoFiles});
+
+    AddFiles({*clips / "a.mp4"});
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"deleted folder", [&] { ::rmdir(out.c_str()); }},
+        {"a plain file in its place", [&] { WriteFile(out, "not a folder"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.ClearBoxes();
+        c.prepare();
+        window->OnConvert();
+        EXPECT_EQ(fake.Boxes(), std::vector<Box>{kNoFolder});
+    }
+}
+
+TEST_F(MainWindowTest, StartPageLinksBecomeCommands)
+{
+    struct Case {
+        const char* link;
+        bool opensDialog;
+    };
+    const Case cases[] = {{"app:addvideofile", true}, {"APP:addvideofile", true}, {"app:AddVideoFile", false},
+                          {"App:other", false}};
+    int dialogs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        Window().InstructionsPane()->FollowLink(QUrl(QString::fromLatin1(c.link)));
+        dialogs += c.opensDialog ? 1 : 0;
+        ASSERT_EQ(fake.OpenFileDialogs().size(), static_cast<size_t>(dialogs));
+    }
+    const FakePlatform::Dialog dialog = fake.OpenFileDialogs().front();
+    EXPECT_EQ(dialog.title, "Open");
+    EXPECT_EQ(dialog.folder, home.Videos());
+    EXPECT_EQ(dialog.filter.substr(0, 24), "Video Files|*.avi;*.mpg;");
+    EXPECT_NE(dialog.filter.find(";*.nut;*nsv|Audio Files|*.mp3;"), std::string::npos);
+    EXPECT_EQ(dialog.filter.substr(dialog.filter.size() - 16), "|All Files|*.*||");
+    // A cancelled dialog queues nothing, so the start page stays.
+    EXPECT_TRUE(window->InstructionsPane()->isVisible());
+    EXPECT_FALSE(window->SourceListView()->isVisible());
+    EXPECT_EQ(window->LoadingWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, FilesAreAddedInDialogOrderAfterExistingRows)
+{
+    Window();
+    EXPECT_FALSE(window->SourceListView()->isVisible());
+    AddFiles({*clips / "d.mp4"});
+    EXPECT_TRUE(window->SourceListView()->isVisible());
+    EXPECT_FALSE(window->InstructionsPane()->isVisible());
+
+    fake.ChooseFiles({*clips / "c.mp4", *clips / "a.mp4", *clips / "b.mp4"});
+    window->AddFilesFromDialog();
+    ASSERT_NE(window->LoadingWindow(), nullptr);
+    EXPECT_TRUE(window->LoadingWindow()->isVisible());
+    EXPECT_EQ(window->LoadingWindow()->pos(), window->frameGeometry().topLeft() + QPoint(150, 150));
+    ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+    EXPECT_EQ(window->LoadingWindow(), nullptr);
+    EXPECT_TRUE(window->isEnabled());
+
+    const std::vector<std::string> expected = {*clips / "d.mp4", *clips / "c.mp4", *clips / "a.mp4",
+                                               *clips / "b.mp4"};
+    EXPECT_EQ(Column(*window->SourceListView(), 0), expected);
+    EXPECT_EQ(SourcePaths(*window), expected);
+    EXPECT_EQ(Column(*window->SourceListView(), 1), std::vector<std::string>(4, "00:00:01"));
+    EXPECT_EQ(window->Sources()[0].width, 64);
+    EXPECT_EQ(window->Sources()[0].height, 48);
+}
+
+TEST_F(MainWindowTest, DroppedFilesAndFoldersAreQueuedAlike)
+{
+    const std::string folder = home.home / "a folder";
+    MakeFolder(folder);
+    const std::string tooLong = home.home.path() + "/" + std::string(520, 'x');
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(*clips / "a.mp4")),
+                  QUrl::fromLocalFile(QString::fromStdString(folder)),
+                  QUrl::fromLocalFile(QString::fromStdString(tooLong))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    ASSERT_TRUE(window->IsLoading());
+    ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+    // The folder gets a row like any file the library answers for; the path too long to
+    // be read whole is left out rather than cut to some other name.
+    EXPECT_EQ(SourcePaths(*window), (std::vector<std::string>{*clips / "a.mp4", folder}));
+    EXPECT_TRUE(window->SourceListView()->isVisible());
+}
+
+TEST_F(MainWindowTest, SecondAddDuringALoadJoinsItsQueue)
+{
+    fake.ChooseFiles({*clips / "a.mp4", *clips / "b.mp4"});
+    fake.ChooseFiles({*clips / "c.mp4"});
+    Window().AddFilesFromDialog();
+    CLoadingDialog* first = window->LoadingWindow();
+    ASSERT_NE(first, nullptr);
+    window->AddFilesFromDialog();  // before the queue's timer has fired
+    EXPECT_EQ(window->LoadingWindow(), first);
+    int loadingWindows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        loadingWindows += qobject_cast<CLoadingDialog*>(top) && top->isVisible() ? 1 : 0;
+    EXPECT_EQ(loadingWindows, 1);
+    ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+    EXPECT_EQ(SourcePaths(*window), (std::vector<std::string>{*clips / "a.mp4", *clips / "b.mp4", *clips / "c.mp4"}));
+}
+
+TEST_F(MainWindowTest, RemovingSelectedRowsKeepsRowsAndRecordsInStep)
+{
+    AddFiles({*clips / "a.mp4", *clips / "b.mp4", *clips / "c.mp4", *clips / "d.mp4"});
+    QTableWidget& list = *window->SourceListView();
+
+    window->RemoveSelectedFiles();
+    EXPECT_EQ(fake.Boxes(), std::vector<Box>{kNothingSelected});
+
+    list.selectionModel()->select(list.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.selectionModel()->select(list.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    fake.ClearBoxes();
+    fake.AnswerQuestions({false});
+    window->RemoveSelectedFiles();
+    EXPECT_EQ(fake.Boxes(), std::vector<Box>{kRemoveQuestion});
+    EXPECT_EQ(list.rowCount(), 4);
+
+    fake.AnswerQuestions({true});
+    window->RemoveSelectedFiles();
+    const std::vector<std::string> kept = {*clips / "a.mp4", *clips / "c.mp4"};
+    EXPECT_EQ(Column(list, 0), kept);
+    EXPECT_EQ(SourcePaths(*window), kept);
+
+    // All gone: the list stays in place of the start page.
+    list.selectAll();
+    fake.AnswerQuestions({true});
+    window->RemoveSelectedFiles();
+    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_TRUE(window->Sources().empty());
+    EXPECT_TRUE(list.isVisible());
+}
+
+TEST_F(MainWindowTest, MissingMediaLibraryIsReportedOncePerFile)
+{
+    ScopedEnv library("CLIPFORGE_MEDIAINFO_LIBRARY", home.home / "no-such-library.so");
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i)
+        files.push_back(*clips / "a.mp4");
+    AddFiles(files);
+    EXPECT_EQ(fake.Boxes(), std::vector<Box>(5, kLibraryMissing));
+    EXPECT_EQ(window->SourceListView()->rowCount(), 0);
+    EXPECT_TRUE(window->SourceListView()->isVisible());
+    EXPECT_FALSE(window->InstructionsPane()->isVisible());
+}
+
+TEST_F(MainWindowTest, FormatMenuHoldsEveryPresetInMenuOrder)
+{
+    // The menu as the product sheet draws it: group, sub-group, command ids.
+    struct Group {
+        std::string path;
+        std::vector<int> commands;
+    };
+    auto range = [](int first, int last) {
+        std::vector<int> ids;
+        for (int id = first; id <= last; ++id)
+            ids.push_back(id);
+        return ids;
+    };
+    const std::vector<Group> expected = {
+        {"iPod", {32794, 32795}},
+        {"iPhone", range(32798, 32801)},
+        {"iPad", range(32802, 32804)},
+        {"PSP / Playstation", {32805, 32806}},
+        {"Mobile Device", {32807, 32808}},
+        {"Mobile Device/Nokia", range(32810, 32815)},
+        {"Mobile Device/Sony Ericsson", range(32817, 32822)},
+        {"Mobile Device/Samsung", range(32824, 32829)},
+        {"Mobile Device/Motorola", range(32834, 32838)},
+        {"Mobile Device/LG", range(32839, 32844)},
+        {"Mobile Device/BlackBerry", {32845, 32846, 32847, 32848, 32852}},
+        {"Mobile Device/Google Phone", range(32849, 32851)},
+        {"DVD, VCD, SVCD", range(32857, 32862)},
+        {"HD Video", range(32864, 32870)},
+        {"DV", range(32903, 32906)},
+        {"Zune/Xbox 360", range(32911, 32916)},
+        {"Web/YouTube", {32898, 32899, 32900}},
+        {"Web/Facebook", {32901}},
+        {"Apple TV", {32908, 32909}},
+        {"Portable Media Player/Archos", range(32919, 32930)},
+        {"Portable Media Player/Creative Zen", range(32932, 32936)},
+        {"Flash Video", range(32938, 32941)},
+        {"Common Video", range(32871, 32882)},
+        {"Common Audio", range(32883, 32894)},
+    };
+    const std::map<int, std::string> shortTexts = {
+        {32898, "Common FLV (.flv)"}, {32899, "HD Video (.flv)"}, {32900, "MP4 Video (.mp4)"}, {32901, "MP4 Video (.mp4)"}};
+    std::map<int, SheetRow> sheet;
+    for (const SheetRow& row : CatalogueSheet())
+        sheet[row.command] = row;
+
+    // Walk the menu as built for showing: every leaf with the path of groups above it.
+    QMenu menu;
+    CAppDlg::BuildMenu(CAppDlg::kFormatMenu, menu);
+    std::vector<Group> actual;
+    std::vector<std::string> texts;
+    int topGroups = 0, subGroups = 0;
+    std::function<void(QMenu&, const std::string&)> walk = [&](QMenu& m, const std::string& path) {
+        for (QAction* action : m.actions()) {
+            EXPECT_FALSE(action->isCheckable());
+            EXPECT_FALSE(action->isSeparator());
+            if (QMenu* sub = action->menu()) {
+                (path.empty() ? topGroups : subGroups)++;
+                walk(*sub, path.empty() ? sub->title().toStdString() : path + "/" + sub->title().toStdString());
+                continue;
+            }
+            if (actual.empty() || actual.back().path != path)
+                actual.push_back({path, {}});
+            actual.back().commands.push_back(action->data().toInt());
+            texts.push_back(action->text().toStdString());
+        }
+    };
+    walk(menu, "");
+    EXPECT_EQ(topGroups, 15);
+    EXPECT_EQ(subGroups, 11);
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t item = 0;
+    for (size_t g = 0; g < expected.size(); ++g) {
+        SCOPED_TRACE(expected[g].path);
+        EXPECT_EQ(actual[g].path, expected[g].path);
+        EXPECT_EQ(actual[g].commands, expected[g].commands);
+        for (int command : actual[g].commands) {
+            const auto shortText = shortTexts.find(command);
+            EXPECT_EQ(texts[item++], shortText != shortTexts.end() ? shortText->second : sheet.at(command).name);
+        }
+    }
+    EXPECT_EQ(item, 124u);
+
+    // Each item selects its preset; the caption is the preset's full name.
+    for (const auto& [command, row] : sheet) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(Window().OnFormatCommand(command));
+        EXPECT_EQ(window->Profile().preset, row.index);
+        EXPECT_EQ(window->FormatButton()->text().toStdString(), row.name);
+    }
+    const std::vector<std::pair<int, int>> zune = {{32913, 101}, {32914, 102}, {32915, 99}, {32916, 100}};
+    for (const auto& [command, index] : zune) {
+        window->OnFormatCommand(command);
+        EXPECT_EQ(window->Profile().preset, index);
+    }
+    window->OnFormatCommand(32898);
+    EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("Youtube Common FLV (.flv)"));
+}
+
+TEST_F(MainWindowTest, PresetChoiceRefreshesEveryEstimate)
+{
+    EXPECT_EQ(Window().FormatButton()->text(), QStringLiteral("iPod MPEG-4 Video (.mp4)"));
+    AddFiles({*clips / "minute.mp3", *clips / "a.mp4"});
+    const std::vector<std::string> before = Column(*window->SourceListView(), 2);
+
+    int mp3 = 0;
+    for (const SheetRow& row : CatalogueSheet())
+        if (row.name == "MP3 (.mp3)")
+            mp3 = row.command;
+    ASSERT_TRUE(window->OnFormatCommand(mp3));
+    const std::vector<std::string> after = Column(*window->SourceListView(), 2);
+    EXPECT_EQ(after[0], "1.5 MB");  // 192000 bit/s for 60 seconds
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("MP3 (.mp3)"));
+}
+
+TEST_F(MainWindowTest, DismissedMenuChangesNothing)
+{
+    AddFiles({*clips / "a.mp4"});
+    const std::vector<std::string> sizes = Column(*window->SourceListView(), 2);
+    QPoint shownAt;
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup) {
+            shownAt = popup->pos();
+            popup->close();
+        }
+    });
+    window->OnFormatButton();
+    // Left-aligned under the button (the small offscreen screen may push it up to fit).
+    EXPECT_EQ(shownAt.x(), window->FormatButton()->mapToGlobal(QPoint(0, 0)).x());
+    EXPECT_EQ(window->Profile().preset, 0);
+    EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("iPod MPEG-4 Video (.mp4)"));
+    EXPECT_EQ(Column(*window->SourceListView(), 2), sizes);
+}
+
+TEST_F(MainWindowTest, OutputFolderFromSettingsAndChooser)
+{
+    const std::string shots = home.home / "shots", out = home.home / "x/Out";
+    MakeFolder(home.home / "x");
+    WriteSettings("snapshotdir=" + shots + "\nSaveDir=/ignored\nsavedir=" + out + "\n");
+    EXPECT_EQ(Window().OutputFolder(), out);
+    EXPECT_EQ(window->SnapshotFolder(), shots);
+    EXPECT_EQ(window->OutputPathBox()->text().toStdString(), out);
+    EXPECT_TRUE(window->OutputPathBox()->isReadOnly());
+
+    struct Case {
+        std::string chosen;    // what the chooser returns; empty = cancelled
+        std::string expected;  // the output folder afterwards
+        bool rewritten;        // whether settings.ini is written anew
+    };
+    const Case cases[] = {
+        {"", out, false},
+        {out, out, false},                               // the same folder again
+        {home.home / "x/out", home.home / "x/out", true},  // a differently cased folder is another folder
+        {"/", "/", true},                                  // the root stays a folder
+        {home.home / "line\nbreak", "/", false},           // cannot be stored: refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        WriteFile(home.SettingsPath(), "marker\n");
+        window->OutputPathBox()->setText(QStringLiteral("stale"));
+        fake.ChooseFolderNext(c.chosen);
+        fake.ClearBoxes();
+        window->OnBrowse();
+        EXPECT_EQ(fake.FolderChooserTitles().back(), "Browse output folder");
+        EXPECT_EQ(window->OutputFolder(), c.expected);
+        const bool chosen = !c.chosen.empty() && c.chosen.find('\n') == std::string::npos;
+        EXPECT_EQ(window->OutputPathBox()->text().toStdString(), chosen ? c.expected : "stale");
+        EXPECT_EQ(ReadFile(home.SettingsPath()),
+                  c.rewritten ? "savedir=" + c.expected + "\nsnapshotdir=" + shots + "\n" : "marker\n");
+        EXPECT_EQ(fake.Boxes().size(), c.chosen.find('\n') == std::string::npos ? 0u : 1u);
+    }
+}
+
+TEST_F(MainWindowTest, EmptySavedFolderFailsConvert)
+{
+    WriteSettings("savedir=\n");
+    AddFiles({*clips / "a.mp4"});
+    EXPECT_EQ(window->OutputFolder(), "");
+    window->OnConvert();
+    EXPECT_EQ(fake.Boxes(), std::vector<Box>{kNoFolder});
+}
+
+TEST_F(MainWindowTest, LayoutAndKeys)
+{
+    CAppDlg& w = Window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Brevonix Clipforge"));
+    EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(w.InstructionsPane()->geometry(), QRect(10, 45, 440, 256));
+    EXPECT_EQ(w.SourceListView()->geometry(), QRect(10, 45, 440, 256));
+    EXPECT_EQ(w.FormatButton()->geometry(), QRect(105, 321, 347, 22));
+    EXPECT_EQ(w.OutputPathBox()->geometry(), QRect(105, 350, 347, 24));
+    EXPECT_EQ(w.VideoArea()->geometry(), QRect(460, 45, 248, 186));
+    const QHeaderView* header = w.SourceListView()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), 265);
+    EXPECT_EQ(header->sectionSize(1), 100);
+    EXPECT_EQ(header->sectionSize(2), 200);
+    EXPECT_EQ(w.SourceListView()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    for (QPushButton* button : w.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->autoDefault()) << button->text().toStdString();
+        EXPECT_FALSE(button->isDefault()) << button->text().toStdString();
+    }
+    for (const QString& hidden : {QStringLiteral("Change")}) {
+        for (QPushButton* button : w.findChildren<QPushButton*>())
+            if (button->text() == hidden)
+                EXPECT_FALSE(button->isVisible());
+    }
+
+    // Enter, Return and Escape end the window, wherever the focus is.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        CAppDlg keyed(fake, fake);
+        keyed.show();
+        keyed.OutputPathBox()->setFocus();
+        QTest::keyClick(keyed.OutputPathBox(), key);
+        EXPECT_FALSE(keyed.isVisible()) << key;
+    }
+}
+
+TEST_F(MainWindowTest, ClosingDuringALoadWaitsForTheFileBeingProbed)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 30; ++i)
+        files.push_back(*clips / "a.mp4");
+    fake.ChooseFiles(files);
+    Window().AddFilesFromDialog();
+    ASSERT_TRUE(WaitFor([&] { return !window->Sources().empty(); }));
+    window->close();
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+    EXPECT_FALSE(window->IsLoading());
+    EXPECT_LT(window->Sources().size(), files.size());
+    EXPECT_EQ(window->SourceListView()->rowCount(), static_cast<int>(window->Sources().size()));
+}

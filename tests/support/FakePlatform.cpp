@@ -1,0 +1,151 @@
+#include "support/FakePlatform.h"
+
+namespace testsupport {
+namespace {
+constexpr const char* kApplicationTitle = "Brevonix Clipforge";
+}
+
+void FakePlatform::Record(Box box)
+{
+    if (box.caption.empty())
+        box.caption = kApplicationTitle;
+    std::function<void(const Box&)> run;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        boxes.push_back(box);
+        run = hook;
+    }
+    if (run)
+        run(box);
+}
+
+void FakePlatform::ShowMessage(const std::string& text, const std::string& caption)
+{
+    Record({Box::Kind::Message, text, caption, Icon::None});
+}
+
+bool FakePlatform::AskYesNo(const std::string& text, const std::string& caption, Icon icon)
+{
+    Record({Box::Kind::Question, text, caption, icon});
+    std::lock_guard<std::mutex> guard(lock);
+    if (answers.empty())
+        return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+}
+
+void FakePlatform::ShowMessageAsync(const std::string& text, const std::string& caption,
+                                    std::function<void()> dismissed)
+{
+    Record({Box::Kind::Async, text, caption, Icon::None});
+    dismissed();
+}
+
+std::vector<FakePlatform::Box> FakePlatform::Boxes() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return boxes;
+}
+
+std::vector<std::string> FakePlatform::Texts() const
+{
+    std::vector<std::string> texts;
+    for (const Box& box : Boxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+void FakePlatform::ClearBoxes()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    boxes.clear();
+}
+
+void FakePlatform::AnswerQuestions(std::vector<bool> next)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    answers.assign(next.begin(), next.end());
+}
+
+void FakePlatform::OnBox(std::function<void(const Box&)> run)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    hook = std::move(run);
+}
+
+std::vector<std::string> FakePlatform::OpenFiles(const std::string& title, const std::string& folder,
+                                                 const std::string& filter)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    fileDialogs.push_back({title, folder, filter});
+    if (fileChoices.empty())
+        return {};
+    std::vector<std::string> files = fileChoices.front();
+    fileChoices.pop_front();
+    return files;
+}
+
+bool FakePlatform::ChooseFolder(const std::string& title, std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    folderTitles.push_back(title);
+    if (folderChoices.empty())
+        return false;
+    const std::string next = folderChoices.front();
+    folderChoices.pop_front();
+    if (next.empty())
+        return false;
+    folder = next;
+    return true;
+}
+
+void FakePlatform::OpenFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    openedFolders.push_back(folder);
+}
+
+void FakePlatform::ChooseFiles(std::vector<std::string> files)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    fileChoices.push_back(std::move(files));
+}
+
+void FakePlatform::ChooseFolderNext(std::string folder)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    folderChoices.push_back(std::move(folder));
+}
+
+std::vector<FakePlatform::Dialog> FakePlatform::OpenFileDialogs() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return fileDialogs;
+}
+
+std::vector<std::string> FakePlatform::FolderChooserTitles() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return folderTitles;
+}
+
+std::vector<std::string> FakePlatform::OpenedFolders() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return openedFolders;
+}
+
+bool FakePlatform::TryLock(const std::string& name)
+{
+    lockNames.push_back(name);
+    return lockFree;
+}
+
+bool FakePlatform::ActivateWindow(const std::string& title)
+{
+    activatedTitles.push_back(title);
+    return true;
+}
+
+}  // namespace testsupport

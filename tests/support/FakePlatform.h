@@ -1,0 +1,83 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Messages.h"
+#include "platform/Shell.h"
+#include "platform/SingleInstance.h"
+
+namespace testsupport {
+
+// The one stand-in for the desktop seams in tests: it records every box, dialog and
+// folder opened and answers from scripts the test fills in. Safe to call from any thread.
+class FakePlatform : public platform::IMessages, public platform::IShell, public platform::ISingleInstance {
+public:
+    struct Box {
+        enum class Kind { Message, Question, Async };
+        Kind kind = Kind::Message;
+        std::string text;
+        std::string caption;  // the caption shown: an empty one shows the application title
+        Icon icon = Icon::None;
+        bool operator==(const Box& other) const
+        {
+            return kind == other.kind && text == other.text && caption == other.caption && icon == other.icon;
+        }
+    };
+    struct Dialog {
+        std::string title;
+        std::string folder;
+        std::string filter;
+    };
+
+    // Message boxes.
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    bool AskYesNo(const std::string& text, const std::string& caption, Icon icon) override;
+    void ShowMessageAsync(const std::string& text, const std::string& caption,
+                          std::function<void()> dismissed) override;
+    std::vector<Box> Boxes() const;
+    std::vector<std::string> Texts() const;
+    void ClearBoxes();
+    // Answers for the next questions, in order; a question beyond them is answered No.
+    void AnswerQuestions(std::vector<bool> answers);
+    // Runs when a box opens (for example to act as a user would while it is open).
+    void OnBox(std::function<void(const Box&)> hook);
+
+    // Dialogs and the file browser.
+    std::vector<std::string> OpenFiles(const std::string& title, const std::string& folder,
+                                       const std::string& filter) override;
+    bool ChooseFolder(const std::string& title, std::string& folder) override;
+    void OpenFolder(const std::string& folder) override;
+    // What the next open-file dialogs return (an empty list is a cancel).
+    void ChooseFiles(std::vector<std::string> files);
+    // What the next folder choosers return; an empty text is a cancel.
+    void ChooseFolderNext(std::string folder);
+    std::vector<Dialog> OpenFileDialogs() const;
+    std::vector<std::string> FolderChooserTitles() const;
+    std::vector<std::string> OpenedFolders() const;
+
+    // The single-instance lock.
+    bool TryLock(const std::string& name) override;
+    bool ActivateWindow(const std::string& title) override;
+    bool lockFree = true;
+    std::vector<std::string> lockNames;
+    std::vector<std::string> activatedTitles;
+
+private:
+    void Record(Box box);
+
+    mutable std::mutex lock;
+    std::vector<Box> boxes;
+    std::deque<bool> answers;
+    std::function<void(const Box&)> hook;
+    std::deque<std::vector<std::string>> fileChoices;
+    std::deque<std::string> folderChoices;
+    std::vector<Dialog> fileDialogs;
+    std::vector<std::string> folderTitles;
+    std::vector<std::string> openedFolders;
+};
+
+}  // namespace testsupport
