@@ -235,7 +235,6 @@ void CAppDlg::StartLoading()
     setAcceptDrops(false);
     pendingFilesTimer.start();
     loadingWindow = new CLoadingDialog(this);
-    loadingWindow->setAttribute(Qt::WA_DeleteOnClose);
     PlaceLoadingWindow();
     loadingWindow->show();
 }
@@ -272,7 +271,9 @@ void CAppDlg::ProbeNextFile()
 void CAppDlg::FinishLoading()
 {
     if (loadingWindow) {
-        loadingWindow->close();
+        // It refuses to close by itself (Enter and Escape), so it is ended and destroyed.
+        loadingWindow->done(0);
+        loadingWindow->deleteLater();
         loadingWindow = nullptr;
         loadingClosedOnce = 1;
     }

@@ -8,7 +8,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   # core, GUI and preview
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgl-dev
-  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  libx11-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # media facts (the library is opened at run time; -dev brings the header)
   libmediainfo0v5 libmediainfo-dev
@@ -16,7 +16,7 @@ PACKAGES=(
   ffmpeg libopencore-amrnb-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev mediainfo locales
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils openbox
 )
 
 missing=()

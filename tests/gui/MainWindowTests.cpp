@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, SecondAddDuringALoadJoinsItsQueue)
     fake.ChooseFiles({*clips / "a.mp4", *clips / "b.mp4"});
     fake.ChooseFiles({*clips / "c.mp4"});
     Window().AddFilesFromDialog();
-    CLoadingDialog* first = window->LoadingWindow();
+    QPointer<CLoadingDialog> first = window->LoadingWindow();
     ASSERT_NE(first, nullptr);
     window->AddFilesFromDialog();  // before the queue's timer has fired
     EXPECT_EQ(window->LoadingWindow(), first);
@@ -224,6 +224,7 @@ TEST_F(MainWindowTest, SecondAddDuringALoadJoinsItsQueue)
         loadingWindows += qobject_cast<CLoadingDialog*>(top) && top->isVisible() ? 1 : 0;
     EXPECT_EQ(loadingWindows, 1);
     ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+    EXPECT_TRUE(WaitFor([&] { return first.isNull(); }));  // ended and destroyed
     EXPECT_EQ(SourcePaths(*window), (std::vector<std::string>{*clips / "a.mp4", *clips / "b.mp4", *clips / "c.mp4"}));
 }
 
