@@ -145,6 +145,5 @@ void CDrawStringLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (!background->HasBitmap())
         painter.fillRect(rect(), palette().window());
-    if (isVisible())
-        Draw(painter, this);
+    Draw(painter, this);
 }
