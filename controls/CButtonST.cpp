@@ -17,6 +17,15 @@ CButtonST::CButtonST(const QString& text, QWidget* parent) : QPushButton(text, p
 
 void CButtonST::Init()
 {
+    // The 3D edge in the skin's blues rather than the desktop's greys, which would
+    // look pasted on over the dark window picture.
+    QPalette skinned = palette();
+    skinned.setColor(QPalette::Light, QColor(140, 200, 255));
+    skinned.setColor(QPalette::Midlight, QColor(90, 130, 170));
+    skinned.setColor(QPalette::Dark, QColor(24, 40, 58));
+    skinned.setColor(QPalette::Shadow, QColor(6, 12, 20));
+    skinned.setColor(QPalette::Button, QColor(46, 72, 98));
+    setPalette(skinned);
     pressedText = normalText = focusedText = palette().color(QPalette::ButtonText);
     setAttribute(Qt::WA_Hover, false);
 }
@@ -89,7 +98,7 @@ void CButtonST::paintEvent(QPaintEvent*)
     }
 
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    const QRect textRect = r.adjusted(3, 3, -3, -3);
+    const QRect textRect = r;  // the whole button, as narrow captions need every pixel
     if (!isEnabled()) {
         p.setPen(pal.color(QPalette::Light));
         p.drawText(textRect.translated(1, 1), flags, text());

@@ -6,7 +6,8 @@
 
 // A push button for skinned windows. Transparent (the default), it shows the window
 // picture under itself; otherwise the palette's Button colour. Raised 3D border in the
-// palette's Light and Midlight (top, left) and Shadow and Dark (bottom, right) colours;
+// palette's Light and Midlight (top, left) and Shadow and Dark (bottom, right) colours,
+// which the button sets to the skin's blues (change them with setPalette);
 // pressed, a one-pixel frame in Dark. The caption is centred and word-wrapped, embossed
 // when disabled; a focus rectangle sits 3 pixels inside the edge. The button is never
 // flat and tracks no hover.

@@ -183,7 +183,7 @@ QImage LoadingBackground()
     for (int y = 0; y < h; ++y) {
         const double t = 0.5 - 0.5 * std::cos(2 * M_PI * (y + 0.5) / h);  // 0 at the seam, 1 mid-tile
         for (int x = 0; x < w; ++x) {
-            const double s = 0.35 + 0.65 * t;
+            const double s = 0.55 + 0.45 * t;
             const double side = 1.0 - 0.25 * double(x) / w;  // a touch bluer at the left
             auto mix = [&](int light, int ice) {
                 return int(ice + (light - ice) * s * (1.0 - (1.0 - side) * 0.6));
@@ -226,13 +226,6 @@ QImage ProgressBackground()
     card(QRectF(5.5, 134.5, 461, 90));   // the four figures
     // Hairline between the elapsed/remaining column and the size column.
     p.fillRect(QRectF(205, 146, 1, 66), Alpha(kSkyBlue, 140));
-    // Left accent strip of the figures card, as in the menus.
-    QLinearGradient strip(0, 140, 0, 219);
-    strip.setColorAt(0, kBorderBlue);
-    strip.setColorAt(1, kSkyBlue);
-    p.setPen(Qt::NoPen);
-    p.setBrush(strip);
-    p.drawRoundedRect(QRectF(7, 140, 3, 79), 1.5, 1.5);
     return image;
 }
 
