@@ -1,0 +1,116 @@
+#include "controls/CButtonST.h"
+
+#include <QPainter>
+
+#include "controls/SkinImage.h"
+#include "controls/SkinResources.h"
+
+CButtonST::CButtonST(QWidget* parent) : QPushButton(parent)
+{
+    Init();
+}
+
+CButtonST::CButtonST(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
+    Init();
+}
+
+void CButtonST::Init()
+{
+    // The 3D edge in the skin's blues rather than the desktop's greys, which would
+    // look pasted on over the dark window picture.
+    QPalette skinned = palette();
+    skinned.setColor(QPalette::Light, QColor(140, 200, 255));
+    skinned.setColor(QPalette::Midlight, QColor(90, 130, 170));
+    skinned.setColor(QPalette::Dark, QColor(24, 40, 58));
+    skinned.setColor(QPalette::Shadow, QColor(6, 12, 20));
+    skinned.setColor(QPalette::Button, QColor(46, 72, 98));
+    setPalette(skinned);
+    pressedText = normalText = focusedText = palette().color(QPalette::ButtonText);
+    setAttribute(Qt::WA_Hover, false);
+}
+
+void CButtonST::SetColor(ColorRole role, const QColor& colour)
+{
+    switch (role) {
+    case ColorRole::PressedText: pressedText = colour; break;
+    case ColorRole::NormalText: normalText = colour; break;
+    case ColorRole::FocusedText: focusedText = colour; break;
+    }
+    update();
+}
+
+void CButtonST::SetBtnCursor(int cursorId)
+{
+    setCursor(cursorId == 132 ? skin::HandCursor() : QCursor(Qt::ArrowCursor));
+}
+
+void CButtonST::DrawTransparent(bool on)
+{
+    transparent = on;
+    ground = QImage();
+    update();
+}
+
+void CButtonST::moveEvent(QMoveEvent* event)
+{
+    ground = QImage();  // it now stands on another part of the picture
+    QPushButton::moveEvent(event);
+}
+
+void CButtonST::resizeEvent(QResizeEvent* event)
+{
+    ground = QImage();
+    QPushButton::resizeEvent(event);
+}
+
+void CButtonST::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    const QPalette& pal = palette();
+    const bool pressed = isDown();
+
+    if (transparent && ground.isNull())
+        ground = SkinImage::CaptureWindowArea(parentWidget(), this);
+    if (transparent && !ground.isNull())
+        p.drawImage(0, 0, ground);
+    else
+        p.fillRect(r, pal.button());
+
+    if (pressed) {
+        p.setPen(pal.color(QPalette::Dark));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    } else {
+        const int right = r.right(), bottom = r.bottom();
+        p.setPen(pal.color(QPalette::Light));
+        p.drawLine(0, 0, right - 1, 0);
+        p.drawLine(0, 0, 0, bottom - 1);
+        p.setPen(pal.color(QPalette::Midlight));
+        p.drawLine(1, 1, right - 2, 1);
+        p.drawLine(1, 1, 1, bottom - 2);
+        p.setPen(pal.color(QPalette::Shadow));
+        p.drawLine(0, bottom, right, bottom);
+        p.drawLine(right, 0, right, bottom);
+        p.setPen(pal.color(QPalette::Dark));
+        p.drawLine(1, bottom - 1, right - 1, bottom - 1);
+        p.drawLine(right - 1, 1, right - 1, bottom - 1);
+    }
+
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    const QRect textRect = r;  // the whole button, as narrow captions need every pixel
+    if (!isEnabled()) {
+        p.setPen(pal.color(QPalette::Light));
+        p.drawText(textRect.translated(1, 1), flags, text());
+        p.setPen(pal.color(QPalette::Dark));
+    } else {
+        p.setPen(pressed ? pressedText : hasFocus() ? focusedText : normalText);
+    }
+    p.drawText(textRect, flags, text());
+
+    if (hasFocus()) {
+        QPen dots(p.pen().color(), 1, Qt::DotLine);
+        p.setPen(dots);
+        p.drawRect(r.adjusted(3, 3, -4, -4));
+    }
+}

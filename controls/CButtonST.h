@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPushButton>
+
+// A push button for skinned windows. Transparent (the default), it shows the window
+// picture under itself; otherwise the palette's Button colour. Raised 3D border in the
+// palette's Light and Midlight (top, left) and Shadow and Dark (bottom, right) colours,
+// which the button sets to the skin's blues (change them with setPalette);
+// pressed, a one-pixel frame in Dark. The caption is centred and word-wrapped, embossed
+// when disabled; a focus rectangle sits 3 pixels inside the edge. The button is never
+// flat and tracks no hover.
+class CButtonST : public QPushButton {
+    Q_OBJECT
+public:
+    enum class ColorRole { PressedText, NormalText, FocusedText };
+
+    explicit CButtonST(QWidget* parent = nullptr);
+    explicit CButtonST(const QString& text, QWidget* parent = nullptr);
+
+    // Caption colours; pressed wins over focused, focused over normal. All start as the
+    // palette's ButtonText.
+    void SetColor(ColorRole role, const QColor& colour);
+    // The cursor over the button: cursor resource 132 is the hand, any other id the arrow.
+    void SetBtnCursor(int cursorId);
+    void DrawTransparent(bool transparent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Init();
+
+    QColor pressedText, normalText, focusedText;
+    bool transparent = true;
+    QImage ground;  // the window picture under the button, taken on first paint
+};

@@ -1,0 +1,149 @@
+#include "controls/CDrawStringLabel.h"
+
+#include <QPainter>
+
+namespace {
+
+Qt::Alignment Horizontal(skin::StringAlignment a)
+{
+    switch (a) {
+    case skin::StringAlignment::Center: return Qt::AlignHCenter;
+    case skin::StringAlignment::Far: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
+Qt::Alignment Vertical(skin::StringAlignment a)
+{
+    switch (a) {
+    case skin::StringAlignment::Center: return Qt::AlignVCenter;
+    case skin::StringAlignment::Far: return Qt::AlignBottom;
+    default: return Qt::AlignTop;
+    }
+}
+
+}  // namespace
+
+CDrawStringLabel::CDrawStringLabel(QWidget* parent)
+    : QWidget(parent), buffer(std::make_unique<SkinImage>()), background(std::make_unique<SkinImage>())
+{
+    // Nothing is erased first: every paint covers the whole label.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CDrawStringLabel::~CDrawStringLabel() = default;
+
+void CDrawStringLabel::SetText(const QString& newText)
+{
+    if (newText == text)
+        return;
+    text = newText;
+    update();
+}
+
+void CDrawStringLabel::Draw(QPainter& painter, const QWidget* parent)
+{
+    PrepareBackground(parent);
+    DrawLabelText(painter);
+    buffer->DrawAt(&painter, 0, 0);
+}
+
+void CDrawStringLabel::PrepareBackground(const QWidget* parent)
+{
+    if (!background->HasBitmap() && parent && parent != this)
+        background->CopyBitmapFrom(SkinImage::CaptureWindowArea(parent, this));
+    if (!background->HasBitmap())
+        return;
+    QImage composed(size(), QImage::Format_ARGB32);
+    composed.fill(Qt::transparent);
+    QPainter p(&composed);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);  // nearest neighbour
+    background->DrawStretched(&p, 0, 0, width(), height());
+    p.end();
+    buffer->CopyBitmapFrom(composed);
+}
+
+void CDrawStringLabel::DrawLabelText(QPainter& painter)
+{
+    const QRectF layout(0, 0, width() - 3, height());
+    auto drawOn = [&](QPainter& p) {
+        p.setFont(font());
+        p.setPen(QColor::fromRgba(GetLabelTextColor()));
+        p.drawText(layout, int(horizontal | vertical) | Qt::TextWordWrap, text);
+    };
+    if (buffer->HasBitmap()) {
+        QImage image = buffer->Bitmap();
+        QPainter p(&image);
+        drawOn(p);
+        p.end();
+        buffer->CopyBitmapFrom(image);
+    } else {
+        drawOn(painter);
+    }
+}
+
+QRgb CDrawStringLabel::GetLabelTextColor() const
+{
+    return isEnabled() ? textColor : disabledTextColor;
+}
+
+void CDrawStringLabel::SetLineAlign(skin::StringAlignment alignment)
+{
+    vertical = Vertical(alignment);
+    update();
+}
+
+void CDrawStringLabel::SetAlign(skin::StringAlignment alignment)
+{
+    horizontal = Horizontal(alignment);
+    update();
+}
+
+void CDrawStringLabel::SetFontSize(int tenths)
+{
+    SetLabelFont(skin::CaptionFont(tenths, this));
+}
+
+void CDrawStringLabel::SetFontFamily(const QString& family)
+{
+    QFont changed(family.isEmpty() ? font().family() : family);
+    changed.setPointSizeF(768.0 / (logicalDpiY() > 0 ? logicalDpiY() : 96));
+    SetLabelFont(changed);
+}
+
+void CDrawStringLabel::SetLabelFont(const QFont& newFont)
+{
+    setFont(newFont);
+    update();
+}
+
+void CDrawStringLabel::SetBackgroundImage(std::unique_ptr<SkinImage> image)
+{
+    background = image ? std::move(image) : std::make_unique<SkinImage>();
+    buffer = std::make_unique<SkinImage>();
+    update();
+}
+
+void CDrawStringLabel::SetLabelTextColor(QRgb colour)
+{
+    if (colour == textColor)
+        return;
+    textColor = colour;
+    update();
+}
+
+void CDrawStringLabel::SetDisabledLabelTextColor(QRgb colour)
+{
+    if (colour == disabledTextColor)
+        return;
+    disabledTextColor = colour;
+    update();
+}
+
+void CDrawStringLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!background->HasBitmap())
+        painter.fillRect(rect(), palette().window());
+    Draw(painter, this);
+}

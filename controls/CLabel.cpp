@@ -1,0 +1,57 @@
+#include "controls/CLabel.h"
+
+namespace {
+
+// Points at 96 pixels per inch, as the windows' templates assume.
+int PixelsForPoints(int points)
+{
+    return (points * 96 + 36) / 72;
+}
+
+}  // namespace
+
+CLabel::CLabel(QWidget* parent) : QLabel(parent)
+{
+    Init();
+}
+
+CLabel::CLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    Init();
+}
+
+void CLabel::Init()
+{
+    QFont start = font();
+    start.setFamily(QStringLiteral("Lucida Sans"));
+    start.setPixelSize(PixelsForPoints(8));
+    setFont(start);
+    SetTransparent(true);
+}
+
+void CLabel::SetTransparent(bool transparent)
+{
+    setAutoFillBackground(!transparent);
+    update();
+}
+
+void CLabel::SetFontName(const QString& face)
+{
+    QFont changed = font();
+    changed.setFamily(face);
+    setFont(changed);
+}
+
+void CLabel::SetFontSize(int points)
+{
+    QFont changed = font();
+    changed.setPixelSize(PixelsForPoints(points));
+    setFont(changed);
+}
+
+void CLabel::SetTextColor(const QColor& colour)
+{
+    QPalette changed = palette();
+    changed.setColor(QPalette::WindowText, colour);
+    setPalette(changed);
+}

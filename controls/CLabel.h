@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+
+// A static caption for skinned windows: transparent by default (the window picture shows
+// through), starting in "Lucida Sans" 8 pt. Sizes are points on a 96-pixels-per-inch
+// screen, so a caption keeps its pixel size at any resolution. Every setter repaints.
+class CLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit CLabel(QWidget* parent = nullptr);
+    explicit CLabel(const QString& text, QWidget* parent = nullptr);
+
+    // false fills the label with its background colour (palette Window).
+    void SetTransparent(bool transparent);
+    // Any face name; the font system substitutes its nearest face for one it lacks.
+    void SetFontName(const QString& face);
+    void SetFontSize(int points);
+    void SetTextColor(const QColor& colour);
+
+private:
+    void Init();
+};

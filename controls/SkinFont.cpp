@@ -1,0 +1,28 @@
+#include "controls/SkinFont.h"
+
+#include <QFontDatabase>
+#include <QWidget>
+
+namespace skin {
+
+QString CaptionFamily()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const char* name : {"Verdana", "Arial"}) {
+        const QString family = QString::fromLatin1(name);
+        if (families.contains(family, Qt::CaseInsensitive))
+            return family;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+QFont CaptionFont(int tenths, const QWidget* widget)
+{
+    const int dpi = widget ? widget->logicalDpiY() : 96;
+    QFont font(CaptionFamily());
+    font.setPointSizeF(tenths * 96.0 / (dpi > 0 ? dpi : 96) / 10.0);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+}  // namespace skin
