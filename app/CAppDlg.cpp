@@ -19,6 +19,9 @@
 #include <sys/stat.h>
 
 #include "app/CHtmlCtrl.h"
+#include "controls/CButtonST.h"
+#include "controls/CLabel.h"
+#include "controls/SkinResources.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "conversion/CEngineRunner.h"
@@ -48,26 +51,28 @@ const QRect kVideoRect(460, 45, 248, 186);
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
-QLabel* MakeCaption(const char* text, QWidget* parent, const QRect& place)
+CLabel* MakeCaption(const char* text, QWidget* parent, const QRect& place)
 {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    auto* label = new CLabel(QString::fromLatin1(text), parent);
     label->setGeometry(place);
-    QFont font(QStringLiteral("Ariel"));
-    font.setPointSize(9);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    label->SetTransparent(true);
+    label->SetFontName(QStringLiteral("Ariel"));
+    label->SetFontSize(9);
+    label->SetTextColor(Qt::white);
     return label;
 }
 
-QPushButton* MakeButton(const char* text, QWidget* parent, const QRect& place)
+CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
 {
-    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    auto* button = new CButtonST(QString::fromLatin1(text), parent);
     button->setGeometry(place);
     // No button takes Enter: it ends the window instead.
     button->setAutoDefault(false);
     button->setDefault(false);
+    button->SetColor(CButtonST::ColorRole::NormalText, QColor(0, 255, 255));
+    button->SetColor(CButtonST::ColorRole::FocusedText, QColor(0, 255, 255));
+    button->SetColor(CButtonST::ColorRole::PressedText, QColor(255, 0, 255));
+    button->SetBtnCursor(132);
     return button;
 }
 
@@ -80,14 +85,20 @@ bool IsFolder(const std::string& path)
 }  // namespace
 
 CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : CBkDialogST(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       messages(messages),
       shell(shell),
       mediaInfo(messages, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cout)
 {
     setWindowTitle(QString::fromUtf8(app::kMainWindowTitle));
+    setWindowIcon(skin::AppIcon());
     setFixedSize(platform::DialogUnits(477, 270));
+    SetBitmap(130);
+    // The form's font: 8 points on a 96-dpi screen.
+    QFont formFont = font();
+    formFont.setPixelSize(11);
+    setFont(formFont);
     pendingFilesTimer.setInterval(kPendingFilesPeriodMs);
     pendingFilesTimer.setSingleShot(true);
     connect(&pendingFilesTimer, &QTimer::timeout, this, &CAppDlg::ProcessPendingFiles);
@@ -111,7 +122,9 @@ void CAppDlg::CreateControls()
     connect(removeFilesButton, &QPushButton::clicked, this, &CAppDlg::RemoveSelectedFiles);
 
     formatCaption = MakeCaption("Output Format:", this, QRect(10, 321, 95, 24));
-    formatButton = MakeButton("", this, QRect(105, 321, 347, 22));
+    formatButton = new QPushButton(this);
+    formatButton->setGeometry(105, 321, 347, 22);
+    formatButton->setAutoDefault(false);
     formatButton->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
     connect(formatButton, &QPushButton::clicked, this, &CAppDlg::OnFormatButton);
     // Kept from the form for its place only; it has no use.
@@ -399,7 +412,7 @@ void CAppDlg::keyPressEvent(QKeyEvent* event)
         reject();
         return;
     default:
-        QDialog::keyPressEvent(event);
+        CBkDialogST::keyPressEvent(event);
     }
 }
 
@@ -415,12 +428,12 @@ void CAppDlg::closeEvent(QCloseEvent* event)
     }
     if (loadState == LoadState::Queued)
         FinishLoading();
-    QDialog::closeEvent(event);
+    CBkDialogST::closeEvent(event);
 }
 
 void CAppDlg::moveEvent(QMoveEvent* event)
 {
-    QDialog::moveEvent(event);
+    CBkDialogST::moveEvent(event);
     if (loadingWindow && loadingClosedOnce == 0) {
         PlaceLoadingWindow();
         loadingWindow->show();
@@ -429,10 +442,9 @@ void CAppDlg::moveEvent(QMoveEvent* event)
 
 void CAppDlg::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
     // The video area paints itself; the background never paints over a playing video.
-    painter.setClipRegion(QRegion(rect()).subtracted(videoArea->geometry()));
-    painter.fillRect(event->rect(), palette().window());
+    QPaintEvent outside(event->region().subtracted(videoArea->geometry()));
+    CBkDialogST::paintEvent(&outside);
 }
 
 void CAppDlg::dragEnterEvent(QDragEnterEvent* event)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <deque>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "base/SettingsFile.h"
+#include "controls/CBkDialogST.h"
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"
 #include "sources/CLoadingDialog.h"
@@ -16,7 +16,8 @@
 
 class CEngineRunner;
 class CHtmlCtrl;
-class QLabel;
+class CLabel;
+class CButtonST;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -29,7 +30,7 @@ class IShell;
 
 // The main window: the source list (or the start page in its place), the output format
 // and folder, Convert, and the preview pane. It owns the state of the whole program.
-class CAppDlg : public QDialog {
+class CAppDlg : public CBkDialogST {
     Q_OBJECT
 public:
     static constexpr int kPendingFilesTimer = 1025;
@@ -107,14 +108,14 @@ private:
 
     CHtmlCtrl* instructionsPane = nullptr;
     QTableWidget* sourceListView = nullptr;
-    QPushButton* addFilesButton = nullptr;
-    QPushButton* removeFilesButton = nullptr;
+    CButtonST* addFilesButton = nullptr;
+    CButtonST* removeFilesButton = nullptr;
     QPushButton* formatButton = nullptr;
-    QPushButton* changeButton = nullptr;
-    QPushButton* browseButton = nullptr;
-    QPushButton* convertButton = nullptr;
-    QLabel* formatCaption = nullptr;
-    QLabel* pathCaption = nullptr;
+    CButtonST* changeButton = nullptr;
+    CButtonST* browseButton = nullptr;
+    CButtonST* convertButton = nullptr;
+    CLabel* formatCaption = nullptr;
+    CLabel* pathCaption = nullptr;
     QLineEdit* outputPathBox = nullptr;
     QWidget* videoArea = nullptr;
 

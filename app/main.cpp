@@ -2,6 +2,7 @@
 
 #include "app/CAppApp.h"
 #include "base/AppNames.h"
+#include "controls/SkinMenuStyle.h"
 #include "platform/qt/QtMessages.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/X11SingleInstance.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    skin::InstallSkinMenus(application);
     platform::X11SingleInstance instance;
     platform::QtMessages messages(nullptr, app::kAppTitle);
     platform::QtShell shell;

@@ -1,19 +1,21 @@
 #include "sources/CLoadingDialog.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 
+#include "controls/CLabel.h"
 #include "platform/DialogUnits.h"
 
 CLoadingDialog::CLoadingDialog(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), caption(new QLabel(QString::fromLatin1(kCaption), this))
+    : CBkDialogST(owner, Qt::Dialog | Qt::FramelessWindowHint), caption(new CLabel(QString::fromLatin1(kCaption), this))
 {
     setFixedSize(platform::DialogUnits(237, 51));
+    SetBitmap(138);
     caption->setGeometry(platform::DialogRect(7, 16, 223, 21));
     caption->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Ariel"));
-    font.setPointSize(10);
-    caption->setFont(font);
+    caption->SetTransparent(true);
+    caption->SetFontName(QStringLiteral("Ariel"));
+    caption->SetFontSize(10);
+    caption->SetTextColor(Qt::black);
 }
 
 void CLoadingDialog::keyPressEvent(QKeyEvent* event)
@@ -21,5 +23,5 @@ void CLoadingDialog::keyPressEvent(QKeyEvent* event)
     // Enter and Escape would end a dialog; this one ends only when loading has finished.
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return;
-    QDialog::keyPressEvent(event);
+    CBkDialogST::keyPressEvent(event);
 }

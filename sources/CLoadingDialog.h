@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/CBkDialogST.h"
 
-class QLabel;
+class CLabel;
 
 // The small window that says files are being loaded. Modeless; Enter and Escape do not
 // close it, only its owner does.
-class CLoadingDialog : public QDialog {
+class CLoadingDialog : public CBkDialogST {
     Q_OBJECT
 public:
     static constexpr const char* kCaption = "Loading Media Files....";
 
     explicit CLoadingDialog(QWidget* owner);
-    QLabel* Caption() const { return caption; }
+    CLabel* Caption() const { return caption; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -20,5 +20,5 @@ protected:
     void accept() override {}
 
 private:
-    QLabel* caption;
+    CLabel* caption;
 };

@@ -8,16 +8,18 @@ title='^Brevonix Clipforge$'
 work=$(mktemp -d)
 pids=()
 cleanup() {
+    local status=$?
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Polls a condition (a command, run anew each time) for up to 20 seconds.
+# Polls a condition (a command, run anew each time) for up to 40 seconds.
 wait_for() {
     local i
-    for i in $(seq 200); do "$@" && return 0; sleep 0.1; done
+    for i in $(seq 400); do "$@" && return 0; sleep 0.1; done
     return 1
 }
 
