@@ -24,6 +24,7 @@
 #include "controls/SkinResources.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
+#include "conversion/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
 #include "conversion/TimeSizeText.h"
 #include "platform/DialogUnits.h"
@@ -198,6 +199,8 @@ void CAppDlg::OnConvert()
         messages.ShowMessage(kNoOutputFolderText, "");
         return;
     }
+    CConvertingProgressDialog progressWindow(this, {sources, *runner, profile, folders.outputFolder}, messages, shell);
+    progressWindow.exec();
 }
 
 void CAppDlg::OnInstructionsCommand(const std::string& command)

@@ -49,3 +49,33 @@ TEST(ProgressTest, ZeroEstimateShowsFullAsSoonAsSomethingIsWritten)
     EXPECT_EQ(first.remainingText, "00:00:00");
     EXPECT_EQ(first.percent, 0);
 }
+
+TEST(ProgressTest, LargeFilesAndRatesThatCannotDivide)
+{
+    constexpr int64_t GiB = int64_t(1) << 30;
+    struct Case {
+        const char* what;
+        int seconds;      // ticks before the update
+        double estimate;
+        int64_t written;
+        int percent;
+        const char* converted;
+        const char* remaining;  // after "01:00:00" from an earlier update
+    };
+    const Case cases[] = {
+        {"above 2 GiB", 10, 6.0 * GiB, 3 * GiB, 50, "3.0 GB", "00:00:10"},
+        {"above 4 GiB, past the estimate", 100, 4.0 * GiB, 5 * GiB, 100, "5.0 GB", "00:00:00"},
+        {"fewer bytes than seconds: a rate of 0 keeps the text", 5000, 1e6, 2048, 0, "2.0 KB", "01:00:00"},
+        {"a wild estimate stays a clock", 1, 1e30, 2048, 0, "2.0 KB", "596523:14:07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobProgress progress;
+        progress.remainingText = "01:00:00";
+        progress.elapsedSeconds = c.seconds;
+        progress.Update(c.estimate, c.written);
+        EXPECT_EQ(progress.percent, c.percent);
+        EXPECT_EQ(progress.convertedText, c.converted);
+        EXPECT_EQ(progress.remainingText, c.remaining);
+    }
+}

@@ -1,0 +1,70 @@
+#include "controls/CTextProgressCtrl.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+
+CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CTextProgressCtrl::SetRange(int low, int high)
+{
+    lower = low;
+    upper = high;
+    position = std::clamp(position, lower, std::max(lower, upper));
+    update();
+}
+
+int CTextProgressCtrl::SetPos(int next)
+{
+    const int previous = position;
+    position = std::clamp(next, lower, std::max(lower, upper));
+    if (position != previous)
+        update();
+    return previous;
+}
+
+int CTextProgressCtrl::Percent() const
+{
+    if (lower >= upper)
+        return 0;
+    return static_cast<int>(static_cast<double>(position - lower) / (upper - lower) * 100.0 + 0.5);
+}
+
+QString CTextProgressCtrl::Text() const
+{
+    return QString::asprintf("%d%%", Percent());
+}
+
+void CTextProgressCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    painter.fillRect(rect(), colours.button());
+    if (lower >= upper)
+        return;
+    // A flat sunken edge: dark at the top and left, light at the bottom and right.
+    const QRect edge = rect().adjusted(0, 0, -1, -1);
+    painter.setPen(colours.color(QPalette::Shadow));
+    painter.drawLine(edge.topLeft(), edge.topRight());
+    painter.drawLine(edge.topLeft(), edge.bottomLeft());
+    painter.setPen(colours.color(QPalette::Light));
+    painter.drawLine(edge.bottomLeft(), edge.bottomRight());
+    painter.drawLine(edge.topRight(), edge.bottomRight());
+
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    const int filledWidth =
+        static_cast<int>(static_cast<qint64>(inner.width()) * (position - lower) / (upper - lower));
+    const QRect filled(inner.left(), inner.top(), filledWidth, inner.height());
+    painter.fillRect(filled, colours.highlight());
+
+    const QString text = Text();
+    painter.setClipRect(filled);
+    painter.setPen(colours.color(QPalette::Window));
+    painter.drawText(inner, Qt::AlignCenter, text);
+    painter.setClipRegion(QRegion(inner).subtracted(filled));
+    painter.setPen(colours.color(QPalette::WindowText));
+    painter.drawText(inner, Qt::AlignCenter, text);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+// A progress bar that paints its own percentage: a sunken edge, the filled part in the
+// highlight colour and the rest in the button colour, and "%d%%" centred over both, in
+// the window colour over the filled part and the text colour over the rest.
+class CTextProgressCtrl : public QWidget {
+    Q_OBJECT
+public:
+    explicit CTextProgressCtrl(QWidget* parent = nullptr);
+    void SetRange(int lower, int upper);
+    // Clamped to the range; returns the previous position.
+    int SetPos(int position);
+    int GetPos() const { return position; }
+    // The whole percent shown, rounded to nearest.
+    int Percent() const;
+    QString Text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int lower = 0;
+    int upper = 100;
+    int position = 0;
+};

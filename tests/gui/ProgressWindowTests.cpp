@@ -1,0 +1,287 @@
+// The progress window running batches through the real engine on short generated clips,
+// on the offscreen platform with the fake desktop seams.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <csignal>
+#include <sys/stat.h>
+
+#include "controls/CProgressListCtrl.h"
+#include "conversion/CConvertingProgressDialog.h"
+#include "conversion/CEngineRunner.h"
+#include "conversion/TimeSizeText.h"
+#include "gui/GuiTestSupport.h"
+#include "profiles/CMediaProfile.h"
+#include "support/EngineHome.h"
+
+using namespace testsupport;
+using Box = FakePlatform::Box;
+
+namespace {
+
+MediaFile Source(const std::string& path, float seconds)
+{
+    MediaFile file;
+    file.width = 320;
+    file.height = 240;
+    file.durationSeconds = seconds;
+    file.sourcePath = path;
+    return file;
+}
+
+class ProgressWindowTest : public EngineHomeTest {
+protected:
+    // Opens the window over `files` as the main window does: the runner works on the
+    // owner's sources, the window on its copy.
+    CConvertingProgressDialog& Open(std::vector<MediaFile> files)
+    {
+        sources = std::move(files);
+        runner = std::make_unique<CEngineRunner>(sources, profile, out, fake);
+        window = std::make_unique<CConvertingProgressDialog>(
+            nullptr, CConvertingProgressDialog::Batch{sources, *runner, profile, out}, fake, fake);
+        window->show();
+        return *window;
+    }
+    bool Closed() { return WaitFor([this] { return !window->isVisible(); }, 60000); }
+    std::vector<QString> Statuses() const
+    {
+        std::vector<QString> statuses;
+        for (int row = 0; row < window->List()->rowCount(); ++row)
+            statuses.push_back(window->Status(row));
+        return statuses;
+    }
+
+    FakePlatform fake;
+    CMediaProfile profile;
+    std::vector<MediaFile> sources;
+    std::unique_ptr<CEngineRunner> runner;
+    std::unique_ptr<CConvertingProgressDialog> window;
+};
+
+}  // namespace
+
+TEST_F(ProgressWindowTest, BatchOfOneRunsToTheEndAndOpensTheFolder)
+{
+    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 1.0f)});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Clipforge"));
+    EXPECT_EQ(w.Status(0), QStringLiteral("Not started"));
+    EXPECT_EQ(w.List()->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.List()->item(0, 1)->text(), QStringLiteral("a.mp4"));
+    const std::vector<QString> initial = {w.EstimatedText(), w.ElapsedText(), w.RemainingText(), w.ConvertedText()};
+    EXPECT_EQ(initial, (std::vector<QString>{"0KB", "00:00:00", "00:00:00", "0KB"}));
+    EXPECT_EQ(w.CancelButton()->text(), QStringLiteral("Cancel"));
+
+    ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Converting"); }));
+    QString buttonAtQuestion;
+    fake.OnBox([&](const Box&) { buttonAtQuestion = w.CancelButton()->text(); });
+    fake.AnswerQuestions({true});
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.Status(0), QStringLiteral("Compeleted"));
+    EXPECT_EQ(w.List()->FindProgressBar(0)->GetPos(), 100);
+    EXPECT_EQ(buttonAtQuestion, QStringLiteral("OK"));
+    EXPECT_EQ(fake.Boxes(), (std::vector<Box>{{Box::Kind::Question,
+                                               "Conversion completed! Do you want to view converted files?",
+                                               "Brevonix Clipforge", platform::IMessages::Icon::Question}}));
+    EXPECT_EQ(fake.OpenedFolders(), std::vector<std::string>{out});
+    EXPECT_EQ(w.RemainingText(), QStringLiteral("00:00:00"));
+    // The estimate now shows the real size of the output.
+    const int64_t size = FileSizeOf(out + "/a.mp4");
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(w.EstimatedText().toStdString(), FormatByteSize(size));
+}
+
+TEST_F(ProgressWindowTest, FailedFilesAreMarkedAndTheRestStillConverts)
+{
+    Open({Source(*clips / "notes.txt", 0.0f), Source(*clips / "a.mp4", 1.0f)});
+    fake.AnswerQuestions({false});
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(Statuses(), (std::vector<QString>{"Error", "Compeleted"}));
+    EXPECT_LT(window->List()->FindProgressBar(0)->GetPos(), 100);
+    EXPECT_EQ(fake.Boxes().back().text,
+              "Conversion completed, but 1 of 2 files failed. Do you want to view converted files?");
+    EXPECT_TRUE(fake.OpenedFolders().empty());
+    EXPECT_TRUE(Exists(out + "/a.mp4"));
+}
+
+TEST_F(ProgressWindowTest, MissingEngineIsReportedForEveryFile)
+{
+    ASSERT_EQ(::unlink(EnginePath().c_str()), 0);
+    Open({Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f)});
+    fake.AnswerQuestions({false});
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(Statuses(), (std::vector<QString>{"Error", "Error"}));
+    const Box missing{Box::Kind::Async,
+                      "Failed to load engine, error code -1003. Installation may be corrupted, please try to "
+                      "re-install Clipforge",
+                      "Clipforge"};
+    const Box loadFailed{Box::Kind::Async,
+                         "Failed to load engine, error code -1009. Installation may be corrupted, please try to "
+                         "re-install the program",
+                         "Converter"};
+    const Box question{Box::Kind::Question,
+                       "Conversion completed, but 2 of 2 files failed. Do you want to view converted files?",
+                       "Brevonix Clipforge", platform::IMessages::Icon::Question};
+    EXPECT_EQ(fake.Boxes(), (std::vector<Box>{missing, loadFailed, missing, loadFailed, question}));
+}
+
+TEST_F(ProgressWindowTest, CancelAsksAndYesStopsTheBatchAtOnce)
+{
+    CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f), Source(*clips / "a.mp4", 1.0f)});
+    const std::string partial = out + "/long.mp4";
+    ASSERT_TRUE(WaitFor([&] { return FileSizeOf(partial) > 0; }));
+
+    // No, however it is asked: nothing changes.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Cancel button", [&] { w.CancelButton()->click(); }},
+        {"Escape", [&] { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close box", [&] { w.close(); }},
+        {"Enter (not a way to close)", [&] { QTest::keyClick(&w, Qt::Key_Return); }},
+    };
+    for (const auto& [how, act] : ways) {
+        SCOPED_TRACE(how);
+        fake.ClearBoxes();
+        fake.AnswerQuestions({false});
+        act();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(runner->IsEngineBusy());
+        EXPECT_EQ(Statuses(), (std::vector<QString>{"Converting", "Not started"}));
+    }
+    const Box abortQuestion{Box::Kind::Question, "Are you sure you want to abort the converting?", "Brevonix Clipforge",
+                            platform::IMessages::Icon::None};
+    EXPECT_TRUE(fake.Boxes().empty());  // Enter asked nothing
+
+    fake.AnswerQuestions({true});
+    w.CancelButton()->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(fake.Boxes(), std::vector<Box>{abortQuestion});
+    EXPECT_FALSE(runner->IsEngineBusy());
+    EXPECT_FALSE(runner->HasEngineProcess());
+    EXPECT_EQ(runner->RunningJob().state, EngineJob::State::Aborted);
+    EXPECT_GT(FileSizeOf(partial), 0);  // the partial output stays
+    // The second file never starts, even after the window's timers would have fired.
+    QTest::qWait(1500);
+    EXPECT_FALSE(Exists(out + "/a.mp4"));
+    EXPECT_EQ(Statuses(), (std::vector<QString>{"Converting", "Not started"}));
+}
+
+TEST_F(ProgressWindowTest, RefusedStartStallsUntilCancelled)
+{
+    // The runner works on the owner's list; here it is empty, so it refuses the job.
+    std::vector<MediaFile> none;
+    CEngineRunner refusing(none, profile, out, fake);
+    CConvertingProgressDialog w(nullptr, {{Source(*clips / "a.mp4", 1.0f)}, refusing, profile, out}, fake, fake);
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Error"); }));
+    EXPECT_EQ(fake.Texts(), std::vector<std::string>{"error"});
+    QTest::qWait(1200);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.IsTicking());
+    fake.AnswerQuestions({true});
+    w.OnCancel();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+TEST_F(ProgressWindowTest, FiguresComeFromTheOutputSize)
+{
+    constexpr int64_t GiB = int64_t(1) << 30;
+    CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f)});
+    const int64_t estimate = profile.EstimateOutputSize(30.0f);
+    // A fake output that grows far past 2 GiB: 3 GiB after the first second, then more.
+    int ticks = 0;
+    w.SetFileSizeReader([&](const std::string&) { return (++ticks == 1 ? 3 : 5) * GiB; });
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 2; }));
+    EXPECT_EQ(w.ConvertedText(), QStringLiteral("5.0 GB"));
+    EXPECT_EQ(w.EstimatedText().toStdString(), FormatByteSize(estimate));  // not raised on screen
+    EXPECT_EQ(w.List()->FindProgressBar(0)->GetPos(), 100);
+    EXPECT_EQ(w.List()->FindProgressBar(0)->Text(), QStringLiteral("100%"));
+    EXPECT_EQ(w.RemainingText(), QStringLiteral("00:00:00"));
+    fake.AnswerQuestions({true});
+    w.OnCancel();
+}
+
+TEST_F(ProgressWindowTest, BarsStayOnTheirCells)
+{
+    std::vector<MediaFile> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(Source(*clips / "notes.txt", 0.0f));
+    // Refused from the start, so nothing runs while the list is moved about.
+    std::vector<MediaFile> none;
+    CEngineRunner refusing(none, profile, out, fake);
+    CConvertingProgressDialog w(nullptr, {many, refusing, profile, out}, fake, fake);
+    w.show();
+    CProgressListCtrl& list = *w.List();
+    auto onCells = [&] {
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const QRect cell = list.visualRect(list.model()->index(row, 2));
+            if (list.FindProgressBar(row)->geometry() != cell)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(onCells());
+    EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).height(), 22);
+
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    EXPECT_TRUE(onCells()) << "after a vertical scroll";
+    QTest::keyClick(list.viewport(), Qt::Key_Home);
+    EXPECT_TRUE(onCells()) << "after keyboard scrolling";
+
+    // Drag the divider between "File Name" and "Progress" 40 pixels to the right.
+    QHeaderView& header = *list.horizontalHeader();
+    const int divider = header.sectionViewportPosition(2) - 1;
+    const int y = header.height() / 2;
+    QTest::mousePress(header.viewport(), Qt::LeftButton, {}, QPoint(divider, y));
+    QTest::mouseMove(header.viewport(), QPoint(divider + 20, y));
+    QTest::mouseMove(header.viewport(), QPoint(divider + 40, y));
+    QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, QPoint(divider + 40, y));
+    EXPECT_EQ(header.sectionSize(1), 140);
+    EXPECT_TRUE(onCells()) << "after a column divider was dragged";
+    fake.AnswerQuestions({true});
+    w.OnCancel();
+}
+
+TEST(ProgressBarTest, PaintsItsPercentInTwoColours)
+{
+    CTextProgressCtrl bar;
+    bar.resize(150, 22);
+    bar.SetRange(0, 100);
+    struct Case {
+        int position, shown;
+        const char* text;
+    };
+    const Case cases[] = {{-5, 0, "0%"}, {0, 0, "0%"}, {50, 50, "50%"}, {100, 100, "100%"}, {250, 100, "100%"}};
+    for (const Case& c : cases) {
+        bar.SetPos(c.position);
+        EXPECT_EQ(bar.GetPos(), c.shown);
+        EXPECT_EQ(bar.Text(), QString::fromLatin1(c.text));
+    }
+    bar.SetRange(0, 3);
+    bar.SetPos(2);
+    EXPECT_EQ(bar.Text(), QStringLiteral("67%"));  // rounded to nearest
+
+    bar.SetRange(0, 100);
+    bar.SetPos(50);
+    const QImage image = bar.grab().toImage();
+    const QPalette& colours = bar.palette();
+    EXPECT_EQ(image.pixelColor(10, 3), colours.color(QPalette::Highlight));
+    EXPECT_EQ(image.pixelColor(140, 3), colours.color(QPalette::Button));
+    // The text: light (window-coloured) strokes over the filled half, dark (text-coloured)
+    // strokes over the rest; glyphs are smoothed, so compare brightness.
+    ASSERT_GT(qGray(colours.color(QPalette::Window).rgb()), 200);
+    ASSERT_LT(qGray(colours.color(QPalette::WindowText).rgb()), 60);
+    bool windowOnFilled = false, textOnEmpty = false;
+    for (int x = 1; x < 149; ++x) {
+        for (int y = 2; y < 20; ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            windowOnFilled |= x < 74 && qGray(pixel.rgb()) > 200;
+            textOnEmpty |= x > 75 && qGray(pixel.rgb()) < 100;
+        }
+    }
+    EXPECT_TRUE(windowOnFilled);
+    EXPECT_TRUE(textOnEmpty);
+}
