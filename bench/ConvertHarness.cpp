@@ -1,0 +1,65 @@
+// Benchmark harness (not a test): converts the files named after the output folder
+// through the progress window, offscreen, as the main window's Convert would, answering
+// No to the closing question. Prints the seconds from the window's opening to its end.
+// Usage: convert_harness PRESET OUTPUT_FOLDER FILE...
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "conversion/CConvertingProgressDialog.h"
+#include "conversion/CEngineRunner.h"
+#include "platform/Messages.h"
+#include "platform/Shell.h"
+#include "profiles/CMediaProfile.h"
+#include "sources/MediaInfoBinding.h"
+
+namespace {
+
+class NoShell : public platform::IShell {
+public:
+    std::vector<std::string> OpenFiles(const std::string&, const std::string&, const std::string&) override { return {}; }
+    bool ChooseFolder(const std::string&, std::string&) override { return false; }
+    void OpenFolder(const std::string&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: convert_harness PRESET OUTPUT_FOLDER FILE...\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    platform::StderrMessages messages;  // answers No to every question
+    NoShell shell;
+    CMediaProfile profile;
+    profile.SetPreset(std::atoi(argv[1]));
+    const std::string output = argv[2];
+
+    std::vector<MediaFile> sources;
+    sources::CMediaInfoBinding probe(messages, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cerr);
+    for (int i = 3; i < argc; ++i) {
+        probe.ProbeSource(argv[i], [&](const std::string& path, const sources::ProbeFacts& facts) {
+            MediaFile file;
+            file.width = facts.width;
+            file.height = facts.height;
+            file.durationSeconds = facts.durationSeconds;
+            file.sourcePath = path;
+            sources.push_back(file);
+        });
+    }
+    probe.ReleaseMediaInfo();
+
+    CEngineRunner runner(sources, profile, output, messages);
+    CConvertingProgressDialog window(nullptr, {sources, runner, profile, output}, messages, shell);
+    QElapsedTimer clock;
+    clock.start();
+    window.exec();
+    std::printf("%.3f\n", clock.elapsed() / 1000.0);
+    return 0;
+}
