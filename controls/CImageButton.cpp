@@ -8,24 +8,6 @@ namespace {
 
 constexpr int kHoverPollMs = 100;
 
-Qt::Alignment Horizontal(skin::StringAlignment a)
-{
-    switch (a) {
-    case skin::StringAlignment::Near: return Qt::AlignLeft;
-    case skin::StringAlignment::Far: return Qt::AlignRight;
-    default: return Qt::AlignHCenter;
-    }
-}
-
-Qt::Alignment Vertical(skin::StringAlignment a)
-{
-    switch (a) {
-    case skin::StringAlignment::Near: return Qt::AlignTop;
-    case skin::StringAlignment::Far: return Qt::AlignBottom;
-    default: return Qt::AlignVCenter;
-    }
-}
-
 std::unique_ptr<SkinImage> OrEmpty(std::unique_ptr<SkinImage> image)
 {
     return image ? std::move(image) : std::make_unique<SkinImage>();
@@ -77,14 +59,14 @@ void CImageButton::SetCaptionFont(const QFont& font)
 void CImageButton::SetLineAlign(skin::StringAlignment alignment)
 {
     verticalOffset = 0;
-    vertical = Vertical(alignment);
+    vertical = skin::VerticalAlignment(alignment);
     update();
 }
 
 void CImageButton::SetAlign(skin::StringAlignment alignment)
 {
     horizontalOffset = 0;
-    horizontal = Horizontal(alignment);
+    horizontal = skin::HorizontalAlignment(alignment);
     update();
 }
 
