@@ -2,28 +2,6 @@
 
 #include <QPainter>
 
-namespace {
-
-Qt::Alignment Horizontal(skin::StringAlignment a)
-{
-    switch (a) {
-    case skin::StringAlignment::Center: return Qt::AlignHCenter;
-    case skin::StringAlignment::Far: return Qt::AlignRight;
-    default: return Qt::AlignLeft;
-    }
-}
-
-Qt::Alignment Vertical(skin::StringAlignment a)
-{
-    switch (a) {
-    case skin::StringAlignment::Center: return Qt::AlignVCenter;
-    case skin::StringAlignment::Far: return Qt::AlignBottom;
-    default: return Qt::AlignTop;
-    }
-}
-
-}  // namespace
-
 CDrawStringLabel::CDrawStringLabel(QWidget* parent)
     : QWidget(parent), buffer(std::make_unique<SkinImage>()), background(std::make_unique<SkinImage>())
 {
@@ -89,13 +67,13 @@ QRgb CDrawStringLabel::GetLabelTextColor() const
 
 void CDrawStringLabel::SetLineAlign(skin::StringAlignment alignment)
 {
-    vertical = Vertical(alignment);
+    vertical = skin::VerticalAlignment(alignment);
     update();
 }
 
 void CDrawStringLabel::SetAlign(skin::StringAlignment alignment)
 {
-    horizontal = Horizontal(alignment);
+    horizontal = skin::HorizontalAlignment(alignment);
     update();
 }
 

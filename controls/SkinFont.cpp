@@ -16,6 +16,24 @@ QString CaptionFamily()
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
+Qt::Alignment HorizontalAlignment(StringAlignment alignment)
+{
+    switch (alignment) {
+    case StringAlignment::Center: return Qt::AlignHCenter;
+    case StringAlignment::Far: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
+Qt::Alignment VerticalAlignment(StringAlignment alignment)
+{
+    switch (alignment) {
+    case StringAlignment::Center: return Qt::AlignVCenter;
+    case StringAlignment::Far: return Qt::AlignBottom;
+    default: return Qt::AlignTop;
+    }
+}
+
 QFont CaptionFont(int tenths, const QWidget* widget)
 {
     const int dpi = widget ? widget->logicalDpiY() : 96;

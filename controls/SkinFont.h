@@ -10,6 +10,10 @@ namespace skin {
 // Text alignment of the drawn captions and labels (near = left or top).
 enum class StringAlignment { Near = 0, Center = 1, Far = 2 };
 
+// The Qt flag of an alignment along a line (near = left) or across lines (near = top).
+Qt::Alignment HorizontalAlignment(StringAlignment alignment);
+Qt::Alignment VerticalAlignment(StringAlignment alignment);
+
 // "Verdana" if the font database has it, else "Arial", else the system's sans face.
 QString CaptionFamily();
 

@@ -1,0 +1,223 @@
+#include "controls/CImageButton.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kHoverPollMs = 100;
+
+std::unique_ptr<SkinImage> OrEmpty(std::unique_ptr<SkinImage> image)
+{
+    return image ? std::move(image) : std::make_unique<SkinImage>();
+}
+
+}  // namespace
+
+CImageButton::CImageButton(QWidget* parent) : QPushButton(parent)
+{
+    setAutoDefault(false);  // inside a dialog Enter must not press a picture button
+    SetFontSize(85);
+}
+
+CImageButton::~CImageButton() = default;
+
+bool CImageButton::SetImages(std::unique_ptr<SkinImage> normal, std::unique_ptr<SkinImage> pressed,
+                             std::unique_ptr<SkinImage> disabled)
+{
+    if (!normal)
+        return false;
+    normalImage = std::move(normal);
+    pressedImage = OrEmpty(std::move(pressed));
+    disabledImage = OrEmpty(std::move(disabled));
+    resize(normalImage->Width(), normalImage->Height());
+    return normalImage->HasBitmap();
+}
+
+QSize CImageButton::sizeHint() const
+{
+    return normalImage->HasBitmap() ? normalImage->Bitmap().size() : QPushButton::sizeHint();
+}
+
+bool CImageButton::HitTest(int x, int y) const
+{
+    return normalImage->PixelHitTest(x, y);
+}
+
+bool CImageButton::hitButton(const QPoint& pos) const
+{
+    return HitTest(pos.x(), pos.y());
+}
+
+void CImageButton::SetCaptionFont(const QFont& font)
+{
+    captionFont = font;
+    update();
+}
+
+void CImageButton::SetLineAlign(skin::StringAlignment alignment)
+{
+    verticalOffset = 0;
+    vertical = skin::VerticalAlignment(alignment);
+    update();
+}
+
+void CImageButton::SetAlign(skin::StringAlignment alignment)
+{
+    horizontalOffset = 0;
+    horizontal = skin::HorizontalAlignment(alignment);
+    update();
+}
+
+const SkinImage* CImageButton::GetStateImage() const
+{
+    // The enabled state is the widget's own, so a disabled button shows its disabled image.
+    if (!isEnabled() && disabledImage->HasBitmap())
+        return disabledImage.get();
+    if (isDown() && pressedImage->HasBitmap())
+        return pressedImage.get();
+    return normalImage.get();
+}
+
+QRgb CImageButton::GetCaptionColor() const
+{
+    return isEnabled() ? captionColor : disabledCaptionColor;
+}
+
+void CImageButton::SetFontSize(int tenths)
+{
+    SetCaptionFont(skin::CaptionFont(tenths, this));
+}
+
+void CImageButton::SetCaptionColor(QRgb colour)
+{
+    if (colour == captionColor)
+        return;
+    captionColor = colour;
+    update();
+}
+
+void CImageButton::SetDisabledCaptionColor(QRgb colour)
+{
+    if (colour == disabledCaptionColor)
+        return;
+    disabledCaptionColor = colour;
+    update();
+}
+
+void CImageButton::DrawCaption(SkinImage& target)
+{
+    if (!target.HasBitmap() || text().isEmpty())
+        return;
+    const QRectF layout(horizontalOffset, verticalOffset, width() - horizontalOffset - 3,
+                        height() - verticalOffset);
+    // Like the usual text layout of the skin's drawing, a sixth of the em is kept free at
+    // each side, so near-aligned text does not touch the image's edge.
+    const qreal pad = QFontInfo(captionFont).pixelSize() / 6.0;
+    QImage composed = target.Bitmap();
+    QPainter p(&composed);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setClipRect(layout);
+    p.setFont(captionFont);
+    p.setPen(QColor::fromRgba(GetCaptionColor()));
+    p.drawText(layout.adjusted(pad, 0, -pad, 0), int(horizontal | vertical) | Qt::TextWordWrap, text());
+    p.end();
+    target.CopyBitmapFrom(composed);
+}
+
+void CImageButton::paintEvent(QPaintEvent*)
+{
+    const SkinImage* image = GetStateImage();
+    if (!image->HasBitmap())
+        return;
+    buffer->CopyBitmapFrom(image->Bitmap());
+    buffer->SetColorKey(image->KeyColor(), image->KeyMode() == 0 ? 0 : 2);
+    DrawCaption(*buffer);
+    QPainter painter(this);
+    buffer->DrawAt(&painter, 0, 0);
+}
+
+CHoverImageButton::CHoverImageButton(QWidget* parent) : CImageButton(parent)
+{
+    setMouseTracking(true);  // hover begins with a move without a button
+    hoverTimer.setInterval(kHoverPollMs);
+    connect(&hoverTimer, &QTimer::timeout, this, &CHoverImageButton::HoverTick);
+}
+
+CHoverImageButton::~CHoverImageButton() = default;
+
+bool CHoverImageButton::LoadImages(int normal, int disabled, int pressed, int hovered)
+{
+    auto load = [](int id, bool& all) {
+        auto image = std::make_unique<SkinImage>();
+        all = image->LoadFromResource(id) && all;
+        return image;
+    };
+    bool all = true;
+    auto normalImage = load(normal, all);
+    auto disabledImage = load(disabled, all);
+    auto pressedImage = load(pressed, all);
+    SetHoverImage(load(hovered, all));
+    SetImages(std::move(normalImage), std::move(pressedImage), std::move(disabledImage));
+    return all;
+}
+
+void CHoverImageButton::SetHoverImage(std::unique_ptr<SkinImage> image)
+{
+    hoverImage = image ? std::move(image) : std::make_unique<SkinImage>();
+}
+
+void CHoverImageButton::SetToolTipText(const QString& text)
+{
+    setToolTip(text);
+}
+
+bool CHoverImageButton::HitTest(int x, int y) const
+{
+    return isVisible() && CImageButton::HitTest(x, y);
+}
+
+const SkinImage* CHoverImageButton::GetStateImage() const
+{
+    if (isEnabled() && !isDown() && hovering && hoverImage->HasBitmap())
+        return hoverImage.get();
+    return CImageButton::GetStateImage();
+}
+
+void CHoverImageButton::SetHover(bool on)
+{
+    hovering = on;
+}
+
+void CHoverImageButton::RepaintArea()
+{
+    // Through the parent, so that whatever it paints under a keyed image repaints too.
+    if (QWidget* parent = parentWidget())
+        parent->repaint(geometry());
+    else
+        repaint();
+}
+
+void CHoverImageButton::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!hovering && isEnabled() && HitTest(at.x(), at.y())) {
+        SetHover(true);
+        RepaintArea();
+        hoverTimer.start();
+    }
+    CImageButton::mouseMoveEvent(event);
+}
+
+void CHoverImageButton::HoverTick()
+{
+    if (!isEnabled())
+        return;
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (rect().contains(at) && HitTest(at.x(), at.y()))
+        return;
+    SetHover(false);
+    hoverTimer.stop();
+    RepaintArea();
+}
