@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <unistd.h>
@@ -24,13 +26,15 @@ struct CDXGraph::Relay {
     std::mutex lock;
     CDXGraph* graph = nullptr;
     bool notify = false;
+    // The graph's event queue. The bus keeps nothing: a notification is posted only
+    // after its event is here, so the handler always finds it.
+    std::deque<long> events;
+    std::condition_variable eventArrived;
     QImage frame;              // the latest frame, at the size the sink negotiated
     bool framePosted = false;  // a DeliverFrame is on its way (one at a time)
 };
 
 namespace {
-
-constexpr GstMessageType kEventTypes = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
 
 bool InitGStreamer()
 {
@@ -132,18 +136,22 @@ struct GraphCallbacks {
     static GstFlowReturn Preroll(GstAppSink* sink, gpointer data) { return Frame(gst_app_sink_pull_preroll(sink), data); }
     static GstFlowReturn Sample(GstAppSink* sink, gpointer data) { return Frame(gst_app_sink_pull_sample(sink), data); }
 
-    // Keeps only what GetEvent hands out on the bus; says so to the object when asked.
+    // Queues the end of stream and errors as events, tells the object when asked to,
+    // and drops every message from the bus.
     static GstBusSyncReply BusMessage(GstBus*, GstMessage* message, gpointer data)
     {
-        if ((GST_MESSAGE_TYPE(message) & kEventTypes) == 0)
+        const GstMessageType type = GST_MESSAGE_TYPE(message);
+        if (type != GST_MESSAGE_EOS && type != GST_MESSAGE_ERROR)
             return GST_BUS_DROP;
         const RelayHolder& relay = *static_cast<RelayHolder*>(data);
         std::lock_guard<std::mutex> guard(relay->lock);
+        relay->events.push_back(type == GST_MESSAGE_EOS ? CDXGraph::EC_COMPLETE : CDXGraph::EC_ERRORABORT);
+        relay->eventArrived.notify_all();
         if (relay->graph && relay->notify) {
             CDXGraph* graph = relay->graph;
             QMetaObject::invokeMethod(graph, [graph, relay] { graph->DeliverEvent(relay); }, Qt::QueuedConnection);
         }
-        return GST_BUS_PASS;
+        return GST_BUS_DROP;
     }
 };
 
@@ -259,15 +267,16 @@ bool CDXGraph::RenderMediaFile(const std::string& path)
     g_free(uri);
 
     // An unplayable file posts an error while the state change stays pending, so the
-    // bus is watched as well as the state.
+    // events are watched as well as the state.
     bool ready = false;
     if (gst_element_set_state(playbin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE) {
-        GstBus* bus = gst_element_get_bus(playbin);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPrerollTimeoutMs);
         for (;;) {
-            if (GstMessage* error = gst_bus_timed_pop_filtered(bus, 10 * GST_MSECOND, GST_MESSAGE_ERROR)) {
-                gst_message_unref(error);
-                break;
+            {
+                std::unique_lock<std::mutex> guard(relay->lock);
+                relay->eventArrived.wait_for(guard, std::chrono::milliseconds(10), [this] { return !relay->events.empty(); });
+                if (!relay->events.empty())
+                    break;
             }
             const GstStateChangeReturn state = gst_element_get_state(playbin, nullptr, nullptr, 0);
             if (state == GST_STATE_CHANGE_SUCCESS || state == GST_STATE_CHANGE_NO_PREROLL)
@@ -275,10 +284,11 @@ bool CDXGraph::RenderMediaFile(const std::string& path)
             if (state != GST_STATE_CHANGE_ASYNC || std::chrono::steady_clock::now() >= deadline)
                 break;
         }
-        gst_object_unref(bus);
     }
     if (!ready) {
         gst_element_set_state(playbin, GST_STATE_NULL);
+        std::lock_guard<std::mutex> guard(relay->lock);
+        relay->events.clear();  // they tell of this failed render only
         return false;
     }
     DumpGraph();
@@ -374,16 +384,14 @@ bool CDXGraph::SetPositionSeconds(double seconds)
 
 bool CDXGraph::GetEvent(long& code, int timeoutMs)
 {
-    if (!playbin)
+    if (!relay)
         return false;
-    GstBus* bus = gst_element_get_bus(playbin);
-    GstMessage* message =
-        gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(std::max(timeoutMs, 0)) * GST_MSECOND, kEventTypes);
-    gst_object_unref(bus);
-    if (!message)
+    std::unique_lock<std::mutex> guard(relay->lock);
+    if (!relay->eventArrived.wait_for(guard, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                      [this] { return !relay->events.empty(); }))
         return false;
-    code = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS ? EC_COMPLETE : EC_ERRORABORT;
-    gst_message_unref(message);
+    code = relay->events.front();
+    relay->events.pop_front();
     return true;
 }
 
