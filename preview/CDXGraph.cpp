@@ -195,7 +195,7 @@ bool CDXGraph::Adopt(GstElement* element)
     GError* error = nullptr;
     GstElement* videoSink = gst_parse_bin_from_description(
         "videoconvertscale ! capsfilter name=size caps=video/x-raw,format=BGRx "
-        "! appsink name=frames sync=true max-buffers=1 drop=true qos=true enable-last-sample=false",
+        "! appsink name=frames sync=true max-buffers=1 drop=true qos=true enable-last-sample=false wait-on-eos=false",
         TRUE, &error);
     GstElement* audioSink = MakeAudioSink();
     if (error)
