@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -20,35 +21,49 @@ constexpr int kGraphMessage = 1044;
 
 class Graph : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        clips = new TempDir;
-        // 1 s of test picture with stereo sound.
-        testsupport::MakeClip(Short(), 160, 120, 1.0, 2);
-        testsupport::MakeClip(Sound(), 0, 0, 1.0, 1);
-        testsupport::WriteFile(NotMedia(), "not a media file\n");
-        // Left half red, right half blue: shows whether the frame fills the area.
-        Ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x240:r=25:d=3", "-f", "lavfi", "-i",
-                "color=c=blue:s=160x240:r=25:d=3", "-filter_complex", "[0][1]hstack,format=yuv420p", "-c:v",
-                "libx264", "-preset", "ultrafast", Halves()});
-    }
+    // Clips are made when a test first asks (ctest runs each test in a process of its own).
+    static void SetUpTestSuite() { clips = new TempDir; }
     static void TearDownTestSuite()
     {
         delete clips;
         clips = nullptr;
     }
-    static std::string Short() { return *clips / "short.mp4"; }
-    static std::string Sound() { return *clips / "sound.wav"; }
-    static std::string NotMedia() { return *clips / "notes.txt"; }
-    static std::string Halves() { return *clips / "halves.mp4"; }
+    static std::string Made(const std::string& name, const std::function<void(const std::string&)>& make)
+    {
+        const std::string path = *clips / name;
+        if (!testsupport::Exists(path))
+            make(path);
+        return path;
+    }
+    // 1 s of test picture with stereo sound.
+    static std::string Short()
+    {
+        return Made("short.mp4", [](const std::string& path) { testsupport::MakeClip(path, 160, 120, 1.0, 2); });
+    }
+    static std::string Sound()
+    {
+        return Made("sound.wav", [](const std::string& path) { testsupport::MakeClip(path, 0, 0, 1.0, 1); });
+    }
+    static std::string NotMedia()
+    {
+        return Made("notes.txt", [](const std::string& path) { testsupport::WriteFile(path, "not a media file\n"); });
+    }
+    // Left half red, right half blue: shows whether the frame fills the area.
+    static std::string Halves()
+    {
+        return Made("halves.mp4", [](const std::string& path) {
+            Ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x240:r=25:d=3", "-f", "lavfi", "-i",
+                    "color=c=blue:s=160x240:r=25:d=3", "-filter_complex", "[0][1]hstack,format=yuv420p", "-c:v",
+                    "libx264", "-preset", "ultrafast", path});
+        });
+    }
     // 90 s, tiny and at 5 frames a second, with a key frame every 5 s.
     static std::string Long()
     {
-        const std::string path = *clips / "long.mp4";
-        if (!testsupport::Exists(path))
+        return Made("long.mp4", [](const std::string& path) {
             Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=90", "-c:v", "libx264", "-preset",
                     "ultrafast", "-g", "25", "-keyint_min", "25", "-sc_threshold", "0", "-pix_fmt", "yuv420p", path});
-        return path;
+        });
     }
 
     // A graph with `path` rendered into it, or a failed test.
