@@ -35,10 +35,10 @@ protected:
             make(path);
         return path;
     }
-    // 1 s of test picture with stereo sound.
+    // 1 s of test picture with stereo sound, under a name that a URI must escape.
     static std::string Short()
     {
-        return Made("short.mp4", [](const std::string& path) { testsupport::MakeClip(path, 160, 120, 1.0, 2); });
+        return Made("short clip #1%20.mp4", [](const std::string& path) { testsupport::MakeClip(path, 160, 120, 1.0, 2); });
     }
     static std::string Sound()
     {
@@ -144,6 +144,13 @@ TEST_F(Graph, EndOfStreamReachesTheEventWindowAndQueue)
     double position = 0.0;
     ASSERT_TRUE(graph.GetPositionSeconds(position));
     EXPECT_GT(position, 0.9) << "the clip played to its end";
+
+    // What the preview does at the end: pause and rewind, showing the first frame.
+    EXPECT_TRUE(graph.PauseGraph());
+    ASSERT_TRUE(graph.SetPositionSeconds(0.0));
+    EXPECT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && position < 0.05; })) << position;
+    area.Clear();
+    EXPECT_TRUE(WaitFor([&] { return !area.Frame().isNull(); })) << "the rewound frame is shown";
 }
 
 TEST_F(Graph, WhatNoDecoderPlaysFailsToRender)
