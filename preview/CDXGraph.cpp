@@ -81,7 +81,7 @@ GstElement* MakeAudioSink()
         gst_element_set_state(sink, GST_STATE_NULL);
         if (opens)
             return sink;
-        gst_object_unref(sink);
+        gst_object_unref(gst_object_ref_sink(sink));
     }
     GstElement* silent = gst_element_factory_make("fakesink", "silent-audio");
     if (silent)
@@ -133,7 +133,10 @@ struct GraphCallbacks {
         }
         return GST_FLOW_OK;
     }
-    static GstFlowReturn Preroll(GstAppSink* sink, gpointer data) { return Frame(gst_app_sink_pull_preroll(sink), data); }
+    static GstFlowReturn Preroll(GstAppSink* sink, gpointer data)
+    {
+        return Frame(gst_app_sink_pull_preroll(sink), data);
+    }
     static GstFlowReturn Sample(GstAppSink* sink, gpointer data) { return Frame(gst_app_sink_pull_sample(sink), data); }
 
     // Queues the end of stream and errors as events, tells the object when asked to,
@@ -201,10 +204,9 @@ bool CDXGraph::Adopt(GstElement* element)
     if (error)
         g_error_free(error);
     if (!videoSink || !audioSink) {
-        if (videoSink)
-            gst_object_unref(videoSink);
-        if (audioSink)
-            gst_object_unref(audioSink);
+        for (GstElement* made : {videoSink, audioSink})
+            if (made)
+                gst_object_unref(gst_object_ref_sink(made));
         gst_object_unref(element);
         return false;
     }
@@ -219,12 +221,15 @@ bool CDXGraph::Adopt(GstElement* element)
     GstAppSinkCallbacks callbacks = {};
     callbacks.new_preroll = &GraphCallbacks::Preroll;
     callbacks.new_sample = &GraphCallbacks::Sample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, new GraphCallbacks::RelayHolder(relay), &GraphCallbacks::FreeHolder);
+    gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, new GraphCallbacks::RelayHolder(relay),
+                               &GraphCallbacks::FreeHolder);
     gst_object_unref(frames);
     g_object_set(playbin, "video-sink", videoSink, "audio-sink", audioSink, nullptr);
 
     GstBus* bus = gst_element_get_bus(playbin);
-    gst_bus_set_sync_handler(bus, &GraphCallbacks::BusMessage, new GraphCallbacks::RelayHolder(relay), &GraphCallbacks::FreeHolder);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);  // an attached graph's own handler goes
+    gst_bus_set_sync_handler(bus, &GraphCallbacks::BusMessage, new GraphCallbacks::RelayHolder(relay),
+                             &GraphCallbacks::FreeHolder);
     gst_object_unref(bus);
     return true;
 }
@@ -274,8 +279,8 @@ bool CDXGraph::RenderMediaFile(const std::string& path)
         for (;;) {
             {
                 std::unique_lock<std::mutex> guard(relay->lock);
-                relay->eventArrived.wait_for(guard, std::chrono::milliseconds(10), [this] { return !relay->events.empty(); });
-                if (!relay->events.empty())
+                if (relay->eventArrived.wait_for(guard, std::chrono::milliseconds(10),
+                                                 [this] { return !relay->events.empty(); }))
                     break;
             }
             const GstStateChangeReturn state = gst_element_get_state(playbin, nullptr, nullptr, 0);
@@ -397,7 +402,8 @@ bool CDXGraph::GetEvent(long& code, int timeoutMs)
 
 bool CDXGraph::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == area && event->type() == QEvent::Resize)
+    // Type first: a widget being destroyed still sends events, and is no VideoArea then.
+    if (event->type() == QEvent::Resize && watched == area)
         FitVideoTo(area->size());
     return QObject::eventFilter(watched, event);
 }

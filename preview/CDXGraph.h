@@ -52,9 +52,10 @@ public:
     // object and any number of times.
     virtual void ReleaseGraph();
     // ReleaseGraph(), then takes over `playbin` (one reference is added; a floating
-    // element is sunk, so it then belongs to this object): it is set to NULL state and fitted with this object's video and audio sinks. A null element
-    // leaves the object empty and returns true. An element that is not a playbin is not
-    // taken and gives false. The preview does not use this.
+    // element is sunk, so it then belongs to this object): it is set to NULL state, its
+    // bus handler is replaced and it gets this object's video and audio sinks. A null
+    // element leaves the object empty and returns true. An element that is not a
+    // playbin is not taken and gives false. The preview does not use this.
     virtual bool AttachGraph(GstElement* playbin);
 
     // True while a graph exists.

@@ -147,9 +147,9 @@ TEST_F(Graph, EndOfStreamReachesTheEventWindowAndQueue)
 
     // What the preview does at the end: pause and rewind, showing the first frame.
     EXPECT_TRUE(graph.PauseGraph());
+    area.Clear();
     ASSERT_TRUE(graph.SetPositionSeconds(0.0));
     EXPECT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && position < 0.05; })) << position;
-    area.Clear();
     EXPECT_TRUE(WaitFor([&] { return !area.Frame().isNull(); })) << "the rewound frame is shown";
 }
 
