@@ -73,7 +73,7 @@ public:
     // area's current size (and again whenever it is resized) and painted there, starting
     // with the frame prerolled now. A null owner shows nothing. False, changing nothing,
     // when there is no graph or the rendered file has no video stream (audio-only).
-    // The area must outlive the graph or be destroyed only after ReleaseGraph.
+    // An area destroyed before the graph simply stops being painted.
     bool SetDisplayWindow(VideoArea* owner);
 
     // Event notification: once set, each end of stream and each error of this graph
