@@ -15,7 +15,7 @@ PACKAGES=(
   # engine
   ffmpeg libopencore-amrnb-dev
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev mediainfo locales
+  googletest libgtest-dev libgmock-dev mediainfo locales gstreamer1.0-tools
   xvfb xauth xdotool imagemagick x11-utils openbox
 )
 

@@ -1,0 +1,147 @@
+#include "preview/SnapshotTaker.h"
+
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+
+#include "base/AppNames.h"
+#include "base/PathServices.h"
+#include "platform/Messages.h"
+#include "preview/CDXGraph.h"
+#include "preview/UnattendedProcess.h"
+
+// The paths that running snapshot engines write.
+struct SnapshotTaker::Writing {
+    mutable std::mutex lock;
+    std::set<std::string> paths;
+};
+
+namespace {
+
+std::string WholeSeconds(double positionSeconds)
+{
+    // Truncated toward zero; what cannot be a time counts as the start.
+    if (!std::isfinite(positionSeconds) || positionSeconds < 1.0)
+        return "0";
+    if (positionSeconds >= 1e15)
+        positionSeconds = 1e15;
+    return std::to_string(static_cast<long long>(positionSeconds));
+}
+
+// Anything there, even a dangling link, makes the name taken.
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string SnapshotParameterText(double positionSeconds, const std::string& previewFile,
+                                  const std::string& snapshotPath)
+{
+    return "-itsoffset -" + WholeSeconds(positionSeconds) + "  -i \"" + previewFile +
+           "\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"" + snapshotPath + "\"";
+}
+
+std::vector<std::string> SnapshotArguments(double positionSeconds, const std::string& previewFile,
+                                           const std::string& snapshotPath)
+{
+    return {"-itsoffset", "-" + WholeSeconds(positionSeconds),
+            "-i",         previewFile,
+            "-vcodec",    "png",
+            "-vframes",   "1",
+            "-an",        "-f",
+            "rawvideo",   "-s",
+            "320x240",    snapshotPath};
+}
+
+std::string SnapshotTitle(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string::size_type dot = title.rfind('.');
+    if (dot != std::string::npos)
+        title.erase(dot);
+    return title;
+}
+
+SnapshotTaker::SnapshotTaker(platform::IMessages& messages) : messages(messages), writing(std::make_shared<Writing>())
+{
+}
+
+SnapshotTaker::~SnapshotTaker() = default;
+
+bool SnapshotTaker::MakeSnapshotPath(const std::string& previewFile, std::string& snapshotFolder,
+                                     std::string& path) const
+{
+    if (previewFile.empty() || !IsFile(previewFile))
+        return false;
+    if (!IsFolder(snapshotFolder))
+        snapshotFolder = app::GetVideosFolder();
+    const std::string title = SnapshotTitle(previewFile);
+    if (title.empty())
+        return false;
+
+    std::lock_guard<std::mutex> guard(writing->lock);
+    std::string candidate = app::JoinPath(snapshotFolder, title + ".png");
+    for (unsigned long n = 1; Exists(candidate) || writing->paths.count(candidate) != 0; ++n)
+        candidate = app::JoinPath(snapshotFolder, title + std::to_string(n) + ".png");
+    path = candidate;
+    return true;
+}
+
+bool SnapshotTaker::TakeSnapshot(const CDXGraph* previewGraph, const std::string& previewFile,
+                                 std::string& snapshotFolder)
+{
+    std::string snapshotPath;
+    if (!previewGraph || !MakeSnapshotPath(previewFile, snapshotFolder, snapshotPath)) {
+        messages.ShowMessage(kNoVideoPlayingText, app::kAppTitle);
+        return false;
+    }
+    std::string enginePath;
+    if (!app::GetDataFilePath(app::DataFile::Engine, messages, enginePath))
+        return false;
+
+    double position = 0.0;
+    previewGraph->GetPositionSeconds(position);
+    const std::string::size_type slash = enginePath.rfind('/');
+    const std::string workingFolder = slash == std::string::npos ? std::string() : enginePath.substr(0, slash + 1);
+
+    // The name is reserved before the engine exists, so no later snapshot can pick it.
+    std::shared_ptr<Writing> shared = writing;
+    {
+        std::lock_guard<std::mutex> guard(shared->lock);
+        shared->paths.insert(snapshotPath);
+    }
+    const auto release = [shared, snapshotPath] {
+        std::lock_guard<std::mutex> guard(shared->lock);
+        shared->paths.erase(snapshotPath);
+    };
+    // Nothing is reported when the engine cannot start, as when it fails later.
+    if (StartUnattended(enginePath, SnapshotArguments(position, previewFile, snapshotPath), workingFolder,
+                        release) < 0) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+int SnapshotTaker::RunningCount() const
+{
+    std::lock_guard<std::mutex> guard(writing->lock);
+    return static_cast<int>(writing->paths.size());
+}

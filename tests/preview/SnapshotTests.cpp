@@ -1,0 +1,246 @@
+// Snapshots: the engine's arguments, the names, the refusals, and real runs of cfengine
+// from a data folder of the test's own.
+#include <csignal>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "PreviewTestSupport.h"
+#include "base/AppNames.h"
+#include "base/PathServices.h"
+#include "conversion/EngineArguments.h"
+#include "preview/CDXGraph.h"
+#include "preview/SnapshotTaker.h"
+#include "preview/UnattendedProcess.h"
+#include "runner/ProcessScan.h"
+
+using namespace previewtest;
+using testsupport::TempDir;
+
+namespace {
+
+TEST(SnapshotText, IsTheEngineTextOfTheWholeSecond)
+{
+    const struct {
+        double position;
+        std::string source, target, expected;
+    } cases[] = {
+        {75.8, "/v/trip.avi", "/s/trip.png",
+         "-itsoffset -75  -i \"/v/trip.avi\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"/s/trip.png\""},
+        {0.6, "/v/trip.avi", "/s/trip.png",
+         "-itsoffset -0  -i \"/v/trip.avi\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"/s/trip.png\""},
+        {1.0, "/my videos/a b.mkv", "/my shots/a b1.png",
+         "-itsoffset -1  -i \"/my videos/a b.mkv\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"/my shots/a b1.png\""},
+        {-2.5, "/v/x.mp4", "/s/x.png",
+         "-itsoffset -0  -i \"/v/x.mp4\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"/s/x.png\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(SnapshotParameterText(c.position, c.source, c.target), c.expected);
+        // The vector the engine is started with is that text as the engine splits it.
+        EXPECT_EQ(SnapshotArguments(c.position, c.source, c.target), SplitEngineArguments(c.expected));
+    }
+    // A name with a quote stays one argument: no name changes what the run does.
+    const auto quoted = SnapshotArguments(3.0, "/v/say \"hi\" -y.avi", "/s/x.png");
+    EXPECT_EQ(quoted[3], "/v/say \"hi\" -y.avi");
+    EXPECT_EQ(quoted.size(), 14u);
+}
+
+TEST(SnapshotText, TitleIsTheNameWithoutItsLastExtension)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/v/trip.avi", "trip"}, {"/v/trip", "trip"},   {"/v.d/trip", "trip"}, {"/v/a.b.avi", "a.b"},
+        {"trip.avi", "trip"},    {"/v/.avi", ""},       {"/v/", ""},           {"", ""},
+    };
+    for (const auto& [path, title] : cases)
+        EXPECT_EQ(SnapshotTitle(path), title) << path;
+}
+
+// A home of the test's own: videos folder, data folder, snapshot folder, sources.
+class Snapshots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::MakeFolder(home / "data");
+        testsupport::MakeFolder(shots);
+        testsupport::MakeFolder(home / "Videos");
+    }
+    void InstallEngine()
+    {
+        const std::string folder = home / "data/Brevonix Clipforge";
+        testsupport::MakeFolder(folder);
+        ASSERT_EQ(::symlink(CLIPFORGE_ENGINE, (folder + "/cfengine").c_str()), 0);
+    }
+    std::string Source(const std::string& name)
+    {
+        const std::string path = home / name;
+        testsupport::WriteFile(path, "");
+        return path;
+    }
+
+    TempDir home;
+    testsupport::ScopedEnv homeVar{"HOME", home.path()};
+    testsupport::ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
+    testsupport::ScopedEnv configVar{"XDG_CONFIG_HOME", home / "config"};
+    std::string shots = home / "my shots";
+    RecordingMessages messages;
+    SnapshotTaker taker{messages};
+};
+
+TEST_F(Snapshots, NamesCountUpPastTakenOnes)
+{
+    const std::string trip = Source("trip.avi");
+    std::string folder = shots;
+    std::string path;
+    for (const std::string expected : {"trip.png", "trip1.png", "trip2.png"}) {
+        ASSERT_TRUE(taker.MakeSnapshotPath(trip, folder, path));
+        EXPECT_EQ(path, shots + "/" + expected);
+        testsupport::WriteFile(path, "taken");
+    }
+    EXPECT_EQ(folder, shots);
+
+    // A folder, or a link that leads nowhere, takes a name too.
+    testsupport::MakeFolder(shots + "/trip3.png");
+    ASSERT_EQ(::symlink("/nowhere", (shots + "/trip4.png").c_str()), 0);
+    ASSERT_TRUE(taker.MakeSnapshotPath(trip, folder, path));
+    EXPECT_EQ(path, shots + "/trip5.png");
+
+    // A source without an extension.
+    ASSERT_TRUE(taker.MakeSnapshotPath(Source("walk"), folder, path));
+    EXPECT_EQ(path, shots + "/walk.png");
+}
+
+TEST_F(Snapshots, MissingSnapshotFolderFallsBackToTheVideosFolder)
+{
+    std::string folder = home / "gone";
+    std::string path;
+    ASSERT_TRUE(taker.MakeSnapshotPath(Source("trip.avi"), folder, path));
+    EXPECT_EQ(folder, app::GetVideosFolder());
+    EXPECT_EQ(folder, home / "Videos");
+    EXPECT_EQ(path, home / "Videos/trip.png");
+}
+
+TEST_F(Snapshots, NoPathWithoutAnExistingTitledSource)
+{
+    for (const std::string& source : {std::string(), home / "missing.avi", Source(".avi"), home.path()}) {
+        std::string folder = shots;
+        std::string path = "unchanged";
+        EXPECT_FALSE(taker.MakeSnapshotPath(source, folder, path)) << source;
+        EXPECT_EQ(path, "unchanged");
+    }
+}
+
+TEST_F(Snapshots, RefusalsSayWhyAndStartNothing)
+{
+    std::string folder = shots;
+    CDXGraph graph;
+
+    // No graph; then a graph but a title-less source.
+    EXPECT_FALSE(taker.TakeSnapshot(nullptr, Source("trip.avi"), folder));
+    EXPECT_FALSE(taker.TakeSnapshot(&graph, Source(".avi"), folder));
+    // No engine in the data folder.
+    EXPECT_FALSE(taker.TakeSnapshot(&graph, Source("trip.avi"), folder));
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {kNoVideoPlayingText, app::kAppTitle},
+        {kNoVideoPlayingText, app::kAppTitle},
+        {app::kEngineMissingText, app::kEngineMissingCaption},
+    };
+    EXPECT_EQ(messages.Shown(), expected);
+    EXPECT_EQ(taker.RunningCount(), 0);
+    EXPECT_TRUE(scan::Entries(shots).empty());
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Checks a snapshot file: a bare 320x240 PNG whose centre has `expected`'s colour.
+void ExpectSnapshot(const std::string& png, Rgb expected)
+{
+    SCOPED_TRACE(png);
+    const std::string bytes = testsupport::ReadFile(png);
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(bytes.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    const auto be32 = [&](size_t at) {
+        unsigned v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    EXPECT_EQ(be32(16), 320u);
+    EXPECT_EQ(be32(20), 240u);
+
+    const auto r = testsupport::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i",
+                                            "file:" + png, "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
+    const size_t at = (120 * 320 + 160) * 3;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GE(r.out.size(), at + 3);
+    const auto* p = reinterpret_cast<const unsigned char*>(r.out.data()) + at;
+    EXPECT_NEAR(p[0], expected.r, 40);
+    EXPECT_NEAR(p[1], expected.g, 40);
+    EXPECT_NEAR(p[2], expected.b, 40);
+}
+
+TEST_F(Snapshots, EngineWritesTheFrameAtThePreviewPositionUnderTwoNames)
+{
+    InstallEngine();
+    // One second each of red, green, blue and white, every frame a key frame, in 16:9 so
+    // that the snapshot's 320x240 is a real rescale.
+    const std::string clip = home / "colours.mp4";
+    Ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=25:d=1", "-f", "lavfi", "-i",
+            "color=c=lime:s=320x180:r=25:d=1", "-f", "lavfi", "-i", "color=c=blue:s=320x180:r=25:d=1", "-f", "lavfi",
+            "-i", "color=c=white:s=320x180:r=25:d=1", "-filter_complex",
+            "[0][1][2][3]concat=n=4:v=1:a=0,format=yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "-g", "1",
+            clip});
+
+    CDXGraph graph;
+    ASSERT_TRUE(graph.CreateGraph());
+    ASSERT_TRUE(graph.RenderMediaFile(clip));
+    ASSERT_TRUE(graph.SetPositionSeconds(2.5));
+    double position = 0.0;
+    ASSERT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && std::fabs(position - 2.5) < 0.05; }))
+        << position;
+
+    // Two at once: the second engine starts before the first has written anything.
+    std::string folder = shots;
+    ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
+    ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
+    EXPECT_TRUE(messages.Shown().empty());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return taker.RunningCount() == 0; }, std::chrono::seconds(60)));
+
+    // Second 2 is blue.
+    ExpectSnapshot(shots + "/colours.png", {0, 0, 255});
+    ExpectSnapshot(shots + "/colours1.png", {0, 0, 255});
+
+    // Every engine has been reaped.
+    const auto zombies = scan::ChildrenOf(::getpid());
+    EXPECT_EQ(scan::Living(zombies).size(), zombies.size()) << scan::Describe(zombies);
+}
+
+TEST(UnattendedProcess, RunsInItsOwnSessionAndIsReapedWhenItEnds)
+{
+    std::atomic<bool> ended{false};
+    const pid_t pid = StartUnattended("/bin/sleep", {"30"}, "/", [&] { ended = true; });
+    ASSERT_GT(pid, 0);
+
+    // Its own session and group: what stops ours does not reach it.
+    EXPECT_EQ(::getsid(pid), pid);
+    EXPECT_EQ(::getpgid(pid), pid);
+    EXPECT_EQ(scan::LinkTarget("/proc/" + std::to_string(pid) + "/fd/0"), "/dev/null");
+    EXPECT_EQ(scan::LinkTarget("/proc/" + std::to_string(pid) + "/cwd"), "/");
+    EXPECT_FALSE(ended);
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ended.load(); }));
+    scan::ProcInfo info;
+    EXPECT_FALSE(scan::ReadProc(pid, info)) << "left as " << info.state;
+
+    errno = 0;
+    EXPECT_EQ(StartUnattended("/nonexistent/engine", {}, "", [&] { ended = false; }), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(ended) << "nothing ended that never started";
+}
+
+}  // namespace
