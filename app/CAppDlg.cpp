@@ -20,6 +20,8 @@
 
 #include "app/CHtmlCtrl.h"
 #include "controls/CButtonST.h"
+#include "controls/CImageButton.h"
+#include "controls/CImageSlider.h"
 #include "controls/CLabel.h"
 #include "controls/SkinResources.h"
 #include "base/AppNames.h"
@@ -32,6 +34,9 @@
 #include "platform/Shell.h"
 #include "profiles/FormatMenu.h"
 #include "profiles/PresetCatalogue.h"
+#include "preview/CDXGraph.h"
+#include "preview/SnapshotTaker.h"
+#include "preview/VideoArea.h"
 #include "sources/CLoadingDialog.h"
 
 namespace {
@@ -48,7 +53,6 @@ constexpr const char* kFileFilter =
     "*nsv|Audio Files|*.mp3;*.m4a;*.mp2;*.mpa;*.wma;*.aac;*.ac3;*.ogg;*.aiff;*.ra;*.ram;*.wav;*.asf|All Files|*.*||";
 
 const QRect kListRect(10, 45, 440, 256);
-const QRect kVideoRect(460, 45, 248, 186);
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
@@ -104,6 +108,9 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     pendingFilesTimer.setSingleShot(true);
     connect(&pendingFilesTimer, &QTimer::timeout, this, &CAppDlg::ProcessPendingFiles);
     runner = std::make_unique<CEngineRunner>(sources, profile, folders.outputFolder, messages);
+    snapshots = std::make_unique<SnapshotTaker>(messages);
+    positionTimer.setInterval(kPositionPeriodMs);
+    connect(&positionTimer, &QTimer::timeout, this, &CAppDlg::OnPositionTimer);
 
     CreateControls();
     LoadSettings();
@@ -112,6 +119,7 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
 
 CAppDlg::~CAppDlg()
 {
+    ClosePreview();
     mediaInfo.ReleaseMediaInfo();
 }
 
@@ -123,10 +131,13 @@ void CAppDlg::CreateControls()
     connect(removeFilesButton, &QPushButton::clicked, this, &CAppDlg::RemoveSelectedFiles);
 
     formatCaption = MakeCaption("Output Format:", this, QRect(10, 321, 95, 24));
-    formatButton = new QPushButton(this);
-    formatButton->setGeometry(105, 321, 347, 22);
-    formatButton->setAutoDefault(false);
-    formatButton->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
+    formatButton = new CHoverImageButton(this);
+    formatButton->move(105, 321);
+    formatButton->LoadImages(142, 142, 142, 143);
+    formatButton->SetFontSize(72);
+    formatButton->SetCaptionColor(0xFF000000);
+    formatButton->SetDisabledCaptionColor(0xFF808080);
+    formatButton->SetAlign(skin::StringAlignment::Near);
     connect(formatButton, &QPushButton::clicked, this, &CAppDlg::OnFormatButton);
     // Kept from the form for its place only; it has no use.
     changeButton = MakeButton("Change", this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
@@ -165,13 +176,7 @@ void CAppDlg::CreateControls()
     sourceListView->setTextElideMode(Qt::ElideLeft);
     sourceListView->hide();
 
-    videoArea = new QWidget(this);
-    videoArea->setGeometry(kVideoRect);
-    videoArea->setAttribute(Qt::WA_OpaquePaintEvent);
-    videoArea->setAutoFillBackground(true);
-    QPalette black = videoArea->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    videoArea->setPalette(black);
+    CreatePreviewPane();
 }
 
 QString CAppDlg::StartPagePath()
@@ -341,6 +346,12 @@ void CAppDlg::RemoveSelectedFiles()
 
 void CAppDlg::BuildMenu(int menuId, QMenu& menu)
 {
+    if (menuId == kSnapshotMenu) {
+        menu.addAction(QStringLiteral("Take Snapshot"))->setData(kTakeSnapshotCommand);
+        menu.addAction(QStringLiteral("Open Snapshot Folder"))->setData(kOpenSnapshotFolderCommand);
+        menu.addAction(QStringLiteral("Change Snapshot Folder"))->setData(kChangeSnapshotFolderCommand);
+        return;
+    }
     if (menuId != kFormatMenu)
         return;
     const std::function<void(QMenu&, const profiles::FormatMenuGroup&)> fill =
@@ -364,7 +375,7 @@ int CAppDlg::ShowPopupMenu(int menuId, int x, int y)
     QAction* chosen = menu.exec(QPoint(x, y));
     const int command = chosen ? chosen->data().toInt() : 0;
     if (command != 0)
-        OnFormatCommand(command);
+        OnMenuCommand(command);
     return command;
 }
 
@@ -372,6 +383,16 @@ void CAppDlg::OnFormatButton()
 {
     const QPoint bottomLeft = formatButton->mapToGlobal(QPoint(0, formatButton->height()));
     ShowPopupMenu(kFormatMenu, bottomLeft.x(), bottomLeft.y());
+}
+
+void CAppDlg::OnMenuCommand(int command)
+{
+    switch (command) {
+    case kTakeSnapshotCommand: TakeSnapshot(); break;
+    case kOpenSnapshotFolderCommand: OnOpenSnapshotFolder(); break;
+    case kChangeSnapshotFolderCommand: OnChangeSnapshotFolder(); break;
+    default: OnFormatCommand(command); break;
+    }
 }
 
 bool CAppDlg::OnFormatCommand(int command)

@@ -14,13 +14,17 @@
 #include "sources/CLoadingDialog.h"
 #include "sources/MediaInfoBinding.h"
 
+class CDXGraph;
 class CEngineRunner;
+class CHoverImageButton;
 class CHtmlCtrl;
+class CSeekSlider;
+class SnapshotTaker;
+class VideoArea;
 class CLabel;
 class CButtonST;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 class QTableWidget;
 
 namespace platform {
@@ -38,6 +42,13 @@ public:
     // A dropped path is read into a buffer of this many bytes, terminator included.
     static constexpr std::size_t kDropPathBuffer = 512;
     static constexpr int kFormatMenu = 135;
+    static constexpr int kSnapshotMenu = 174;
+    static constexpr int kTakeSnapshotCommand = 32946;
+    static constexpr int kOpenSnapshotFolderCommand = 32945;
+    static constexpr int kChangeSnapshotFolderCommand = 32947;
+    static constexpr int kGraphEvent = 1044;
+    static constexpr int kPositionTimer = 1028;
+    static constexpr int kPositionPeriodMs = 100;
 
     CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget* parent = nullptr);
     ~CAppDlg() override;
@@ -52,7 +63,21 @@ public:
     void OnBrowse();
     // A command of the format menu (its item id); false for an id that is none of them.
     bool OnFormatCommand(int command);
+    // A command of any popup menu.
+    void OnMenuCommand(int command);
     void UpdateProfileDisplay();
+
+    // The preview.
+    void OnPlay();
+    void OnPause();
+    void OnStop();
+    void OnGraphEvent();
+    void OnPositionTimer();
+    void OnSeek(int notifyId, int value);
+    void OnSnapshotButton(QWidget* button);
+    void TakeSnapshot();
+    void OnOpenSnapshotFolder();
+    void OnChangeSnapshotFolder();
 
     // Shows menu `menuId` with its top-left corner at the screen point and runs the chosen
     // item's command. Returns that command id, 0 when the menu was dismissed.
@@ -63,9 +88,18 @@ public:
     // What the window shows and holds.
     QTableWidget* SourceListView() const { return sourceListView; }
     CHtmlCtrl* InstructionsPane() const { return instructionsPane; }
-    QPushButton* FormatButton() const { return formatButton; }
+    CHoverImageButton* FormatButton() const { return formatButton; }
     QLineEdit* OutputPathBox() const { return outputPathBox; }
-    QWidget* VideoArea() const { return videoArea; }
+    ::VideoArea* VideoArea() const { return videoArea; }
+    CSeekSlider* SeekBar() const { return seekBar; }
+    CHoverImageButton* PlayButton() const { return playButton; }
+    CHoverImageButton* PauseButton() const { return pauseButton; }
+    CHoverImageButton* StopButton() const { return stopButton; }
+    CHoverImageButton* SnapshotButton() const { return snapshotButton; }
+    CHoverImageButton* SnapshotMenuButton() const { return snapshotMenuButton; }
+    CDXGraph* PreviewGraph() const { return previewGraph.get(); }
+    const std::string& PreviewFile() const { return previewFile; }
+    bool IsPositionTimerRunning() const { return positionTimer.isActive(); }
     CLoadingDialog* LoadingWindow() const { return loadingWindow; }
     const std::vector<MediaFile>& Sources() const { return sources; }
     const std::string& OutputFolder() const { return folders.outputFolder; }
@@ -94,6 +128,11 @@ private:
     enum class LoadState { Idle, Queued, Probing };
 
     void CreateControls();
+    void CreatePreviewPane();
+    bool OpenPreview(const std::string& path);
+    void ClosePreview();
+    void StartPreview();
+    void ShowPlay(bool play);
     void LoadSettings();
     void QueueFiles(const std::vector<std::string>& paths);
     void StartLoading();
@@ -110,14 +149,20 @@ private:
     QTableWidget* sourceListView = nullptr;
     CButtonST* addFilesButton = nullptr;
     CButtonST* removeFilesButton = nullptr;
-    QPushButton* formatButton = nullptr;
+    CHoverImageButton* formatButton = nullptr;
     CButtonST* changeButton = nullptr;
     CButtonST* browseButton = nullptr;
     CButtonST* convertButton = nullptr;
     CLabel* formatCaption = nullptr;
     CLabel* pathCaption = nullptr;
     QLineEdit* outputPathBox = nullptr;
-    QWidget* videoArea = nullptr;
+    ::VideoArea* videoArea = nullptr;
+    CSeekSlider* seekBar = nullptr;
+    CHoverImageButton* playButton = nullptr;
+    CHoverImageButton* pauseButton = nullptr;
+    CHoverImageButton* stopButton = nullptr;
+    CHoverImageButton* snapshotButton = nullptr;
+    CHoverImageButton* snapshotMenuButton = nullptr;
 
     sources::CMediaInfoBinding mediaInfo;
     app::FolderSettings folders;
@@ -130,4 +175,8 @@ private:
     QTimer pendingFilesTimer;
     CMediaProfile profile;
     std::unique_ptr<CEngineRunner> runner;
+    std::unique_ptr<CDXGraph> previewGraph;
+    std::string previewFile;
+    QTimer positionTimer;
+    std::unique_ptr<SnapshotTaker> snapshots;
 };

@@ -17,6 +17,8 @@
 
 #include "app/CAppDlg.h"
 #include "app/CHtmlCtrl.h"
+#include "controls/CImageButton.h"
+#include "preview/VideoArea.h"
 #include "core/CatalogueTable.h"
 #include "gui/GuiTestSupport.h"
 #include "profiles/PresetCatalogue.h"
