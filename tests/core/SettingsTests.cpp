@@ -7,22 +7,14 @@
 #include "base/PathServices.h"
 #include "base/SettingsFile.h"
 #include "platform/Messages.h"
+#include "support/FakePlatform.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
 
 namespace {
 
-struct RecordedMessage {
-    std::string text, caption;
-    bool operator==(const RecordedMessage& o) const { return text == o.text && caption == o.caption; }
-};
-
-class RecordingMessages : public platform::IMessages {
-public:
-    void ShowMessage(const std::string& text, const std::string& caption) override { shown.push_back({text, caption}); }
-    std::vector<RecordedMessage> shown;
-};
+using RecordedMessage = FakePlatform::Box;
 
 // A home of its own: the data folder and the videos folder live in a temporary folder.
 class SettingsTest : public ::testing::Test {
@@ -31,17 +23,17 @@ protected:
     ScopedEnv homeVar{"HOME", home.path()};
     ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
     ScopedEnv configVar{"XDG_CONFIG_HOME", home / "config"};
-    RecordingMessages messages;
+    FakePlatform messages;
 
     void SetUp() override { MakeFolder(home / "data"); }
     std::string DataFolder() const { return home / "data/Brevonix Clipforge"; }
     std::string SettingsPath() const { return DataFolder() + "/settings.ini"; }
 };
 
-const RecordedMessage kDataFolderFailed{"Failed to create data folder", "Brevonix Clipforge"};
-const RecordedMessage kEngineMissing{
+const RecordedMessage kDataFolderFailed = FakePlatform::Message("Failed to create data folder", "Brevonix Clipforge");
+const RecordedMessage kEngineMissing = FakePlatform::Message(
     "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge",
-    "Clipforge"};
+    "Clipforge");
 
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
@@ -75,18 +67,18 @@ TEST_F(SettingsTest, DataFilePathCreatesTheFolderAndChecksTheEngine)
     path = "unchanged";
     EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
     EXPECT_EQ(path, "unchanged");
-    EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kEngineMissing});
+    EXPECT_EQ(messages.Boxes(), std::vector<RecordedMessage>{kEngineMissing});
 
     WriteFile(DataFolder() + "/cfengine", "#!/bin/sh\n");
     EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
     EXPECT_EQ(path, DataFolder() + "/cfengine");
-    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.Boxes().size(), 1u);
 
     // Deleted while running: made again on the next call, and then the engine is missing.
     RunProgram({"rm", "-rf", "--", DataFolder()});
     EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
     EXPECT_TRUE(Exists(DataFolder()));
-    EXPECT_EQ(messages.shown.back(), kEngineMissing);
+    EXPECT_EQ(messages.Boxes().back(), kEngineMissing);
 }
 
 TEST_F(SettingsTest, FileWhereTheDataFolderShouldBe)
@@ -95,7 +87,7 @@ TEST_F(SettingsTest, FileWhereTheDataFolderShouldBe)
     std::string path;
     EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
     EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
-    EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kEngineMissing});
+    EXPECT_EQ(messages.Boxes(), std::vector<RecordedMessage>{kEngineMissing});
     EXPECT_EQ(ReadFile(DataFolder()), "not a folder");
 }
 
@@ -106,7 +98,7 @@ TEST_F(SettingsTest, DataFolderOfANewAccountIsMadeWithItsParents)
     EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
     EXPECT_EQ(path, home / "new/.local/share/Brevonix Clipforge/settings.ini");
     EXPECT_TRUE(Exists(home / "new/.local/share/Brevonix Clipforge"));
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Boxes().empty());
 }
 
 TEST_F(SettingsTest, DataFolderThatCannotBeMade)
@@ -117,13 +109,13 @@ TEST_F(SettingsTest, DataFolderThatCannotBeMade)
     std::string path;
     EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
     EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
-    EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kDataFolderFailed, kDataFolderFailed}));
+    EXPECT_EQ(messages.Boxes(), (std::vector<RecordedMessage>{kDataFolderFailed, kDataFolderFailed}));
 
     // Loading keeps the defaults; saving writes nothing. Each reports once.
     const app::FolderSettings loaded = app::LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
     EXPECT_FALSE(app::SaveSettings(loaded, messages));
-    EXPECT_EQ(messages.shown.size(), 4u);
+    EXPECT_EQ(messages.Boxes().size(), 4u);
     EXPECT_EQ(ReadFile(home / "blocked"), "a file");
 }
 
@@ -173,7 +165,7 @@ TEST_F(SettingsTest, LoadUsesDefaultsThenTheFile)
     loaded = app::LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
     EXPECT_EQ(loaded.snapshotFolder, "/shots");
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Boxes().empty());
 }
 
 TEST_F(SettingsTest, DefaultFallsBackToTheVideosFolder)
@@ -205,7 +197,7 @@ TEST_F(SettingsTest, SaveWritesBothLinesAndRoundTrips)
     const app::FolderSettings loaded = app::LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, settings.outputFolder);
     EXPECT_EQ(loaded.snapshotFolder, settings.snapshotFolder);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Boxes().empty());
 }
 
 TEST_F(SettingsTest, SaveThatCannotReplaceTheFileLeavesEverythingAsItWas)
@@ -216,7 +208,7 @@ TEST_F(SettingsTest, SaveThatCannotReplaceTheFileLeavesEverythingAsItWas)
     EXPECT_FALSE(app::SaveSettings({"/out", "/shots"}, messages));
     EXPECT_EQ(ReadFile(SettingsPath() + "/inside"), "untouched");
     EXPECT_EQ(FolderEntries(DataFolder()), std::vector<std::string>{"settings.ini"});
-    EXPECT_TRUE(messages.shown.empty());  // not reported
+    EXPECT_TRUE(messages.Boxes().empty());  // not reported
 }
 
 TEST_F(SettingsTest, FolderWithALineBreakIsNotWritten)

@@ -38,8 +38,6 @@ const Box kRemoveQuestion{Box::Kind::Question, "Are you sure you want to remove 
 const Box kLibraryMissing{Box::Kind::Message, "Failed to load media analysis engine. Please reinstall Clipforge",
                           "Brevonix Clipforge"};
 
-void PrintTo(const Box& box, std::ostream* out) { *out << "{\"" << box.text << "\", \"" << box.caption << "\"}"; }
-
 // Clips shared by every test of the suite, made once.
 class Clips {
 public:

@@ -20,15 +20,6 @@ namespace {
 const std::string kNoFileAdded = "No file added. Please add a file to play.";
 const std::string kNoFileSelected = "No file selected. Please select a file from list to play.";
 
-void Ffmpeg(std::vector<std::string> args)
-{
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const ProgramResult result = RunProgram(argv);
-    if (result.exitCode != 0)
-        throw std::runtime_error("ffmpeg failed: " + result.err);
-}
-
 // Clips shared by the suite: a red one, a longer one with a key frame every 0.2 s, a
 // short one that ends soon, audio only, and a file that is no media at all.
 class Clips {
@@ -43,11 +34,11 @@ public:
 private:
     Clips()
     {
-        Ffmpeg({"-f", "lavfi", "-i", "color=c=red:size=160x120:rate=25:duration=3", "-pix_fmt", "yuv420p",
+        RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=160x120:rate=25:duration=3", "-pix_fmt", "yuv420p",
                 folder / "red.mp4"});
-        Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6", "-g", "5", "-pix_fmt", "yuv420p",
+        RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6", "-g", "5", "-pix_fmt", "yuv420p",
                 folder / "long.mp4"});
-        Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-pix_fmt", "yuv420p",
+        RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-pix_fmt", "yuv420p",
                 folder / "short.mp4"});
         MakeClip(folder / "song.mp3", 0, 0, 2.0, 1);
         WriteFile(folder / "notes.txt", "not media\n");

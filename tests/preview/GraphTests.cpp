@@ -1,4 +1,5 @@
 // CDXGraph with real GStreamer on clips that ffmpeg makes at test time.
+#include <gtest/gtest.h>
 #include <QColor>
 #include <QImage>
 #include <QSignalSpy>
@@ -7,12 +8,12 @@
 #include <memory>
 #include <unistd.h>
 
-#include "PreviewTestSupport.h"
+#include "gui/GuiTestSupport.h"
 #include "preview/CDXGraph.h"
 #include "preview/VideoArea.h"
 #include "runner/ProcessScan.h"
 
-using namespace previewtest;
+using namespace testsupport;
 using testsupport::TempDir;
 
 namespace {
@@ -52,7 +53,7 @@ protected:
     static std::string Halves()
     {
         return Made("halves.mp4", [](const std::string& path) {
-            Ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x240:r=25:d=3", "-f", "lavfi", "-i",
+            RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x240:r=25:d=3", "-f", "lavfi", "-i",
                     "color=c=blue:s=160x240:r=25:d=3", "-filter_complex", "[0][1]hstack,format=yuv420p", "-c:v",
                     "libx264", "-preset", "ultrafast", path});
         });
@@ -61,7 +62,7 @@ protected:
     static std::string Long()
     {
         return Made("long.mp4", [](const std::string& path) {
-            Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=90", "-c:v", "libx264", "-preset",
+            RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=90", "-c:v", "libx264", "-preset",
                     "ultrafast", "-g", "25", "-keyint_min", "25", "-sc_threshold", "0", "-pix_fmt", "yuv420p", path});
         });
     }

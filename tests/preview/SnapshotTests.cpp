@@ -1,12 +1,13 @@
 // Snapshots: the engine's arguments, the names, the refusals, and real runs of cfengine
 // from a data folder of the test's own.
+#include <gtest/gtest.h>
 #include <csignal>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 
-#include "PreviewTestSupport.h"
+#include "gui/GuiTestSupport.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "conversion/EngineArguments.h"
@@ -15,7 +16,18 @@
 #include "preview/UnattendedProcess.h"
 #include "runner/ProcessScan.h"
 
-using namespace previewtest;
+using namespace testsupport;
+
+namespace {
+// The boxes shown, as text and caption.
+std::vector<std::pair<std::string, std::string>> Shown(const FakePlatform& messages)
+{
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const FakePlatform::Box& box : messages.Boxes())
+        shown.push_back({box.text, box.caption});
+    return shown;
+}
+}  // namespace
 using testsupport::TempDir;
 
 namespace {
@@ -84,7 +96,7 @@ protected:
     testsupport::ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
     testsupport::ScopedEnv configVar{"XDG_CONFIG_HOME", home / "config"};
     std::string shots = home / "my shots";
-    RecordingMessages messages;
+    FakePlatform messages;
     SnapshotTaker taker{messages};
 };
 
@@ -147,7 +159,7 @@ TEST_F(Snapshots, RefusalsSayWhyAndStartNothing)
         {kNoVideoPlayingText, app::kAppTitle},
         {app::kEngineMissingText, app::kEngineMissingCaption},
     };
-    EXPECT_EQ(messages.Shown(), expected);
+    EXPECT_EQ(Shown(messages), expected);
     EXPECT_EQ(taker.RunningCount(), 0);
     EXPECT_TRUE(scan::Entries(shots).empty());
 }
@@ -189,7 +201,7 @@ TEST_F(Snapshots, EngineWritesTheFrameAtThePreviewPositionUnderTwoNames)
     // One second each of red, green, blue and white, every frame a key frame, in 16:9 so
     // that the snapshot's 320x240 is a real rescale.
     const std::string clip = home / "colours.mp4";
-    Ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=25:d=1", "-f", "lavfi", "-i",
+    RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=25:d=1", "-f", "lavfi", "-i",
             "color=c=lime:s=320x180:r=25:d=1", "-f", "lavfi", "-i", "color=c=blue:s=320x180:r=25:d=1", "-f", "lavfi",
             "-i", "color=c=white:s=320x180:r=25:d=1", "-filter_complex",
             "[0][1][2][3]concat=n=4:v=1:a=0,format=yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "-g", "1",
@@ -207,7 +219,7 @@ TEST_F(Snapshots, EngineWritesTheFrameAtThePreviewPositionUnderTwoNames)
     std::string folder = shots;
     ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
     ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
-    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(Shown(messages).empty());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return taker.RunningCount() == 0; }, std::chrono::seconds(60)));
 
     // Second 2 is blue.

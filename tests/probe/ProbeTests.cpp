@@ -3,6 +3,7 @@
 #include "base/AppNames.h"
 #include "platform/Messages.h"
 #include "sources/MediaInfoBinding.h"
+#include "support/FakePlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -29,28 +30,8 @@ namespace {
 using sources::CMediaInfoBinding;
 using sources::ProbeFacts;
 
-struct ShownMessage {
-    std::string text;
-    std::string caption;
-    bool operator==(const ShownMessage& other) const
-    {
-        return text == other.text && caption == other.caption;
-    }
-};
-
-void PrintTo(const ShownMessage& message, std::ostream* out)
-{
-    *out << "{\"" << message.text << "\", \"" << message.caption << "\"}";
-}
-
-class RecordingMessages : public platform::IMessages {
-public:
-    void ShowMessage(const std::string& text, const std::string& caption) override
-    {
-        shown.push_back({text, caption});
-    }
-    std::vector<ShownMessage> shown;
-};
+using ShownMessage = testsupport::FakePlatform::Box;
+using RecordingMessages = testsupport::FakePlatform;
 
 struct AddedSource {
     std::string path;
@@ -217,7 +198,7 @@ TEST_F(ProbeTest, EachFileGetsItsOwnFactsThroughOneBinding)
                 EXPECT_EQ(report.back(), '\n');
             }
         }
-        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_TRUE(messages.Boxes().empty());
 
         binding->ReleaseMediaInfo();
         EXPECT_EQ(diagnostics.str(), "");
@@ -244,7 +225,7 @@ TEST_F(ProbeTest, UnusableLibraryIsReportedAtEveryProbe)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        messages.shown.clear();
+        messages.ClearBoxes();
         diagnostics.str("");
         added.clear();
         std::ostringstream trace;
@@ -254,8 +235,8 @@ TEST_F(ProbeTest, UnusableLibraryIsReportedAtEveryProbe)
             EXPECT_FALSE(binding->ProbeSource(path, Recorder())) << path;
         EXPECT_FALSE(binding->LoadMediaInfo());
 
-        const ShownMessage expected{c.message, app::kAppTitle};
-        EXPECT_EQ(messages.shown, std::vector<ShownMessage>(4, expected));
+        const ShownMessage expected = testsupport::FakePlatform::Message(c.message, app::kAppTitle);
+        EXPECT_EQ(messages.Boxes(), std::vector<ShownMessage>(4, expected));
         EXPECT_TRUE(added.empty());
         EXPECT_EQ(trace.str(), "");
         EXPECT_EQ(diagnostics.str(), "");

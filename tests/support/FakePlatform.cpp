@@ -1,8 +1,15 @@
 #include "support/FakePlatform.h"
 
+#include <ostream>
+
 namespace testsupport {
 namespace {
 constexpr const char* kApplicationTitle = "Brevonix Clipforge";
+}
+
+void PrintTo(const FakePlatform::Box& box, std::ostream* out)
+{
+    *out << "{\"" << box.text << "\", \"" << box.caption << "\"}";
 }
 
 void FakePlatform::Record(Box box)

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
             return kind == other.kind && text == other.text && caption == other.caption && icon == other.icon;
         }
     };
+    // A box with the OK button only.
+    static Box Message(std::string text, std::string caption) { return {Box::Kind::Message, text, caption, Icon::None}; }
     struct Dialog {
         std::string title;
         std::string folder;
@@ -79,5 +82,7 @@ private:
     std::vector<std::string> folderTitles;
     std::vector<std::string> openedFolders;
 };
+
+void PrintTo(const FakePlatform::Box& box, std::ostream* out);
 
 }  // namespace testsupport

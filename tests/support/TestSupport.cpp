@@ -108,6 +108,15 @@ ProgramResult RunProgram(const std::vector<std::string>& argv)
     return result;
 }
 
+void RunFfmpeg(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProgramResult result = RunProgram(argv);
+    if (result.exitCode != 0)
+        throw std::runtime_error("ffmpeg failed: " + result.err);
+}
+
 void MakeClip(const std::string& path, int width, int height, double seconds, int channels)
 {
     const std::string duration = std::to_string(seconds);

@@ -45,6 +45,10 @@ struct ProgramResult {
 // input from /dev/null, and collects both output streams.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 
+// Runs ffmpeg with `args` after "-hide_banner -loglevel error -nostdin -y"; throws when
+// it fails.
+void RunFfmpeg(const std::vector<std::string>& args);
+
 // Writes a short clip with ffmpeg's test sources. width 0 makes an audio-only file;
 // channels 0 makes a file without audio. The container follows the file's extension.
 void MakeClip(const std::string& path, int width, int height, double seconds, int channels);
