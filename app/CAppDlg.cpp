@@ -311,12 +311,7 @@ void CAppDlg::AddSource(const std::string& path, const sources::ProbeFacts& fact
     sourceListView->setItem(row, 0, new QTableWidgetItem(Local(path)));
     sourceListView->setItem(row, 1, new QTableWidgetItem(Local(facts.durationText)));
     sourceListView->setItem(row, 2, new QTableWidgetItem(Local(FormatByteSize(profile.EstimateOutputSize(facts.durationSeconds)))));
-    MediaFile file;
-    file.width = facts.width;
-    file.height = facts.height;
-    file.durationSeconds = facts.durationSeconds;
-    file.sourcePath = path;
-    sources.push_back(file);
+    sources.push_back(sources::SourceRecord(path, facts));
 }
 
 void CAppDlg::RemoveSelectedFiles()

@@ -45,12 +45,7 @@ int main(int argc, char** argv)
     sources::CMediaInfoBinding probe(messages, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cerr);
     for (int i = 3; i < argc; ++i) {
         probe.ProbeSource(argv[i], [&](const std::string& path, const sources::ProbeFacts& facts) {
-            MediaFile file;
-            file.width = facts.width;
-            file.height = facts.height;
-            file.durationSeconds = facts.durationSeconds;
-            file.sourcePath = path;
-            sources.push_back(file);
+            sources.push_back(sources::SourceRecord(path, facts));
         });
     }
     probe.ReleaseMediaInfo();

@@ -223,6 +223,16 @@ void CMediaInfoBinding::ReleaseMediaInfo()
     // The library itself stays loaded until the process ends.
 }
 
+MediaFile SourceRecord(const std::string& path, const ProbeFacts& facts)
+{
+    MediaFile file;
+    file.width = facts.width;
+    file.height = facts.height;
+    file.durationSeconds = facts.durationSeconds;
+    file.sourcePath = path;
+    return file;
+}
+
 int32_t ParseLeadingInt(const std::string& text)
 {
     size_t i = 0;

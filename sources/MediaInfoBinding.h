@@ -5,6 +5,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "sources/MediaFile.h"
+
 namespace platform { class IMessages; }
 
 namespace sources {
@@ -16,6 +18,9 @@ struct ProbeFacts {
     float durationSeconds = 0.0f;
     std::string durationText;  // hh:mm:ss, cut at the last full stop
 };
+
+// The source record of a probed file.
+MediaFile SourceRecord(const std::string& path, const ProbeFacts& facts);
 
 // Receives the facts of a probed file (the source list appends its row here).
 using AddSourceFn = std::function<void(const std::string& path, const ProbeFacts& facts)>;

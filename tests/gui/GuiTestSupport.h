@@ -18,6 +18,16 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3
     return QTest::qWaitFor(condition, milliseconds);
 }
 
+// Files made once for a whole suite (by `make`, into a folder of their own).
+class SuiteFiles {
+public:
+    explicit SuiteFiles(const std::function<void(const TempDir&)>& make) { make(folder); }
+    std::string operator/(const std::string& name) const { return folder / name; }
+
+private:
+    TempDir folder;
+};
+
 // A home of its own for a window test: data folder, videos folder, settings.
 class WindowHome {
 public:

@@ -39,24 +39,15 @@ const Box kLibraryMissing{Box::Kind::Message, "Failed to load media analysis eng
                           "Brevonix Clipforge"};
 
 // Clips shared by every test of the suite, made once.
-class Clips {
-public:
-    static const Clips& Get()
-    {
-        static const Clips clips;
-        return clips;
-    }
-    std::string operator/(const std::string& name) const { return folder / name; }
-
-private:
-    Clips()
-    {
+const SuiteFiles& SuiteClips()
+{
+    static const SuiteFiles clips([](const TempDir& folder) {
         for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
             MakeClip(folder / name, 64, 48, 1.0, 1);
         MakeClip(folder / "minute.mp3", 0, 0, 60.0, 1);
-    }
-    TempDir folder;
-};
+    });
+    return clips;
+}
 
 std::vector<std::string> Column(const QTableWidget& list, int column)
 {
@@ -76,7 +67,7 @@ std::vector<std::string> SourcePaths(const CAppDlg& window)
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { clips = &Clips::Get(); }
+    void SetUp() override { clips = &SuiteClips(); }
 
     CAppDlg& Window()
     {
@@ -103,7 +94,7 @@ protected:
 
     WindowHome home;
     FakePlatform fake;
-    const Clips* clips = nullptr;
+    const SuiteFiles* clips = nullptr;
     std::unique_ptr<CAppDlg> window;
 };
 

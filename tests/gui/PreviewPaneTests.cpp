@@ -22,35 +22,26 @@ const std::string kNoFileSelected = "No file selected. Please select a file from
 
 // Clips shared by the suite: a red one, a longer one with a key frame every 0.2 s, a
 // short one that ends soon, audio only, and a file that is no media at all.
-class Clips {
-public:
-    static const Clips& Get()
-    {
-        static const Clips clips;
-        return clips;
-    }
-    std::string operator/(const std::string& name) const { return folder / name; }
-
-private:
-    Clips()
-    {
+const SuiteFiles& SuiteClips()
+{
+    static const SuiteFiles clips([](const TempDir& folder) {
         RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=160x120:rate=25:duration=3", "-pix_fmt", "yuv420p",
-                folder / "red.mp4"});
+                   folder / "red.mp4"});
         RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6", "-g", "5", "-pix_fmt", "yuv420p",
-                folder / "long.mp4"});
+                   folder / "long.mp4"});
         RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-pix_fmt", "yuv420p",
-                folder / "short.mp4"});
+                   folder / "short.mp4"});
         MakeClip(folder / "song.mp3", 0, 0, 2.0, 1);
         WriteFile(folder / "notes.txt", "not media\n");
-    }
-    TempDir folder;
-};
+    });
+    return clips;
+}
 
 class PreviewPaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clips = &Clips::Get();
+        clips = &SuiteClips();
         window = std::make_unique<CAppDlg>(fake, fake);
         window->show();
     }
@@ -76,7 +67,7 @@ protected:
 
     WindowHome home;
     FakePlatform fake;
-    const Clips* clips = nullptr;
+    const SuiteFiles* clips = nullptr;
     std::unique_ptr<CAppDlg> window;
 };
 
