@@ -188,7 +188,7 @@ void CConvertingProgressDialog::StartNextJob()
 void CConvertingProgressDialog::UpdateProgress()
 {
     const EngineJob job = batch.runner.RunningJob();
-    const int64_t written = job.outputPath.empty() ? -1 : fileSize(job.outputPath);
+    const int64_t written = fileSize(job.outputPath);
     progress.Update(static_cast<double>(batch.profile.EstimateOutputSize(job.durationSeconds)), written);
     ShowFigures();
     if (written > 0) {

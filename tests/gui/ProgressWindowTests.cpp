@@ -5,7 +5,9 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <sys/stat.h>
 
 #include "controls/CProgressListCtrl.h"
@@ -189,17 +191,41 @@ TEST_F(ProgressWindowTest, RefusedStartStallsUntilCancelled)
 TEST_F(ProgressWindowTest, FiguresComeFromTheOutputSize)
 {
     constexpr int64_t GiB = int64_t(1) << 30;
-    CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f)});
-    const int64_t estimate = profile.EstimateOutputSize(30.0f);
-    // A fake output that grows far past 2 GiB: 3 GiB after the first second, then more.
+    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 30.0f)});
+    // The job stays busy (its worker held before the engine starts) while a fake output
+    // grows far past 2 GiB: 3 GiB after the first second, then 5 GiB.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+        void Open()
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            open = true;
+            opened.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct OpenAtEnd {
+        std::shared_ptr<Gate> gate;
+        ~OpenAtEnd() { gate->Open(); }
+    } openAtEnd{gate};
+    runner->SetLaunchObserver([gate] {
+        std::unique_lock<std::mutex> guard(gate->lock);
+        gate->opened.wait(guard, [&] { return gate->open; });
+    });
     int ticks = 0;
     w.SetFileSizeReader([&](const std::string&) { return (++ticks == 1 ? 3 : 5) * GiB; });
     ASSERT_TRUE(WaitFor([&] { return ticks >= 2; }));
+    EXPECT_TRUE(runner->IsEngineBusy());
     EXPECT_EQ(w.ConvertedText(), QStringLiteral("5.0 GB"));
-    EXPECT_EQ(w.EstimatedText().toStdString(), FormatByteSize(estimate));  // not raised on screen
+    // The estimate on screen is the preset's, not raised to what is written.
+    EXPECT_EQ(w.EstimatedText().toStdString(), FormatByteSize(profile.EstimateOutputSize(30.0f)));
     EXPECT_EQ(w.List()->FindProgressBar(0)->GetPos(), 100);
     EXPECT_EQ(w.List()->FindProgressBar(0)->Text(), QStringLiteral("100%"));
     EXPECT_EQ(w.RemainingText(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(w.ElapsedText(), QStringLiteral("00:00:02"));
+    gate->Open();
     fake.AnswerQuestions({true});
     w.OnCancel();
 }
