@@ -72,6 +72,11 @@ std::string ChooseOutputPath(const std::string& outputFolder, const std::string&
     return candidate;
 }
 
+std::string JobCommandText(const std::string& sourcePath, const std::string& options, const std::string& outputPath)
+{
+    return "-i \"" + sourcePath + "\" " + options + "\"" + outputPath + "\"";
+}
+
 JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
                                MediaFile& job, const PathTakenFn& taken)
 {
@@ -79,7 +84,7 @@ JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& 
     job.outputPath = ChooseOutputPath(outputFolder, job.sourcePath, profile.GetExtension(), taken);
 
     JobCommand command;
-    command.text = "-i \"" + job.sourcePath + "\" " + options + "\"" + job.outputPath + "\"";
+    command.text = JobCommandText(job.sourcePath, options, job.outputPath);
     // The option text comes from the catalogue alone, so splitting it is safe; the two
     // paths are placed whole.
     command.arguments = {"-i", job.sourcePath};
