@@ -32,6 +32,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kStopGrace{2000};
+// The signal the engine asks for when its caller ends (see RunEngine).
+constexpr int kCallerEnded = SIGUSR2;
 
 std::string EscapeControls(const std::string& text)
 {
@@ -427,8 +429,12 @@ private:
             const int sig = static_cast<int>(info.ssi_signo);
             if (sig == SIGCHLD)
                 continue;  // Reap() runs after every wake-up
+            // The caller's end stops the run like SIGTERM. It comes once per thread of
+            // the dying caller, so its repeats never count as a second, harder stop.
+            if (sig == kCallerEnded && stopSignal_ != 0)
+                continue;
             if (stopSignal_ == 0) {
-                stopSignal_ = sig;
+                stopSignal_ = sig == kCallerEnded ? SIGTERM : sig;
                 // ffmpeg ends cleanly on one SIGTERM and writes the file's end (its
                 // index), so the partial file stays playable; a second signal would make
                 // it skip that. What has not ended within the grace time is killed.
@@ -771,9 +777,9 @@ int RunEngine(const std::vector<std::string>& args)
         return code;
     };
 
-    // The engine ends with its caller, even one killed outright: SIGTERM then stops it
-    // as a user's stop would.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The engine ends with its caller, even one killed outright: kCallerEnded then
+    // stops it as SIGTERM would.
+    ::prctl(PR_SET_PDEATHSIG, kCallerEnded);
     // ffmpeg would write a report file into the working folder.
     ::unsetenv("FFREPORT");
 
@@ -794,7 +800,7 @@ int RunEngine(const std::vector<std::string>& args)
     ::signal(SIGPIPE, SIG_IGN);
     sigset_t mask;
     sigemptyset(&mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGCHLD})
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, kCallerEnded})
         sigaddset(&mask, s);
     ::sigprocmask(SIG_BLOCK, &mask, nullptr);
     const int signalFd = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);

@@ -1,6 +1,7 @@
 // Every preset's argument text, exactly as clipforge-cli prints it, through cfengine on
-// a wide clip with stereo sound, a 4:3 clip with mono sound and a sound-only file; each
-// output is read back with ffprobe and held against what the text asks for.
+// a wide clip with stereo sound, a 4:3 clip with mono sound, a sound-only file and a
+// song with cover art (MP3, M4A or FLAC by turns); each output is read back with
+// ffprobe and held against what the text asks for.
 #include "EngineTestSupport.h"
 
 #include "conversion/EngineArguments.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <tuple>
 
 using namespace enginetest;
 
@@ -25,13 +27,22 @@ constexpr int kPresetCount = 124;
 struct SourceKind {
     const char* name;
     const char* file;
-    int width, height, channels;  // width 0: no pictures
+    int width, height, channels;  // width 0: no pictures (cover art is none)
+    double seconds;               // > 0: the output must last that long
 };
 
 const SourceKind kSources[] = {
-    {"wide stereo", "wide.mp4", 320, 180, 2},
-    {"4:3 mono", "standard.mp4", 320, 240, 1},
-    {"audio only", "sound.mp3", 0, 0, 2},
+    {"wide stereo", "wide.mp4", 320, 180, 2, 0},
+    {"4:3 mono", "standard.mp4", 320, 240, 1, 0},
+    {"audio only", "sound.mp3", 0, 0, 2, 0},
+};
+
+// Music with an attached cover picture converts like the same sound without it, whole.
+constexpr double kSongSeconds = 3.0;
+const SourceKind kSongs[] = {
+    {"MP3 with cover art", "song.mp3", 0, 0, 2, kSongSeconds},
+    {"M4A with cover art", "song.m4a", 0, 0, 2, kSongSeconds},
+    {"FLAC with cover art", "song.flac", 0, 0, 2, kSongSeconds},
 };
 
 // The clips are generated once per test process, in its own temporary folder.
@@ -56,6 +67,14 @@ private:
                 "-pix_fmt", "yuv420p", "-c:a", "aac", dir_ / "standard.mp4"});
         Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=550:sample_rate=44100:duration=1", "-ac", "2",
                 "-c:a", "libmp3lame", dir_ / "sound.mp3"});
+        // A cover larger than any preset's frame, so that it would win ffmpeg's choice.
+        const std::string seconds = std::to_string(kSongSeconds);
+        for (const auto& [file, audio, picture] : {std::tuple{"song.mp3", "libmp3lame", "mjpeg"},
+                                                   std::tuple{"song.m4a", "aac", "png"},
+                                                   std::tuple{"song.flac", "flac", "png"}})
+            Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=" + seconds, "-f", "lavfi",
+                    "-i", "testsrc=size=1000x1000:rate=1:duration=1", "-frames:v", "1", "-map", "0:a", "-map", "1:v", "-ac", "2", "-c:a",
+                    audio, "-c:v", picture, "-disposition:v", "attached_pic", dir_ / file});
     }
     testsupport::TempDir dir_;
 };
@@ -234,7 +253,9 @@ TEST_P(EveryPreset, ConvertsEachSourceKindToWhatTheTextAsks)
     testsupport::MakeFolder(outDir);
     std::string report;
 
-    for (const SourceKind& src : kSources) {
+    std::vector<SourceKind> sources(std::begin(kSources), std::end(kSources));
+    sources.push_back(kSongs[preset % std::size(kSongs)]);
+    for (const SourceKind& src : sources) {
         SCOPED_TRACE(std::string("source: ") + src.name);
         const std::string text = DryRunText(preset, media.Path(src), outDir);
         ASSERT_FALSE(text.empty());
@@ -287,6 +308,11 @@ TEST_P(EveryPreset, ConvertsEachSourceKindToWhatTheTextAsks)
             }
             EXPECT_EQ(audio->channels, e.channels);
             EXPECT_GT(audio->frames, 0) << "no decodable sound";
+        }
+
+        if (src.seconds > 0) {
+            EXPECT_GE(info.duration, src.seconds - 0.3) << "the whole length";
+            EXPECT_LE(info.duration, src.seconds + 0.5);
         }
 
         std::string notes;
