@@ -42,8 +42,10 @@ constexpr const char* kUsage =
     "      (1), (2), ... so nothing is overwritten. Standard error shows a progress line\n"
     "      per file (percentage, elapsed and remaining time, converted and estimated\n"
     "      size, refreshed every second), then whether the file is done or failed, with\n"
-    "      the engine's last error line, and a summary. Ctrl-C or SIGTERM stops the\n"
-    "      running conversion at once; its partial output is left in DIR.\n"
+    "      the reason, and a summary. Ctrl-C, SIGTERM or SIGHUP stops the running\n"
+    "      conversion at once; its partial output is left in DIR. Sources must be\n"
+    "      regular files; names are shown with control characters escaped (\\n, \\t,\n"
+    "      \\e, \\xNN, a backslash as \\\\, and in --dry-run a quote as \\\").\n"
     "  clipforge-cli --help\n"
     "      This text.\n"
     "\n"
@@ -53,7 +55,7 @@ constexpr const char* kUsage =
     "data folder, $XDG_DATA_HOME/Brevonix Clipforge (~/.local/share/Brevonix Clipforge),\n"
     "where the GUI finds it too.\n"
     "Exit status: 0 done, 1 a file could not be handled, 2 bad command line or input,\n"
-    "130 stopped by Ctrl-C or SIGTERM.\n";
+    "130 stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
 
 bool UsageError(const std::string& message)
 {

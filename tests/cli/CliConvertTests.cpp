@@ -348,13 +348,18 @@ TEST_F(CliConvertTest, OddNamesConvertAndEveryLineShowsThemEscaped)
         std::string name;     // of the source
         std::string shown;    // how lines show its title
         bool takenFirst;      // the plain output name exists already
+        std::string quoted;   // how --dry-run shows it between quotes, when not as `shown`
     };
     const std::string longTitle(251, 'x');  // with ".mkv": a 255-byte name
     const Case cases[] = {
-        {"Latin-1 bytes", "caf\xe9 cr\xe8me.mkv", "caf\\xe9 cr\\xe8me", false},
-        {"line break, tab, escape", "two\nlines\tand \x1b[31mred.mkv", "two\\nlines\\tand \\e[31mred", false},
-        {"255 bytes, plain", longTitle + ".mkv", longTitle, false},
-        {"255 bytes, its (1) twin", longTitle + ".mkv", longTitle, true},
+        {"Latin-1 bytes", "caf\xe9 cr\xe8me.mkv", "caf\\xe9 cr\\xe8me", false, ""},
+        {"line break, tab, escape", "two\nlines\tand \x1b[31mred.mkv", "two\\nlines\\tand \\e[31mred", false, ""},
+        {"255 bytes, plain", longTitle + ".mkv", longTitle, false, ""},
+        {"255 bytes, its (1) twin", longTitle + ".mkv", longTitle, true, ""},
+        // Between the quotes of the argument text \" is a quote and \\ a backslash of the
+        // name, so the text cannot read as other arguments than the run passes.
+        {"double quotes, backslash", "say \"hi\" -y \\.mkv", "say \"hi\" -y \\\\", false,
+         "say \\\"hi\\\" -y \\\\"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -385,15 +390,17 @@ TEST_F(CliConvertTest, OddNamesConvertAndEveryLineShowsThemEscaped)
                 output = outFolder + "/" + name;
         EXPECT_EQ(StreamsOf(output), (std::vector<std::string>{"video", "audio"}));
         EXPECT_LE(output.size() - outFolder.size() - 1, 255u);
+        const std::string quoted = c.quoted.empty() ? c.shown : c.quoted;
         if (c.name.size() < 200) {
             EXPECT_EQ(output, plain);
+            EXPECT_TRUE(Contains(dry.out, " \"" + outFolder + "/" + quoted + ".mp4\"\n")) << dry.out;
         }
 
         // One line per line output, each free of control characters and raw bytes.
         EXPECT_EQ(SplitLines(probe.out).size(), 1u) << probe.out;
         EXPECT_EQ(SplitLines(dry.out).size(), 1u) << dry.out;
         EXPECT_TRUE(Contains(probe.out, folder + "/" + c.shown + ".mkv\t00:00:01\t320\t180\t")) << probe.out;
-        EXPECT_TRUE(Contains(dry.out, "-i \"" + folder + "/" + c.shown + ".mkv\" ")) << dry.out;
+        EXPECT_TRUE(Contains(dry.out, "-i \"" + folder + "/" + quoted + ".mkv\" ")) << dry.out;
         const std::vector<std::string> lines = SplitLines(run.err);
         ASSERT_GE(lines.size(), 3u) << run.err;
         for (size_t i = 0; i + 1 < lines.size(); ++i)
