@@ -636,7 +636,6 @@ struct QuietRun {
     std::string captured;
     std::string failure;  // why it could not start or failed
     double lastTime = -1;
-    double inputDuration = -1;
 };
 
 QuietRun RunQuiet(const std::string& ffmpeg, const std::vector<std::string>& args, const std::vector<FdMapping>& fds,
@@ -653,7 +652,6 @@ QuietRun RunQuiet(const std::string& ffmpeg, const std::vector<std::string>& arg
     result.succeeded = r.Succeeded();
     result.captured = r.captured;
     result.lastTime = r.tail.LastTime();
-    result.inputDuration = r.tail.InputDuration(0);
     if (!result.succeeded)
         result.failure = r.Failure();
     return result;

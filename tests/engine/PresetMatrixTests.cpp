@@ -16,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <tuple>
 
 using namespace enginetest;
 
@@ -53,7 +52,13 @@ public:
         static Media media;
         return media;
     }
-    std::string Path(const SourceKind& s) const { return dir_ / s.file; }
+    std::string Path(const SourceKind& s) const
+    {
+        const std::string path = dir_ / s.file;
+        if (s.seconds > 0 && !testsupport::Exists(path))
+            MakeSong(path);
+        return path;
+    }
     const testsupport::TempDir& dir() const { return dir_; }
 
 private:
@@ -67,14 +72,17 @@ private:
                 "-pix_fmt", "yuv420p", "-c:a", "aac", dir_ / "standard.mp4"});
         Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=550:sample_rate=44100:duration=1", "-ac", "2",
                 "-c:a", "libmp3lame", dir_ / "sound.mp3"});
-        // A cover larger than any preset's frame, so that it would win ffmpeg's choice.
-        const std::string seconds = std::to_string(kSongSeconds);
-        for (const auto& [file, audio, picture] : {std::tuple{"song.mp3", "libmp3lame", "mjpeg"},
-                                                   std::tuple{"song.m4a", "aac", "png"},
-                                                   std::tuple{"song.flac", "flac", "png"}})
-            Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=" + seconds, "-f", "lavfi",
-                    "-i", "testsrc=size=1000x1000:rate=1:duration=1", "-frames:v", "1", "-map", "0:a", "-map", "1:v", "-ac", "2", "-c:a",
-                    audio, "-c:v", picture, "-disposition:v", "attached_pic", dir_ / file});
+    }
+    // A song with its cover picture, made when a preset first needs it. The cover is
+    // larger than any preset's frame, so that it would win ffmpeg's stream choice.
+    static void MakeSong(const std::string& path)
+    {
+        const bool mp3 = path.compare(path.size() - 4, 4, ".mp3") == 0;
+        const bool m4a = path.compare(path.size() - 4, 4, ".m4a") == 0;
+        Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=" + std::to_string(kSongSeconds),
+                "-f", "lavfi", "-i", "testsrc=size=1000x1000:rate=1:duration=1", "-frames:v", "1", "-map", "0:a",
+                "-map", "1:v", "-ac", "2", "-c:a", mp3 ? "libmp3lame" : m4a ? "aac" : "flac", "-c:v",
+                mp3 ? "mjpeg" : "png", "-disposition:v", "attached_pic", path});
     }
     testsupport::TempDir dir_;
 };
