@@ -3,13 +3,13 @@
 #include <QString>
 #include <cerrno>
 #include <climits>
-#include <cstring>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/AppNames.h"
 #include "base/PathServices.h"
