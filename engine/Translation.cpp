@@ -249,6 +249,15 @@ bool MayTakeCoverArt(const std::vector<Option>& out)
     return !HasOption(out, {"vn"}) && !HasOption(out, {"map"});
 }
 
+// AMR audio and the raw DV muxer cannot be translated without knowing the inputs'
+// streams; the cover-art rule is only applied when they are known.
+bool FactsRequired(const CommandLine& cmd)
+{
+    const auto& out = cmd.outputOptions;
+    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
+    return WritesRawDv(out) || (acodec && IsAmrEncoder(*acodec) && !HasOption(out, {"an"}));
+}
+
 // The translations that concern the output options of a run that ffmpeg does alone.
 void TranslateOutput(std::vector<Option>& out, bool amr, std::vector<std::string>& notes)
 {
@@ -473,11 +482,7 @@ std::string InputArgument(const InputSpec& input)
 
 bool NeedsProbe(const CommandLine& cmd)
 {
-    const auto& out = cmd.outputOptions;
-    if (WritesRawDv(out) || MayTakeCoverArt(out))
-        return true;
-    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
-    return acodec && IsAmrEncoder(*acodec) && !HasOption(out, {"an"});
+    return FactsRequired(cmd) || MayTakeCoverArt(cmd.outputOptions);
 }
 
 std::string OtherFileWritten(const CommandLine& cmd)
@@ -550,7 +555,7 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
             return false;
         }
     }
-    if (NeedsProbe(cmd) && facts.size() != cmd.inputs.size()) {
+    if ((FactsRequired(cmd) || !facts.empty()) && facts.size() != cmd.inputs.size()) {
         error = "internal: the inputs were not probed";
         return false;
     }
