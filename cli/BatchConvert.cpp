@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "cli/LineText.h"
 #include "conversion/CEngineRunner.h"
 #include "conversion/JobProgress.h"
 #include "conversion/TimeSizeText.h"
@@ -108,98 +109,81 @@ private:
     bool progressShown = false;
 };
 
-// SIGINT and SIGTERM, taken by a thread of their own while the batch runs. They are
-// blocked in every thread started meanwhile (the engine gets a clean mask), so a stop
-// never lands in the middle of the runner's work.
-class StopSignals {
-public:
-    explicit StopSignals(std::function<void()> onStop) : onStop(std::move(onStop))
-    {
-        sigemptyset(&watched);
-        sigaddset(&watched, SIGINT);
-        sigaddset(&watched, SIGTERM);
-        sigaddset(&watched, SIGUSR1);  // our own wake-up at the end
-        pthread_sigmask(SIG_BLOCK, &watched, &previous);
-        watcher = std::thread([this] { Watch(); });
-    }
-
-    ~StopSignals()
-    {
-        finished = true;
-        pthread_kill(watcher.native_handle(), SIGUSR1);
-        watcher.join();
-        // A stop that came in after the last job still ends the program as a stop would.
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
-
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    void Watch()
-    {
-        for (;;) {
-            int signal = 0;
-            if (sigwait(&watched, &signal) != 0)
-                continue;
-            if (signal == SIGUSR1) {
-                if (finished)
-                    return;
-                continue;
-            }
-            onStop();
-        }
-    }
-
-    std::function<void()> onStop;
-    sigset_t watched, previous;
-    std::atomic<bool> finished{false};
-    std::thread watcher;
-};
-
 std::string FileName(const std::string& path)
 {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string FailureReason(const EngineJob& job)
-{
-    if (job.state == EngineJob::State::NotLaunched)
-        return "the engine could not be started";
-    if (!job.lastErrorLine.empty())
-        return job.lastErrorLine;
-    if (job.engineEnd.kind == platform::ProcessEnd::Kind::Signaled)
-        return "the engine was ended by signal " + std::to_string(job.engineEnd.signal);
-    return "the engine exited with status " + std::to_string(job.engineEnd.exitStatus);
-}
-
 }  // namespace
 
-int ConvertBatch(const std::vector<MediaFile>& sources, int notProbed, const CMediaProfile& profile,
-                 const std::string& outputFolder)
+StopSignals::StopSignals()
+{
+    sigemptyset(&watched);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})  // SIGUSR1: our own wake-up at the end
+        sigaddset(&watched, signal);
+    pthread_sigmask(SIG_BLOCK, &watched, &previous);
+    watcher = std::thread([this] { Watch(); });
+}
+
+StopSignals::~StopSignals()
+{
+    finished = true;
+    pthread_kill(watcher.native_handle(), SIGUSR1);
+    watcher.join();
+    // A stop that came in after the last job still ends the program as a stop would.
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void StopSignals::OnStop(std::function<void()> action)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    onStop = std::move(action);
+}
+
+void StopSignals::Watch()
+{
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&watched, &signal) != 0)
+            continue;
+        if (signal == SIGUSR1) {
+            if (finished)
+                return;
+            continue;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        stopped = true;
+        if (onStop)
+            onStop();
+    }
+}
+
+int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notProbed, const CMediaProfile& profile,
+                 const std::string& outputFolder, StopSignals& stop)
 {
     Terminal terminal;
     CEngineRunner runner(sources, profile, outputFolder, terminal);
-    std::atomic<bool> interrupted{false};
-    StopSignals stopSignals([&] {
-        interrupted = true;
-        runner.AbortConversion();
-    });
+    stop.OnStop([&] { runner.AbortConversion(); });
+    struct Unhook {
+        StopSignals& stop;
+        ~Unhook() { stop.OnStop(nullptr); }
+    } unhook{stop};
 
     const size_t total = sources.size();
     int converted = 0;
     int failed = notProbed;
-    for (size_t i = 0; i < total && !interrupted; ++i) {
+    for (size_t i = 0; i < total && !stop.Stopped(); ++i) {
         const MediaFile& source = sources[i];
-        const std::string name = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] " + FileName(source.sourcePath);
+        const std::string name = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] " +
+                                 ForLine(FileName(source.sourcePath), Shown::Name);
         if (!runner.StartJob(static_cast<int>(i))) {
             terminal.Line(name + ": failed: the job could not be started");
             ++failed;
             continue;
         }
         // A stop between the check above and the start found nothing to abort.
-        if (interrupted)
+        if (stop.Stopped())
             runner.AbortConversion();
 
         JobProgress progress;
@@ -217,29 +201,39 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int notProbed, const CMe
         }
 
         const EngineJob job = runner.RunningJob();
-        switch (job.state) {
-        case EngineJob::State::Converted:
+        const std::string output = ForLine(job.outputPath, Shown::Name);
+        if (job.state == EngineJob::State::Converted) {
             ++converted;
-            terminal.Line(name + ": done, " + FormatByteSize(FileSizeOf(job.outputPath)) + " -> " + job.outputPath);
-            break;
-        case EngineJob::State::Aborted:
-            terminal.Line(name + ": aborted" + (job.outputPath.empty() ? "" : ", partial output left at " + job.outputPath));
-            break;
-        default:
-            ++failed;
-            terminal.Line(name + ": failed: " + FailureReason(job));
+            terminal.Line(name + ": done, " + FormatByteSize(FileSizeOf(job.outputPath)) + " -> " + output +
+                          (job.warning.empty() ? "" : "; warning: " + ForLine(job.warning, Shown::Text)));
+            continue;
+        }
+        if (job.state == EngineJob::State::Aborted) {
+            terminal.Line(name + ": aborted" + (job.outputPath.empty() ? "" : ", partial output left at " + output));
+            continue;
+        }
+        ++failed;
+        // Nothing can convert without the engine or ffmpeg: said once, not for every file.
+        const bool noFfmpeg = job.engineEnd.kind == platform::ProcessEnd::Kind::Exited &&
+                              job.engineEnd.exitStatus == kEngineNoFfmpeg;
+        if (job.state == EngineJob::State::NotLaunched || noFfmpeg) {
+            std::string why = noFfmpeg ? job.lastErrorLine : job.failureReason;
+            if (why.compare(0, 17, "cfengine: error: ") == 0)
+                why.erase(0, 17);
+            terminal.Line("clipforge-cli: nothing can be converted: " + ForLine(why, Shown::Text));
+            failed += static_cast<int>(total - i - 1);
             break;
         }
+        terminal.Line(name + ": failed: " + ForLine(job.failureReason, Shown::Text));
     }
 
-    const int all = static_cast<int>(total) + notProbed;
-    std::string summary = std::to_string(converted) + " of " + std::to_string(all) + " files converted";
+    std::string summary = std::to_string(converted) + " of " + std::to_string(filesGiven) + " files converted";
     if (failed > 0)
         summary += ", " + std::to_string(failed) + " failed";
-    if (interrupted)
+    if (stop.Stopped())
         summary = "Stopped: " + summary;
     terminal.Line(summary + ".");
-    if (interrupted)
+    if (stop.Stopped())
         return kExitInterrupted;
     return failed > 0 ? 1 : 0;
 }

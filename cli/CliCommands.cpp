@@ -1,16 +1,20 @@
 #include "cli/CliCommands.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QString>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "base/AppNames.h"
+#include "base/PathServices.h"
 #include "cli/BatchConvert.h"
+#include "cli/LineText.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/TimeSizeText.h"
 #include "platform/Messages.h"
@@ -38,8 +42,10 @@ constexpr const char* kUsage =
     "      (1), (2), ... so nothing is overwritten. Standard error shows a progress line\n"
     "      per file (percentage, elapsed and remaining time, converted and estimated\n"
     "      size, refreshed every second), then whether the file is done or failed, with\n"
-    "      the engine's last error line, and a summary. Ctrl-C or SIGTERM stops the\n"
-    "      running conversion at once; its partial output is left in DIR.\n"
+    "      the reason, and a summary. Ctrl-C, SIGTERM or SIGHUP stops the running\n"
+    "      conversion at once; its partial output is left in DIR. Sources must be\n"
+    "      regular files; names are shown with control characters escaped (\\n, \\t,\n"
+    "      \\e, \\xNN, a backslash as \\\\, and in --dry-run a quote as \\\").\n"
     "  clipforge-cli --help\n"
     "      This text.\n"
     "\n"
@@ -49,7 +55,7 @@ constexpr const char* kUsage =
     "data folder, $XDG_DATA_HOME/Brevonix Clipforge (~/.local/share/Brevonix Clipforge),\n"
     "where the GUI finds it too.\n"
     "Exit status: 0 done, 1 a file could not be handled, 2 bad command line or input,\n"
-    "130 stopped by Ctrl-C or SIGTERM.\n";
+    "130 stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
 
 bool UsageError(const std::string& message)
 {
@@ -63,10 +69,57 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The engine runs in the data folder, so every path it gets must be absolute.
-std::string Absolute(const std::string& path)
+// The engine runs in the data folder, so every path it gets must be absolute. Made of
+// the bytes as given (a name need not be UTF-8); "." and ".." are resolved by name.
+// False when the working folder cannot be read (deleted, or too deep for a path).
+bool MakeAbsolute(std::string& path, std::string& error)
 {
-    return QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath().toLocal8Bit().toStdString();
+    std::string joined = path;
+    if (path.empty() || path[0] != '/') {
+        std::vector<char> buffer(PATH_MAX);
+        if (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+            error = "cannot make " + path + " absolute: the working folder cannot be read (" + std::strerror(errno) + ")";
+            return false;
+        }
+        joined = std::string(buffer.data()) + "/" + path;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t end = joined.find('/', start);
+        if (end == std::string::npos)
+            end = joined.size();
+        const std::string part = joined.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    path.clear();
+    for (const std::string& part : parts)
+        path += "/" + part;
+    if (path.empty())
+        path = "/";
+    return true;
+}
+
+// The engine in the data folder, or why it cannot run; checked once before a batch
+// instead of failing every file.
+bool EngineReady(std::string& problem)
+{
+    const std::string engine = app::JoinPath(app::GetDataFolder(), app::kEngineFileName);
+    if (::access(engine.c_str(), X_OK) == 0)
+        return true;
+    const int error = errno;
+    problem = (error == ENOENT ? "the conversion engine is missing: " + ForLine(engine, Shown::Name)
+                               : "the conversion engine cannot be run: " + ForLine(engine, Shown::Name) + " (" +
+                                     std::strerror(error) + ")") +
+              "; scripts/run.sh in the source folder builds it and puts it there, or copy cfengine from a build "
+              "(build/release/engine) or from where cmake --install put it";
+    return false;
 }
 
 int ListPresets()
@@ -79,16 +132,39 @@ int ListPresets()
     return kExitOk;
 }
 
+// Keeps the media library's message boxes, which the CLI turns into lines of its own.
+class KeptMessages : public platform::IMessages {
+public:
+    void ShowMessage(const std::string& text, const std::string&) override { last = text; }
+    std::string last;
+};
+
 // Probes every file in order; `handle` gets each file that the probe could list.
-// Returns kExitFailed when any probe failed.
+// Returns how many probes failed, or -1 when the library could not be loaded (said
+// once). A stop ends the probing after the current file.
 template <typename Handle>
-int ProbeAll(const std::vector<std::string>& files, Handle handle)
+int ProbeAll(const std::vector<std::string>& files, Handle handle, const StopSignals* stop = nullptr)
 {
     platform::StderrMessages messages;
     // The media library's full report stays out of the way of the data on standard output.
-    sources::CMediaInfoBinding binding(messages, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cerr);
-    int status = kExitOk;
+    const std::string library = sources::CMediaInfoBinding::DefaultLibraryPath();
+    sources::CMediaInfoBinding binding(messages, library, nullptr, std::cerr);
+    {
+        KeptMessages kept;
+        sources::CMediaInfoBinding loader(kept, library, nullptr, std::cerr);
+        if (!loader.LoadMediaInfo()) {
+            std::fprintf(stderr,
+                         "clipforge-cli: cannot load the media library %s (%s); install libmediainfo0v5, or name "
+                         "the library file in CLIPFORGE_MEDIAINFO_LIBRARY\n",
+                         ForLine(library, Shown::Name).c_str(), kept.last.c_str());
+            return -1;
+        }
+        loader.ReleaseMediaInfo();
+    }
+    int failures = 0;
     for (const std::string& file : files) {
+        if (stop && stop->Stopped())
+            break;
         const bool ok = binding.ProbeSource(file, [&](const std::string& path, const sources::ProbeFacts& facts) {
             MediaFile source;
             source.sourcePath = path;
@@ -98,52 +174,72 @@ int ProbeAll(const std::vector<std::string>& files, Handle handle)
             handle(source, facts);
         });
         if (!ok)
-            status = kExitFailed;
+            ++failures;
     }
     std::fflush(stdout);
-    return status;
+    return failures;
 }
 
 int Probe(const std::vector<std::string>& files)
 {
-    return ProbeAll(files, [](const MediaFile& source, const sources::ProbeFacts& facts) {
-        std::printf("%s\t%s\t%d\t%d\t%.3f\n", source.sourcePath.c_str(), facts.durationText.c_str(), source.width,
-                    source.height, static_cast<double>(source.durationSeconds));
+    bool undescribed = false;
+    const int failures = ProbeAll(files, [&](const MediaFile& source, const sources::ProbeFacts& facts) {
+        const std::string name = ForLine(source.sourcePath, Shown::Name);
+        // Empty fields would read as a file of no length; say why there are none.
+        if (facts.durationText.empty() && source.width == 0 && source.height == 0 && source.durationSeconds == 0) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "clipforge-cli: %s: the media library finds no audio or video in this file\n",
+                         name.c_str());
+            undescribed = true;
+            return;
+        }
+        std::printf("%s\t%s\t%d\t%d\t%.3f\n", name.c_str(), ForLine(facts.durationText, Shown::Text).c_str(),
+                    source.width, source.height, static_cast<double>(source.durationSeconds));
     });
+    return undescribed || failures != 0 ? kExitFailed : kExitOk;
 }
 
 int DryRun(const Options& options, int preset)
 {
     CMediaProfile profile;
     profile.SetPreset(preset);
-    const std::string folder = Absolute(options.outputFolder);
+    const std::string& folder = options.outputFolder;
     // Outputs planned for earlier files count as taken, as they will exist by the time
     // a batch reaches the later files.
     std::set<std::string> planned;
     const PathTakenFn taken = [&](const std::string& path) { return PathExists(path) || planned.count(path) > 0; };
 
-    std::vector<std::string> files;
-    for (const std::string& file : options.files)
-        files.push_back(Absolute(file));
-    return ProbeAll(files, [&](MediaFile source, const sources::ProbeFacts&) {
+    const int failures = ProbeAll(options.files, [&](MediaFile source, const sources::ProbeFacts&) {
         const JobCommand command = BuildJobCommandLine(profile, folder, source, taken);
         planned.insert(source.outputPath);
+        // Paths as shown between their quotes: \" is a quote and \\ a backslash of the
+        // name, so the text reads as the very arguments the run passes.
+        const std::string shown = JobCommandText(ForLine(source.sourcePath, Shown::QuotedName),
+                                                 profile.BuildOptions(source),
+                                                 ForLine(source.outputPath, Shown::QuotedName));
         std::printf("%s\t%s\n", FormatByteSize(profile.EstimateOutputSize(source.durationSeconds)).c_str(),
-                    command.text.c_str());
+                    shown.c_str());
     });
+    return failures != 0 ? kExitFailed : kExitOk;
 }
 
 int Convert(const Options& options, int preset)
 {
+    std::string problem;
+    if (!EngineReady(problem)) {
+        std::fprintf(stderr, "clipforge-cli: %s\n", problem.c_str());
+        return kExitFailed;
+    }
     CMediaProfile profile;
     profile.SetPreset(preset);
-    std::vector<std::string> files;
-    for (const std::string& file : options.files)
-        files.push_back(Absolute(file));
+    StopSignals stop;
     std::vector<MediaFile> sources;
-    ProbeAll(files, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); });
-    const int notProbed = static_cast<int>(files.size() - sources.size());
-    return ConvertBatch(sources, notProbed, profile, Absolute(options.outputFolder));
+    const int notProbed = ProbeAll(
+        options.files, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); }, &stop);
+    if (notProbed < 0)
+        return kExitFailed;
+    return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed, profile, options.outputFolder,
+                        stop);
 }
 
 }  // namespace
@@ -225,7 +321,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         if (options.outputFolder.empty())
             return UsageError("--output is missing");
         if (!IsDirectory(options.outputFolder))
-            return UsageError("output folder does not exist: " + options.outputFolder);
+            return UsageError("output folder does not exist: " + ForLine(options.outputFolder, Shown::Name));
         break;
     case Command::ListPresets:
         if (!options.files.empty() || dryRun)
@@ -238,11 +334,23 @@ bool ParseOptions(int argc, char** argv, Options& options)
     if (options.command != Command::Help && options.files.empty())
         return UsageError("no files given");
     for (const std::string& file : options.files) {
+        const std::string shown = ForLine(file, Shown::Name);
         struct stat info;
         if (::stat(file.c_str(), &info) != 0)
-            return UsageError("file not found: " + file);
+            return UsageError("file not found: " + shown);
         if (S_ISDIR(info.st_mode))
-            return UsageError("not a file: " + file);
+            return UsageError("not a file: " + shown);
+        // A FIFO, device or socket would block the probe or the engine for ever.
+        if (!S_ISREG(info.st_mode))
+            return UsageError("not a regular file: " + shown);
+    }
+    if (options.command == Command::Convert || options.command == Command::DryRun) {
+        std::string error;
+        if (!MakeAbsolute(options.outputFolder, error))
+            return UsageError(ForLine(error, Shown::Text));
+        for (std::string& file : options.files)
+            if (!MakeAbsolute(file, error))
+                return UsageError(ForLine(error, Shown::Text));
     }
     return true;
 }

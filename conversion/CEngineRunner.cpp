@@ -6,6 +6,7 @@
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "conversion/JobCommandLine.h"
+#include "conversion/JobProgress.h"
 #include "platform/Messages.h"
 
 // What the runner and one worker share. It lives as long as the longer of the two (a
@@ -106,13 +107,26 @@ void CEngineRunner::EngineWaitThread(CEngineRunner* runner, std::shared_ptr<JobC
         return;
     WorkerMessages relay(runner->messages, control);
     std::shared_ptr<platform::Process> process;
-    if (!runner->LaunchEngine(*control, relay, process)) {
-        relay.ShowMessage(kEngineLoadFailedText, kEngineLoadFailedCaption);
-        runner->FinishJob(control->aborted ? EngineJob::State::Aborted : EngineJob::State::NotLaunched,
-                          nullptr);
-        return;
+    platform::ProcessEnd end;
+    for (int tries = 1;; ++tries) {
+        if (!runner->LaunchEngine(*control, relay, process)) {
+            relay.ShowMessage(kEngineLoadFailedText, kEngineLoadFailedCaption);
+            runner->FinishJob(control->aborted ? EngineJob::State::Aborted : EngineJob::State::NotLaunched,
+                              nullptr);
+            return;
+        }
+        end = process->Wait();
+        std::lock_guard<std::mutex> guard(runner->runnerLock);
+        runner->runningJob.outputNameTries = tries;
+        // The engine touched nothing (exit 3): a parallel conversion took the name
+        // between our choice and the engine's claim. The next free name is chosen anew.
+        const bool nameTaken = end.kind == platform::ProcessEnd::Kind::Exited && end.exitStatus == kEngineOutputExists;
+        if (!nameTaken || control->aborted || tries >= kOutputNameTries)
+            break;
+        runner->engineProcess.reset();
+        process.reset();
+        runner->runningJob.state = EngineJob::State::Launching;
     }
-    const platform::ProcessEnd end = process->Wait();
     // An engine that finished before the abort reached it did convert the file.
     const EngineJob::State state = end.Succeeded() ? EngineJob::State::Converted
                                    : control->aborted ? EngineJob::State::Aborted
@@ -171,6 +185,7 @@ void CEngineRunner::FinishJob(EngineJob::State state, const platform::Process* p
         runningJob.engineEnd = process->End();
         runningJob.lastErrorLine = process->LastErrorLine();
     }
+    ExplainEnd(runningJob);
     engineProcess.reset();
     engineBusy = false;
     // Release this worker's own handle, unless an abort has taken it to join it.
@@ -180,6 +195,35 @@ void CEngineRunner::FinishJob(EngineJob::State state, const platform::Process* p
     --liveWorkers;
     // Under the lock: once it is released the runner may be gone.
     jobEnded.notify_all();
+}
+
+void CEngineRunner::ExplainEnd(EngineJob& job)
+{
+    using Kind = platform::ProcessEnd::Kind;
+    const std::string engineSays = "cfengine: ";
+    const std::string warningPrefix = engineSays + "warning: ";
+    if (job.state == EngineJob::State::Converted) {
+        // Status 0 alone is not a converted file.
+        const int64_t size = FileSizeOf(job.outputPath);
+        if (size <= 0) {
+            job.state = EngineJob::State::Failed;
+            job.failureReason = size < 0 ? "the engine reported success but left no output"
+                                         : "the engine reported success but left an empty output";
+        } else if (job.lastErrorLine.compare(0, warningPrefix.size(), warningPrefix) == 0) {
+            job.warning = job.lastErrorLine.substr(warningPrefix.size());
+        }
+    } else if (job.state == EngineJob::State::NotLaunched) {
+        job.failureReason = "the engine could not be started";
+    } else if (job.state == EngineJob::State::Failed && job.engineEnd.kind == Kind::Signaled) {
+        // Its last line is then whatever ffmpeg printed last, no reason at all.
+        job.failureReason = "the engine was ended by signal " + std::to_string(job.engineEnd.signal);
+        if (FileSizeOf(job.outputPath) >= 0)
+            job.failureReason += "; partial output left at " + job.outputPath;
+    } else if (job.state == EngineJob::State::Failed) {
+        job.failureReason = job.lastErrorLine.empty()
+                                ? "the engine exited with status " + std::to_string(job.engineEnd.exitStatus)
+                                : job.lastErrorLine;
+    }
 }
 
 void CEngineRunner::AbortConversion()

@@ -32,6 +32,9 @@ struct EngineJob : MediaFile {
     platform::ProcessEnd engineEnd;  // how the engine process ended, when it ran
     std::string lastErrorLine;       // the engine's last line on standard error
     int launchError = 0;             // errno of a failed start
+    std::string failureReason;       // Failed: why, in a few words (the engine's own line when it gave one)
+    std::string warning;             // Converted: what the engine warned of (a source cut short), or empty
+    int outputNameTries = 0;         // engine runs of the job; more than one when names were taken meanwhile
 
     bool Ended() const { return state != State::None && state != State::Launching && state != State::Running; }
 };
@@ -41,6 +44,10 @@ inline constexpr const char* kEngineLoadFailedText =
 inline constexpr const char* kEngineLoadFailedCaption = "Converter";
 inline constexpr const char* kEngineStartFailedFormat =
     "Fail to start converter engine, please contact support. Error code: %d";
+
+// Exit statuses of the engine that the runner and its users act on.
+inline constexpr int kEngineOutputExists = 3;  // the output name was taken; nothing touched
+inline constexpr int kEngineNoFfmpeg = 5;      // ffmpeg is missing or does not work
 
 // Runs one conversion job at a time: StartJob makes a source the running job and starts
 // a worker that finds the engine in the data folder, builds the job's command line,
@@ -53,6 +60,10 @@ inline constexpr const char* kEngineStartFailedFormat =
 // a lock; they must not change while a job runs.
 class CEngineRunner {
 public:
+    // When the engine finds the chosen output name taken (another conversion took it
+    // meanwhile), the job tries the next free name, at most this many times in all.
+    static constexpr int kOutputNameTries = 20;
+
     CEngineRunner(const std::vector<MediaFile>& sources, const CMediaProfile& profile,
                   const std::string& outputFolder, platform::IMessages& messages);
     // Aborts a running job and waits for its worker.
@@ -90,6 +101,7 @@ private:
     static void EngineWaitThread(CEngineRunner* runner, std::shared_ptr<JobControl> control);
     bool LaunchEngine(JobControl& control, WorkerMessages& messages, std::shared_ptr<platform::Process>& process);
     void FinishJob(EngineJob::State state, const platform::Process* process);
+    static void ExplainEnd(EngineJob& job);
 
     const std::vector<MediaFile>& sources;
     const CMediaProfile& profile;

@@ -1,6 +1,7 @@
 #include "conversion/JobCommandLine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "conversion/EngineArguments.h"
 #include "profiles/CMediaProfile.h"
@@ -28,19 +29,52 @@ std::string FileTitle(const std::string& sourcePath)
     return title;
 }
 
+namespace {
+
+// The longest file name the folder takes (255 bytes on the usual file systems).
+size_t NameMax(const std::string& folder)
+{
+    const long max = ::pathconf(folder.empty() ? "/" : folder.c_str(), _PC_NAME_MAX);
+    return max > 0 ? static_cast<size_t>(max) : 255;
+}
+
+// The title cut so that title + suffix fits in a file name, never inside a UTF-8
+// character.
+std::string FitTitle(const std::string& title, const std::string& suffix, size_t nameMax)
+{
+    if (title.size() + suffix.size() <= nameMax || suffix.size() >= nameMax)
+        return title;
+    size_t keep = nameMax - suffix.size();
+    for (int back = 0; back < 3 && keep > 0 && (static_cast<unsigned char>(title[keep]) & 0xC0) == 0x80; ++back)
+        --keep;
+    return title.substr(0, keep);
+}
+
+}  // namespace
+
 std::string ChooseOutputPath(const std::string& outputFolder, const std::string& sourcePath,
                              const std::string& extension, const PathTakenFn& taken)
 {
-    std::string stem = outputFolder;
-    while (!stem.empty() && stem.back() == kSeparator)
-        stem.pop_back();
-    stem += kSeparator;
-    stem += FileTitle(sourcePath);
+    std::string folder = outputFolder;
+    while (!folder.empty() && folder.back() == kSeparator)
+        folder.pop_back();
+    const std::string title = FileTitle(sourcePath);
+    // A name longer than the file system allows could never be written: the title is
+    // shortened instead, as much as each candidate's counter needs.
+    const size_t nameMax = NameMax(folder);
+    const auto candidateFor = [&](const std::string& suffix) {
+        return folder + kSeparator + FitTitle(title, suffix, nameMax) + suffix;
+    };
 
-    std::string candidate = stem + extension;
+    std::string candidate = candidateFor(extension);
     for (unsigned long n = 1; taken(candidate); ++n)
-        candidate = stem + "(" + std::to_string(n) + ")" + extension;
+        candidate = candidateFor("(" + std::to_string(n) + ")" + extension);
     return candidate;
+}
+
+std::string JobCommandText(const std::string& sourcePath, const std::string& options, const std::string& outputPath)
+{
+    return "-i \"" + sourcePath + "\" " + options + "\"" + outputPath + "\"";
 }
 
 JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
@@ -50,7 +84,7 @@ JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& 
     job.outputPath = ChooseOutputPath(outputFolder, job.sourcePath, profile.GetExtension(), taken);
 
     JobCommand command;
-    command.text = "-i \"" + job.sourcePath + "\" " + options + "\"" + job.outputPath + "\"";
+    command.text = JobCommandText(job.sourcePath, options, job.outputPath);
     // The option text comes from the catalogue alone, so splitting it is safe; the two
     // paths are placed whole.
     command.arguments = {"-i", job.sourcePath};

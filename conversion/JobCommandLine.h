@@ -26,6 +26,9 @@ std::string FileTitle(const std::string& sourcePath);
 std::string ChooseOutputPath(const std::string& outputFolder, const std::string& sourcePath,
                              const std::string& extension, const PathTakenFn& taken = PathExists);
 
+// The argument text of a job: the input clause, the options, the quoted output path.
+std::string JobCommandText(const std::string& sourcePath, const std::string& options, const std::string& outputPath);
+
 // Builds the engine run of `job` with the selected preset and sets job.outputPath.
 JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
                                MediaFile& job, const PathTakenFn& taken = PathExists);

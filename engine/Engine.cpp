@@ -13,6 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <dirent.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -26,6 +31,41 @@ namespace cfengine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kStopGrace{2000};
+// The signal the engine asks for when its caller ends (see RunEngine).
+constexpr int kCallerEnded = SIGUSR2;
+
+std::string EscapeControls(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7f) {
+            out += c;
+            continue;
+        }
+        static const char hex[] = "0123456789abcdef";
+        switch (b) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case 0x1b: out += "\\e"; break;
+        default: out += std::string("\\x") + hex[b >> 4] + hex[b & 15];
+        }
+    }
+    return out;
+}
+
+// "00:01:02.50" -> 62.5; negative when the text is no such time.
+double ParseClock(const std::string& text)
+{
+    int h = 0, m = 0;
+    double sec = 0;
+    char tail = 0;
+    if (text.empty() || text[0] == '-' || std::sscanf(text.c_str(), "%d:%d:%lf%c", &h, &m, &sec, &tail) < 3)
+        return -1;
+    return h * 3600.0 + m * 60.0 + sec;
+}
 
 // Standard error: ffmpeg's log passes through unchanged, the engine's own lines start
 // with "cfengine: " and always begin on a fresh line.
@@ -38,9 +78,11 @@ public:
         WriteAll(data, n);
         atLineStart_ = data[n - 1] == '\n';
     }
+    // One line whatever the text holds: a file name with a line break or an escape
+    // character cannot forge a line or reach the terminal as a control sequence.
     void Line(const std::string& text)
     {
-        std::string line = (atLineStart_ ? "" : "\n") + std::string("cfengine: ") + text + "\n";
+        std::string line = (atLineStart_ ? "" : "\n") + std::string("cfengine: ") + EscapeControls(text) + "\n";
         WriteAll(line.data(), line.size());
         atLineStart_ = true;
     }
@@ -138,6 +180,7 @@ private:
     {
         const auto first = current_.find_first_not_of(" \t");
         if (first != std::string::npos) {
+            ReadTimes(current_.substr(first));
             // ffmpeg 5.1 reports a failed trailer or close (a full disk at the end of the
             // file) but still exits with 0 unless -xerror is given, which would also stop
             // at every damaged source frame; so the engine watches for these itself.
@@ -150,11 +193,42 @@ private:
         }
         current_.clear();
     }
+    // The declared length of each input ("Input #N" ... "Duration: ...") and the
+    // last "time=" of the progress lines: how far the output got.
+    void ReadTimes(const std::string& line)
+    {
+        if (line.compare(0, 7, "Input #") == 0)
+            currentInput_ = std::atoi(line.c_str() + 7);
+        else if (line.compare(0, 10, "Duration: ") == 0 && currentInput_ >= 0 && durations_.count(currentInput_) == 0)
+            durations_[currentInput_] = ParseClock(line.substr(10, line.find(',') - 10));
+        const auto at = line.rfind("time=");
+        if (at != std::string::npos && (line.compare(0, 6, "frame=") == 0 || line.compare(0, 5, "size=") == 0)) {
+            const double t = ParseClock(line.substr(at + 5, line.find(' ', at) - at - 5));
+            if (t >= 0)
+                lastTime_ = t;
+        }
+    }
     std::string current_;
     std::deque<std::string> lines_;
     std::string writeError_;
+    int currentInput_ = -1;
+    std::map<int, double> durations_;
+    double lastTime_ = -1;
 
 public:
+    // Seconds, or a negative value when the log did not say.
+    double InputDuration(int index)
+    {
+        Flush();
+        const auto it = durations_.find(index);
+        return it == durations_.end() ? -1 : it->second;
+    }
+    double LastTime()
+    {
+        Flush();
+        return lastTime_;
+    }
+
     const std::string& WriteError()
     {
         Flush();
@@ -355,11 +429,16 @@ private:
             const int sig = static_cast<int>(info.ssi_signo);
             if (sig == SIGCHLD)
                 continue;  // Reap() runs after every wake-up
+            // The caller's end stops the run like SIGTERM. It comes once per thread of
+            // the dying caller, so its repeats never count as a second, harder stop.
+            if (sig == kCallerEnded && stopSignal_ != 0)
+                continue;
             if (stopSignal_ == 0) {
-                stopSignal_ = sig;
-                // ffmpeg ends cleanly on SIGTERM (the partial file stays playable); what
-                // has not ended within half a second is killed.
-                killAt_ = Clock::now() + std::chrono::milliseconds(500);
+                stopSignal_ = sig == kCallerEnded ? SIGTERM : sig;
+                // ffmpeg ends cleanly on one SIGTERM and writes the file's end (its
+                // index), so the partial file stays playable; a second signal would make
+                // it skip that. What has not ended within the grace time is killed.
+                killAt_ = Clock::now() + kStopGrace;
                 for (auto& c : children_)
                     c->stoppedByEngine = true;
                 Signal(SIGTERM);
@@ -484,17 +563,130 @@ private:
 };
 
 // Removes the engine's private folder (the link ffmpeg writes through) on every way out.
+// The folder is locked for the engine's life; a killed engine cannot remove it, so each
+// start removes the unlocked folders that earlier engines of this user left behind.
 struct TempLink {
     std::string dir;
     std::string link;
+    int lockFd = -1;
+
+    static constexpr const char* kPrefix = "cfengine-";
+
+    bool Make(const std::string& base, std::string& error)
+    {
+        RemoveStale(base);
+        std::string pattern = base + "/" + kPrefix + "XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            error = "cannot create a private folder in " + base + ": " + std::strerror(errno);
+            return false;
+        }
+        dir = pattern;
+        lockFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lockFd >= 0)
+            ::flock(lockFd, LOCK_EX);
+        return true;
+    }
     ~TempLink()
     {
         if (!link.empty())
             ::unlink(link.c_str());
         if (!dir.empty())
             ::rmdir(dir.c_str());
+        if (lockFd >= 0)
+            ::close(lockFd);
+    }
+
+private:
+    static void RemoveStale(const std::string& base)
+    {
+        DIR* folder = ::opendir(base.c_str());
+        if (!folder)
+            return;
+        const int baseFd = ::dirfd(folder);
+        while (dirent* e = ::readdir(folder)) {
+            const std::string name = e->d_name;
+            if (name.compare(0, std::strlen(kPrefix), kPrefix) != 0 || name.size() != std::strlen(kPrefix) + 6)
+                continue;
+            const int fd = ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat st;
+            // A folder just made may not be locked yet: only older ones count as left over.
+            if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && std::time(nullptr) - st.st_mtime > 10 &&
+                ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (DIR* inside = ::fdopendir(::dup(fd))) {
+                    while (dirent* f = ::readdir(inside))
+                        if (f->d_type != DT_DIR)
+                            ::unlinkat(::dirfd(inside), f->d_name, 0);
+                    ::closedir(inside);
+                }
+                ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
+            }
+            ::close(fd);
+        }
+        ::closedir(folder);
     }
 };
+
+// One ffmpeg run whose log is kept, not shown.
+struct QuietRun {
+    bool started = false;
+    int stopSignal = 0;
+    bool succeeded = false;
+    std::string captured;
+    std::string failure;  // why it could not start or failed
+    double lastTime = -1;
+};
+
+QuietRun RunQuiet(const std::string& ffmpeg, const std::vector<std::string>& args, const std::vector<FdMapping>& fds,
+                  int signalFd, Log& log)
+{
+    QuietRun result;
+    ChildProcess proc;
+    if (!proc.Start(ffmpeg, args, fds, -1, result.failure))
+        return result;
+    result.started = true;
+    Supervisor sup(signalFd, log);
+    Running& r = sup.Add(proc, "ffmpeg", false);
+    result.stopSignal = sup.Run();
+    result.succeeded = r.Succeeded();
+    result.captured = r.captured;
+    result.lastTime = r.tail.LastTime();
+    if (!result.succeeded)
+        result.failure = r.Failure();
+    return result;
+}
+
+// Whether `length` falls far short of `whole`: more than half a second and a tenth.
+bool FarShorter(double length, double whole)
+{
+    return length < whole - std::max(0.5, whole * 0.1);
+}
+
+std::string Seconds(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", s);
+    return text;
+}
+
+// The log lines of a quiet run other than its progress figures.
+bool HasMessages(const std::string& captured)
+{
+    std::string line;
+    for (size_t i = 0; i <= captured.size(); ++i) {
+        if (i == captured.size() || captured[i] == '\n' || captured[i] == '\r') {
+            const auto first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line.compare(first, 6, "frame=") != 0 &&
+                line.compare(first, 5, "size=") != 0 && line.compare(first, 6, "video:") != 0)
+                return true;
+            line.clear();
+        } else {
+            line += captured[i];
+        }
+    }
+    return false;
+}
 
 // The output file the engine created exclusively; removed on failure only while the
 // path still names that very file.
@@ -583,6 +775,12 @@ int RunEngine(const std::vector<std::string>& args)
         return code;
     };
 
+    // The engine ends with its caller, even one killed outright: kCallerEnded then
+    // stops it as SIGTERM would.
+    ::prctl(PR_SET_PDEATHSIG, kCallerEnded);
+    // ffmpeg would write a report file into the working folder.
+    ::unsetenv("FFREPORT");
+
     // Started with a standard descriptor closed, the engine's own pipes could land on
     // 0, 1 or 2 and be mistaken for them; fill the gaps with /dev/null first.
     for (int fd = 0; fd <= 2; ++fd)
@@ -593,12 +791,14 @@ int RunEngine(const std::vector<std::string>& args)
     std::string error;
     if (!ParseCommandLine(args, cmd, error))
         return fail(kExitUsage, error);
+    if (const std::string other = OtherFileWritten(cmd); !other.empty())
+        return fail(kExitUsage, other);
 
     // Signals arrive through a descriptor so that stopping is part of the event loop.
     ::signal(SIGPIPE, SIG_IGN);
     sigset_t mask;
     sigemptyset(&mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGCHLD})
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, kCallerEnded})
         sigaddset(&mask, s);
     ::sigprocmask(SIG_BLOCK, &mask, nullptr);
     const int signalFd = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -608,6 +808,13 @@ int RunEngine(const std::vector<std::string>& args)
     const std::string ffmpeg = FindFfmpeg(error);
     if (ffmpeg.empty())
         return fail(kExitNoFfmpeg, error);
+    // A failing ffmpeg run is blamed on the input only when ffmpeg itself works.
+    const auto ffmpegBroken = [&]() -> std::string {
+        const QuietRun check = RunQuiet(ffmpeg, {"-hide_banner", "-version"}, {}, signalFd, log);
+        if (check.succeeded || check.stopSignal)
+            return {};
+        return "ffmpeg does not work: " + ffmpeg + ": " + check.failure;
+    };
 
     for (const InputSpec& in : cmd.inputs) {
         if (ReadsPipe(in))
@@ -622,6 +829,9 @@ int RunEngine(const std::vector<std::string>& args)
         }
         if (S_ISDIR(st.st_mode))
             return fail(kExitInputMissing, "input is a folder, not a file: " + in.path);
+        // A FIFO, device or socket could block ffmpeg for ever.
+        if (!S_ISREG(st.st_mode))
+            return fail(kExitInputMissing, "input is not a regular file: " + in.path);
         const int probe = ::open(in.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (probe < 0)
             return fail(kExitInputMissing, "cannot read input file " + in.path + ": " + std::strerror(errno));
@@ -636,16 +846,17 @@ int RunEngine(const std::vector<std::string>& args)
     std::vector<MediaFacts> facts;
     if (NeedsProbe(cmd)) {
         for (size_t i = 0; i < cmd.inputs.size(); ++i) {
-            ChildProcess probe;
-            if (!probe.Start(ffmpeg, ProbeArguments(cmd, i), {}, -1, error))
-                return fail(kExitNoFfmpeg, error);
-            Supervisor sup(signalFd, log);
-            Running& r = sup.Add(probe, "ffmpeg", false);
-            if (const int sig = sup.Run())
-                return StopExit(log, sig, "");
-            MediaFacts f = ParseProbeLog(r.captured);
-            if (!f.opened)
+            const QuietRun probe = RunQuiet(ffmpeg, ProbeArguments(cmd, i), {}, signalFd, log);
+            if (!probe.started)
+                return fail(kExitNoFfmpeg, probe.failure);
+            if (probe.stopSignal)
+                return StopExit(log, probe.stopSignal, "");
+            MediaFacts f = ParseProbeLog(probe.captured);
+            if (!f.opened) {
+                if (const std::string broken = ffmpegBroken(); !broken.empty())
+                    return fail(kExitNoFfmpeg, broken);
                 return fail(kExitFailed, "cannot read input " + cmd.inputs[i].path + ": " + f.error);
+            }
             facts.push_back(f);
         }
     }
@@ -654,11 +865,8 @@ int RunEngine(const std::vector<std::string>& args)
     std::string outputArgument = "file:" + cmd.outputPath;
     if (!dryRun) {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/cfengine-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            return fail(kExitFailed, "cannot create a private folder in " + std::string(tmp && *tmp ? tmp : "/tmp") +
-                                         ": " + std::strerror(errno));
-        temp.dir = pattern;
+        if (!temp.Make(tmp && *tmp ? tmp : "/tmp", error))
+            return fail(kExitFailed, error);
         const auto slash = cmd.outputPath.find_last_of('/');
         std::string name = slash == std::string::npos ? cmd.outputPath : cmd.outputPath.substr(slash + 1);
         if (name.empty() || name == "." || name == "..")
@@ -781,23 +989,52 @@ int RunEngine(const std::vector<std::string>& args)
         // about sound that outlasts the pictures) after writing a sound file; whether
         // the file is whole is decided by reading it back.
         log.Line("ffmpeg reported \"" + writeError + "\"; reading the output back");
-        ChildProcess reader;
-        if (!reader.Start(ffmpeg, {"-hide_banner", "-nostdin", "-v", "error", "-i", outputArgument, "-map", "0",
-                                   "-c", "copy", "-f", "null", "-"},
-                          {{output.fd, Plan::kOutputFd}}, -1, error)) {
-            failure = error;
-        } else {
-            Supervisor check(signalFd, log);
-            Running& r = check.Add(reader, "ffmpeg", false);
-            if (const int sig = check.Run())
-                return StopExit(log, sig, "; output left at " + cmd.outputPath);
-            if (!r.Succeeded() || !r.captured.empty())
-                failure = "ffmpeg could not finish the output: " + writeError;
-        }
+        const QuietRun r = RunQuiet(ffmpeg,
+                                    {"-hide_banner", "-nostdin", "-v", "error", "-stats", "-i", outputArgument, "-map",
+                                     "0", "-c", "copy", "-f", "null", "-"},
+                                    {{output.fd, Plan::kOutputFd}}, signalFd, log);
+        if (!r.started)
+            failure = r.failure;
+        else if (r.stopSignal)
+            return StopExit(log, r.stopSignal, "; output left at " + cmd.outputPath);
+        else if (!r.succeeded || HasMessages(r.captured))
+            failure = "ffmpeg could not finish the output: " + writeError;
+        else if (const double converted = muxer->tail.LastTime(); converted > 0 && FarShorter(r.lastTime, converted))
+            failure = "ffmpeg could not finish the output: " + writeError + "; it holds " + Seconds(r.lastTime) +
+                      " of " + Seconds(converted);
     } else if (decoder && !decoder->Succeeded() && !decoder->stoppedByEngine)
         failure = "audio decoding failed: " + decoder->Failure();
     else if (pump.failed)
         failure = "the AMR-NB encoder rejected a frame";
+
+    // An output far shorter than the source: either the source holds less than it
+    // declares (cut short on disk: converted what it has, and said so), or the run fell
+    // short, which is a failure. Reading the source's streams through tells the two apart.
+    std::string warning;
+    if (failure.empty() && LengthIsComparable(cmd)) {
+        const double declared = muxer->tail.InputDuration(0);
+        const double converted = muxer->tail.LastTime();
+        if (declared > 0 && converted >= 0 && FarShorter(converted, declared)) {
+            const QuietRun source = RunQuiet(ffmpeg, ReadThroughArguments(cmd, plan), {}, signalFd, log);
+            if (source.stopSignal)
+                return StopExit(log, source.stopSignal, "; output left at " + cmd.outputPath);
+            const double readable = source.succeeded ? source.lastTime : -1;
+            if (readable < 0 || FarShorter(converted, readable))
+                failure = "the output holds only " + Seconds(converted) + " of the source's " +
+                          Seconds(readable < 0 ? declared : readable);
+            else
+                warning = "the source ends after " + Seconds(readable) + " of its declared " + Seconds(declared) +
+                          " (cut short or damaged); converted what it has";
+        }
+    }
+
+    int failCode = kExitFailed;
+    if (!failure.empty() && !muxer->Succeeded()) {
+        if (const std::string broken = ffmpegBroken(); !broken.empty()) {
+            failure = broken;
+            failCode = kExitNoFfmpeg;
+        }
+    }
 
     struct stat done;
     if (failure.empty()) {
@@ -808,9 +1045,11 @@ int RunEngine(const std::vector<std::string>& args)
     }
     if (!failure.empty()) {
         output.Remove();
-        return fail(kExitFailed, callerNames(failure));
+        return fail(failCode, callerNames(failure));
     }
     log.Line("wrote " + cmd.outputPath + " (" + std::to_string(static_cast<long long>(done.st_size)) + " bytes)");
+    if (!warning.empty())
+        log.Line("warning: " + warning);
     return kExitOk;
 }
 

@@ -242,6 +242,22 @@ bool WritesRawDv(const std::vector<Option>& out)
     return false;
 }
 
+// Whether ffmpeg's own stream choice may pick a video stream for the output; it takes
+// an attached picture when the input has nothing else.
+bool MayTakeCoverArt(const std::vector<Option>& out)
+{
+    return !HasOption(out, {"vn"}) && !HasOption(out, {"map"});
+}
+
+// AMR audio and the raw DV muxer cannot be translated without knowing the inputs'
+// streams; the cover-art rule is only applied when they are known.
+bool FactsRequired(const CommandLine& cmd)
+{
+    const auto& out = cmd.outputOptions;
+    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
+    return WritesRawDv(out) || (acodec && IsAmrEncoder(*acodec) && !HasOption(out, {"an"}));
+}
+
 // The translations that concern the output options of a run that ffmpeg does alone.
 void TranslateOutput(std::vector<Option>& out, bool amr, std::vector<std::string>& notes)
 {
@@ -407,9 +423,12 @@ MediaFacts ParseProbeLog(const std::string& log)
             facts.opened = true;
         const auto stream = line.find("Stream #");
         if (facts.opened && stream != std::string::npos) {
-            if (line.find(": Video: ", stream) != std::string::npos &&
-                line.find("(attached pic)") == std::string::npos)
-                facts.hasVideo = true;
+            if (line.find(": Video: ", stream) != std::string::npos) {
+                if (line.find("(attached pic)") == std::string::npos)
+                    facts.hasVideo = true;
+                else
+                    facts.hasCoverArt = true;
+            }
             if (line.find(": Audio: ", stream) != std::string::npos)
                 facts.hasAudio = true;
         }
@@ -463,11 +482,43 @@ std::string InputArgument(const InputSpec& input)
 
 bool NeedsProbe(const CommandLine& cmd)
 {
-    const auto& out = cmd.outputOptions;
-    if (HasOption(out, {"an"}) && !WritesRawDv(out))
+    return FactsRequired(cmd) || MayTakeCoverArt(cmd.outputOptions);
+}
+
+std::string OtherFileWritten(const CommandLine& cmd)
+{
+    // Each of these opens a file of its own, which ffmpeg overwrites whatever -y says.
+    static const std::set<std::string> options = {"vstats", "vstats_file", "passlogfile", "pass", "report",
+                                                  "progress", "sdp_file", "dump_attachment"};
+    // Muxers that write further files (segments, playlists, a copy per target).
+    static const std::set<std::string> muxers = {"tee", "segment", "ssegment", "stream_segment", "hls",
+                                                 "dash", "smoothstreaming", "webm_chunk", "webm_dash_manifest",
+                                                 "fifo", "fifo_test"};
+    std::vector<const std::vector<Option>*> lists = {&cmd.outputOptions};
+    for (const InputSpec& in : cmd.inputs)
+        lists.push_back(&in.options);
+    for (const auto* list : lists)
+        for (const Option& o : *list)
+            if (options.count(BaseName(o.name)))
+                return "-" + o.name + " writes a file besides the output; the engine writes only its one output";
+    if (auto f = LastValue(cmd.outputOptions, {"f"}); f && muxers.count(*f))
+        return "-f " + *f + " writes files besides the output; the engine writes only its one output";
+    return {};
+}
+
+bool LengthIsComparable(const CommandLine& cmd)
+{
+    if (cmd.inputs.size() != 1)
         return false;
-    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
-    return (acodec && IsAmrEncoder(*acodec) && !HasOption(out, {"an"})) || WritesRawDv(out);
+    for (const auto* list : {&cmd.outputOptions, &cmd.inputs[0].options})
+        for (const Option& o : *list) {
+            const std::string base = BaseName(o.name);
+            if (base == "t" || base == "to" || base == "ss" || base == "sseof" || base == "itsoffset" ||
+                base == "frames" || base == "vframes" || base == "aframes" || base == "shortest" ||
+                base == "map" || (base == "f" && list != &cmd.outputOptions))
+                return false;
+        }
+    return !IsUrl(cmd.inputs[0].path);
 }
 
 std::vector<std::string> ProbeArguments(const CommandLine& cmd, size_t inputIndex)
@@ -481,6 +532,19 @@ std::vector<std::string> ProbeArguments(const CommandLine& cmd, size_t inputInde
     return args;
 }
 
+std::vector<std::string> ReadThroughArguments(const CommandLine& cmd, const Plan& plan)
+{
+    std::vector<std::string> args = ProbeArguments(cmd, 0);
+    args.insert(args.begin() + 2, {"-v", "error", "-stats"});
+    const auto has = [&](const char* flag) { return std::find(plan.main.begin(), plan.main.end(), flag) != plan.main.end(); };
+    if (!has("-vn"))
+        args.insert(args.end(), {"-map", "0:V?"});
+    if (!has("-an"))
+        args.insert(args.end(), {"-map", "0:a?"});
+    args.insert(args.end(), {"-c", "copy", "-f", "null", "-"});
+    return args;
+}
+
 bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
                const std::string& outputArgument, Plan& plan, std::string& error)
 {
@@ -491,7 +555,7 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
             return false;
         }
     }
-    if (NeedsProbe(cmd) && facts.size() != cmd.inputs.size()) {
+    if ((FactsRequired(cmd) || !facts.empty()) && facts.size() != cmd.inputs.size()) {
         error = "internal: the inputs were not probed";
         return false;
     }
@@ -519,15 +583,30 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
         return std::any_of(facts.begin(), facts.end(), [](const MediaFacts& f) { return f.hasVideo; });
     };
 
+    const bool coverArtOnly = !facts.empty() && !anyVideo() &&
+                              std::any_of(facts.begin(), facts.end(), [](const MediaFacts& f) { return f.hasCoverArt; });
     if (WritesRawDv(out) && !facts.empty() && !anyVideo()) {
         // A DV stream is made of pictures; audio alone gets a black one.
         const bool ntsc = GuessStandard(out).ntsc;
         const std::string source = ntsc ? "color=c=black:s=720x480:r=30000/1001"
                                          : "color=c=black:s=720x576:r=25";
         args.insert(args.end(), {"-f", "lavfi", "-i", source});
-        ++inputCount;
         out.push_back(Option{"shortest", false, {}});
         plan.notes.push_back("DV needs pictures and the input has none: black picture added");
+        if (coverArtOnly && !HasOption(out, {"map"})) {
+            // A large cover would win ffmpeg's choice over the black picture.
+            out.push_back(Option{"map", true, std::to_string(inputCount) + ":v:0"});
+            for (size_t i = 0; i < facts.size(); ++i)
+                if (facts[i].hasAudio) {
+                    out.push_back(Option{"map", true, std::to_string(i) + ":a:0"});
+                    break;
+                }
+        }
+        ++inputCount;
+    } else if (coverArtOnly && MayTakeCoverArt(out)) {
+        // Cover art is not the source's video: the file converts as the sound it is.
+        out.push_back(Option{"vn", false, {}});
+        plan.notes.push_back("the input's only picture is cover art: converted as sound only");
     }
 
     if (amr) {

@@ -14,6 +14,7 @@ struct MediaFacts {
     bool opened = false;
     bool hasVideo = false;  // a real picture stream, cover art does not count
     bool hasAudio = false;
+    bool hasCoverArt = false;  // a picture attached to the file (album art)
     std::string error;      // ffmpeg's reason when it could not open the input
 };
 
@@ -47,9 +48,18 @@ struct Plan {
     std::vector<std::string> notes;
 };
 
-// Whether the translation needs MediaFacts of the inputs (AMR audio and the raw DV
-// muxer depend on which streams the inputs have).
+// Whether the translation needs MediaFacts of the inputs (AMR audio, the raw DV muxer
+// and any output that may take pictures depend on which streams the inputs have).
 bool NeedsProbe(const CommandLine& cmd);
+
+// Why the command line would make ffmpeg write a file besides the output (a statistics
+// or pass log, a report, a second output through a muxer); empty when it writes only
+// the output.
+std::string OtherFileWritten(const CommandLine& cmd);
+
+// Whether the output's length can be held against the source's: one input, nothing
+// that cuts or shifts the time.
+bool LengthIsComparable(const CommandLine& cmd);
 
 // The arguments that open one input the way the command line asks ("-probe" run).
 std::vector<std::string> ProbeArguments(const CommandLine& cmd, size_t inputIndex);
@@ -58,6 +68,10 @@ std::vector<std::string> ProbeArguments(const CommandLine& cmd, size_t inputInde
 // per input when NeedsProbe(cmd) is true, else may be empty.
 bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
                const std::string& outputArgument, Plan& plan, std::string& error);
+
+// A run that reads the (single) input's streams of the kinds the output carries
+// without decoding them, to learn how far the input really goes ("-stats" time).
+std::vector<std::string> ReadThroughArguments(const CommandLine& cmd, const Plan& plan);
 
 // "-" and "pipe:N" inputs: the engine never reads its standard input or a pipe.
 bool ReadsPipe(const InputSpec& input);

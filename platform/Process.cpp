@@ -245,7 +245,7 @@ void Process::Terminate()
     std::lock_guard<std::mutex> guard(lock);
     if (pid < 0 || reaped || terminating)
         return;
-    ::kill(-pid, SIGTERM);
+    ::kill(pid, SIGTERM);
     terminating = true;
     killAt = std::chrono::steady_clock::now() + kTerminateGrace;
     const uint64_t one = 1;

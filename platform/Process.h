@@ -29,8 +29,10 @@ struct ProcessEnd {
 // and reaps it.
 class Process {
 public:
-    // How long a terminated group may linger after SIGTERM before it gets SIGKILL.
-    static constexpr std::chrono::milliseconds kTerminateGrace{2000};
+    // How long a terminated child may take after SIGTERM before its group gets SIGKILL.
+    // Longer than the engine's own grace for its ffmpeg, so the engine can finish the
+    // partial file.
+    static constexpr std::chrono::milliseconds kTerminateGrace{4000};
     // The most standard-error text kept (the tail).
     static constexpr size_t kErrorTailBytes = 4096;
 
@@ -49,9 +51,11 @@ public:
     // reaps it and kills whatever is left of its process group. Returns how it ended.
     ProcessEnd Wait();
 
-    // Sends SIGTERM to the child's process group at once; a group still there after
-    // kTerminateGrace gets SIGKILL from the waiting thread. Safe from any thread, any
-    // number of times, before or after the end.
+    // Sends SIGTERM to the child once, at once; the child stops what it started (a
+    // second signal to its ffmpeg would make that skip writing the file's end). The
+    // group gets SIGKILL when the child ends, or from the waiting thread when it is
+    // still there after kTerminateGrace. Safe from any thread, any number of times,
+    // before or after the end.
     void Terminate();
 
     pid_t Id() const;

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <locale.h>
 
 #include <climits>
@@ -150,11 +152,21 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
         return false;
     }
     // The result is ignored on purpose: a file the library cannot read yields empty answers.
-    const std::wstring widePath = ToWide(path);
+    // A name that is not in the locale's encoding (Latin-1 bytes on a UTF-8 system)
+    // cannot survive the wide path; the library opens it through its descriptor instead.
+    std::wstring widePath = ToWide(path);
+    int descriptor = -1;
+    if (QString::fromWCharArray(widePath.c_str()).toLocal8Bit().toStdString() != path) {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0)
+            widePath = ToWide("/proc/self/fd/" + std::to_string(descriptor));
+    }
     {
         Utf8CtypeScope utf8Names;
         open(mediaInfoHandle, widePath.c_str());
     }
+    if (descriptor >= 0)
+        ::close(descriptor);
 
     auto inform = As<MediaInfoInformFn>(Resolve("MediaInfo_Inform"));
     if (inform == nullptr) {

@@ -2,7 +2,10 @@
 // on clips made by ffmpeg at test time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <fcntl.h>
 #include <mutex>
 #include <pty.h>
@@ -166,25 +169,6 @@ TEST_F(CliConvertTest, AllConvertedExitsZero)
     EXPECT_EQ(scan::Entries(out).size(), 2u);
 }
 
-TEST_F(CliConvertTest, MissingEngineGivesBothMessagesForEveryFile)
-{
-    ::unlink((DataFolder() + "/cfengine").c_str());
-    const ProgramResult result = Cli({"--preset", "0", "--output", out, *clips / "a.mp4", *clips / "b.mkv"});
-    EXPECT_EQ(result.exitCode, 1);
-    std::vector<std::string> finals;
-    for (const std::string& line : SplitLines(result.err))
-        if (!Contains(line, "%  elapsed "))
-            finals.push_back(line);
-    const std::string missing =
-        "Clipforge: Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge";
-    const std::string load =
-        "Converter: Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program";
-    EXPECT_EQ(finals, (std::vector<std::string>{missing, load, "[1/2] a.mp4: failed: the engine could not be started",
-                                                missing, load, "[2/2] b.mkv: failed: the engine could not be started",
-                                                "0 of 2 files converted, 2 failed."}));
-    EXPECT_EQ(scan::Entries(out).size(), 0u);
-}
-
 TEST_F(CliConvertTest, StopSignalAbortsTheEngineAndExits130)
 {
     // Orphans would be handed to us: a stray engine or ffmpeg shows as our child.
@@ -194,7 +178,8 @@ TEST_F(CliConvertTest, StopSignalAbortsTheEngineAndExits130)
         int signal;
         bool terminal;
     };
-    for (const Case& c : {Case{"Ctrl-C on a terminal", SIGINT, true}, Case{"SIGTERM into a pipe", SIGTERM, false}}) {
+    for (const Case& c : {Case{"Ctrl-C on a terminal", SIGINT, true}, Case{"SIGTERM into a pipe", SIGTERM, false},
+                          Case{"terminal closed (SIGHUP)", SIGHUP, false}}) {
         SCOPED_TRACE(c.name);
         int ours = -1, theirs = -1;
         if (c.terminal) {
@@ -228,6 +213,8 @@ TEST_F(CliConvertTest, StopSignalAbortsTheEngineAndExits130)
         EXPECT_EQ(scan::GroupMembers(group).size(), 0u) << scan::Describe(scan::GroupMembers(group));
         EXPECT_EQ(scan::ChildrenOf(::getpid()).size(), 0u) << scan::Describe(scan::ChildrenOf(::getpid()));
         EXPECT_GT(FileSizeOf(output), 0) << "the partial output stays";
+        // ffmpeg got one signal, not one from us and one from the engine: the file plays.
+        EXPECT_EQ(StreamsOf(output), (std::vector<std::string>{"video", "audio"}));
         EXPECT_FALSE(Exists(out + "/a.mp4")) << "no file starts after a stop";
 
         const std::string text = cli.Text();
@@ -261,4 +248,210 @@ TEST_F(CliConvertTest, HelpExplainsConverting)
     EXPECT_EQ(result.exitCode, 0);
     for (const char* part : {"--preset NAME|INDEX --output DIR FILE...", "Ctrl-C", "130", "cfengine"})
         EXPECT_TRUE(Contains(result.out, part)) << part;
+}
+
+TEST_F(CliConvertTest, CallerKilledTakesTheEngineAlongAndLeavesAPlayableFile)
+{
+    // Orphans would be handed to us: a stray engine or ffmpeg shows as our child.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const std::string output = out + "/long.mp4";
+    RunningCli cli({"--preset", "0", "--output", out, LongClip()}, fds[1], fds[0]);
+    ASSERT_TRUE(cli.spawned);
+    // Past ffmpeg's start-up (a stop during it leaves no file to play, whoever stops it).
+    ASSERT_TRUE(WaitUntil([&] {
+        return Contains(cli.Text(), "elapsed 00:00:01") && FileSizeOf(output) > 0 &&
+               scan::ChildrenOf(cli.pid).size() == 1;
+    }));
+    const pid_t group = scan::ChildrenOf(cli.pid)[0].pgid;
+    ASSERT_GE(scan::GroupMembers(group).size(), 2u) << "the engine and its ffmpeg";
+
+    ASSERT_EQ(::kill(cli.pid, SIGKILL), 0);
+    EXPECT_EQ(cli.Finish(), -1);
+    EXPECT_TRUE(WaitUntil([&] { return scan::Living(scan::GroupMembers(group)).empty(); }, std::chrono::seconds(10)))
+        << scan::Describe(scan::GroupMembers(group));
+    // Reap what was handed to us.
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    EXPECT_EQ(StreamsOf(output), (std::vector<std::string>{"video", "audio"})) << "the partial file plays";
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(CliConvertTest, StopWhileProbingExits130)
+{
+    // Enough files that probing them takes a while.
+    std::vector<std::string> args = {"--preset", "0", "--output", out};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string link = home / ("clip" + std::to_string(i) + ".mp4");
+        ASSERT_EQ(::symlink((*clips / "a.mp4").c_str(), link.c_str()), 0);
+        args.push_back(link);
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    RunningCli cli(args, fds[1], fds[0]);
+    ASSERT_TRUE(cli.spawned);
+    // Once the stop signals are taken, not before (the default would just end it).
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string status = ReadFile("/proc/" + std::to_string(cli.pid) + "/status");
+        const auto at = status.find("SigBlk:");
+        return at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) & (1ull << (SIGTERM - 1)));
+    }));
+    ASSERT_EQ(::kill(cli.pid, SIGTERM), 0);
+    EXPECT_EQ(cli.Finish(), 130);
+    EXPECT_EQ(cli.Text(), "Stopped: 0 of 3000 files converted.\n");
+    EXPECT_EQ(scan::Entries(out).size(), 0u);
+}
+
+TEST_F(CliConvertTest, ParallelRunsIntoOneFolderAllConvertUnderTheirOwnNames)
+{
+    constexpr int kRuns = 4;
+    std::vector<std::unique_ptr<RunningCli>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        runs.push_back(std::make_unique<RunningCli>(
+            std::vector<std::string>{"--preset", "0", "--output", out, *clips / "a.mp4"}, fds[1], fds[0]));
+    }
+    for (auto& run : runs) {
+        EXPECT_EQ(run->Finish(), 0) << run->Text();
+    }
+    std::vector<std::string> names = scan::Entries(out);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a(1).mp4", "a(2).mp4", "a(3).mp4", "a.mp4"}));
+    for (const std::string& name : names)
+        EXPECT_EQ(StreamsOf(out + "/" + name), (std::vector<std::string>{"video", "audio"})) << name;
+}
+
+TEST_F(CliConvertTest, KilledEngineIsNamedWithThePartialFile)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const std::string output = out + "/long.mp4";
+    RunningCli cli({"--preset", "0", "--output", out, LongClip(), *clips / "a.mp4"}, fds[1], fds[0]);
+    ASSERT_TRUE(cli.spawned);
+    ASSERT_TRUE(WaitUntil([&] { return FileSizeOf(output) > 0 && scan::ChildrenOf(cli.pid).size() == 1; }));
+    ASSERT_EQ(::kill(scan::ChildrenOf(cli.pid)[0].pid, SIGKILL), 0);
+    EXPECT_EQ(cli.Finish(), 1);
+    const std::string text = cli.Text();
+    EXPECT_TRUE(Contains(text, "[1/2] long.avi: failed: the engine was ended by signal 9; partial output left at " +
+                                   output + "\n"))
+        << text;
+    EXPECT_TRUE(Contains(text, "[2/2] a.mp4: done, ")) << text;
+    EXPECT_EQ(SplitLines(text).back(), "1 of 2 files converted, 1 failed.");
+}
+
+TEST_F(CliConvertTest, OddNamesConvertAndEveryLineShowsThemEscaped)
+{
+    struct Case {
+        const char* what;
+        std::string name;     // of the source
+        std::string shown;    // how lines show its title
+        bool takenFirst;      // the plain output name exists already
+        std::string quoted;   // how --dry-run shows it between quotes, when not as `shown`
+    };
+    const std::string longTitle(251, 'x');  // with ".mkv": a 255-byte name
+    const Case cases[] = {
+        {"Latin-1 bytes", "caf\xe9 cr\xe8me.mkv", "caf\\xe9 cr\\xe8me", false, ""},
+        {"line break, tab, escape", "two\nlines\tand \x1b[31mred.mkv", "two\\nlines\\tand \\e[31mred", false, ""},
+        {"255 bytes, plain", longTitle + ".mkv", longTitle, false, ""},
+        {"255 bytes, its (1) twin", longTitle + ".mkv", longTitle, true, ""},
+        // Between the quotes of the argument text \" is a quote and \\ a backslash of the
+        // name, so the text cannot read as other arguments than the run passes.
+        {"double quotes, backslash", "say \"hi\" -y \\.mkv", "say \"hi\" -y \\\\", false,
+         "say \\\"hi\\\" -y \\\\"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = home / ("src" + std::to_string(n));
+        const std::string outFolder = out + "/" + std::to_string(n++);
+        MakeFolder(folder);
+        MakeFolder(outFolder);
+        const std::string source = folder + "/" + c.name;
+        ASSERT_EQ(::symlink((*clips / "b.mkv").c_str(), source.c_str()), 0);
+        const std::string plain = outFolder + "/" + c.name.substr(0, c.name.size() - 4) + ".mp4";
+        if (c.takenFirst)
+            WriteFile(outFolder + "/" + std::string(251, 'x') + ".mp4", "someone's");
+
+        const ProgramResult probe = Cli({"--probe", source});
+        const ProgramResult dry = Cli({"--preset", "0", "--output", outFolder, "--dry-run", source});
+        const ProgramResult run = Cli({"--preset", "0", "--output", outFolder, source});
+        EXPECT_EQ(probe.exitCode, 0) << probe.err;
+        EXPECT_EQ(dry.exitCode, 0) << dry.err;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+
+        // The output, under a name the file system takes.
+        const std::vector<std::string> made = scan::Entries(outFolder);
+        ASSERT_EQ(made.size(), c.takenFirst ? 2u : 1u);
+        std::string output;
+        for (const std::string& name : made)
+            if (!c.takenFirst || ReadFile(outFolder + "/" + name) != "someone's")
+                output = outFolder + "/" + name;
+        EXPECT_EQ(StreamsOf(output), (std::vector<std::string>{"video", "audio"}));
+        EXPECT_LE(output.size() - outFolder.size() - 1, 255u);
+        const std::string quoted = c.quoted.empty() ? c.shown : c.quoted;
+        if (c.name.size() < 200) {
+            EXPECT_EQ(output, plain);
+            EXPECT_TRUE(Contains(dry.out, " \"" + outFolder + "/" + quoted + ".mp4\"\n")) << dry.out;
+        }
+
+        // One line per line output, each free of control characters and raw bytes.
+        EXPECT_EQ(SplitLines(probe.out).size(), 1u) << probe.out;
+        EXPECT_EQ(SplitLines(dry.out).size(), 1u) << dry.out;
+        EXPECT_TRUE(Contains(probe.out, folder + "/" + c.shown + ".mkv\t00:00:01\t320\t180\t")) << probe.out;
+        EXPECT_TRUE(Contains(dry.out, "-i \"" + folder + "/" + quoted + ".mkv\" ")) << dry.out;
+        const std::vector<std::string> lines = SplitLines(run.err);
+        ASSERT_GE(lines.size(), 3u) << run.err;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_EQ(lines[i].compare(0, 6, "[1/1] "), 0) << lines[i];
+        EXPECT_EQ(lines.back(), "1 of 1 files converted.");
+        EXPECT_TRUE(Contains(run.err, "[1/1] " + c.shown + ".mkv: done, ")) << run.err;
+        for (const std::string& text : {probe.out, dry.out, run.err})
+            for (unsigned char ch : text)
+                EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch != 0x7f && ch < 0x80) || c.name.size() > 200 ||
+                            (ch == '\t' && &text != &run.err))
+                    << "raw byte " << int(ch) << " in " << text;
+    }
+}
+
+TEST_F(CliConvertTest, MissingPiecesAreNamedOnce)
+{
+    const std::string noTools = home / "no-tools";
+    MakeFolder(noTools);
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::vector<const char*> says;  // all in the one line that names it
+        int exitCode;
+    };
+    const std::string engine = EnginePath();
+    const std::string library = home / "libmediainfo-missing.so";
+    const Case cases[] = {
+        {"engine missing", [&] { ::unlink(engine.c_str()); }, {"conversion engine is missing", "scripts/run.sh"}, 1},
+        {"media library missing", [&] { ::setenv("CLIPFORGE_MEDIAINFO_LIBRARY", library.c_str(), 1); },
+         {"libmediainfo-missing.so", "CLIPFORGE_MEDIAINFO_LIBRARY"}, 1},
+        {"ffmpeg missing", [&] { ::setenv("PATH", noTools.c_str(), 1); }, {"ffmpeg not found", "CLIPFORGE_FFMPEG"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv path("PATH", std::getenv("PATH"));
+        ScopedEnv lib("CLIPFORGE_MEDIAINFO_LIBRARY", "");
+        ScopedEnv ffmpeg("CLIPFORGE_FFMPEG", "");
+        ::unlink(engine.c_str());
+        InstallEngine();
+        c.breakIt();
+        const ProgramResult result = Cli({"--preset", "0", "--output", out, *clips / "a.mp4", *clips / "b.mkv"});
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        std::vector<std::string> naming;
+        for (const std::string& line : SplitLines(result.err)) {
+            EXPECT_FALSE(Contains(line, ": failed")) << "no file is to blame: " << line;
+            if (Contains(line, c.says[0]))
+                naming.push_back(line);
+        }
+        ASSERT_EQ(naming.size(), 1u) << result.err;
+        for (const char* part : c.says)
+            EXPECT_TRUE(Contains(naming[0], part)) << naming[0];
+        EXPECT_EQ(scan::Entries(out).size(), 0u);
+    }
 }

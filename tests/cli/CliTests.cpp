@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "conversion/TimeSizeText.h"
@@ -146,6 +150,15 @@ TEST_F(CliTest, BadInputIsAUsageError)
 {
     TempDir out;
     const std::string clip = *folder / "wide.mp4";
+    // Sources that are no regular file: refused at once, before anything reads them.
+    const std::string fifo = out / "fifo.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = out / "socket.mp4";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -160,6 +173,11 @@ TEST_F(CliTest, BadInputIsAUsageError)
         {{"--preset", "0", "--output", out.path(), "--dry-run"}, "no files"},
         {{"--probe", out / "missing.avi"}, "file not found"},
         {{"--probe", out.path()}, "not a file"},
+        {{"--probe", fifo}, "not a regular file"},
+        {{"--preset", "0", "--output", out.path(), "--dry-run", fifo}, "not a regular file"},
+        {{"--preset", "0", "--output", out.path(), fifo}, "not a regular file"},
+        {{"--preset", "0", "--output", out.path(), "/dev/zero"}, "not a regular file"},
+        {{"--preset", "0", "--output", out.path(), socketPath}, "not a regular file"},
         {{"--list-presets", "--probe", clip}, "choose one"},
         {{"--frobnicate"}, "unknown option"},
     };
@@ -171,6 +189,36 @@ TEST_F(CliTest, BadInputIsAUsageError)
         EXPECT_EQ(SplitLines(result.err).size(), 1u) << result.err;
         EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     }
+    ::close(listening);
+}
+
+TEST_F(CliTest, DeletedWorkingFolderIsAUsageError)
+{
+    // A working folder that is gone cannot anchor "--output .": nothing may land in "/".
+    TempDir work;
+    for (const char* mode : {"--dry-run", "conversion"}) {
+        SCOPED_TRACE(mode);
+        const std::string dryRun = std::string(mode) == "--dry-run" ? " --dry-run" : "";
+        const std::string script = "mkdir \"$1/gone\" && cd \"$1/gone\" && rmdir \"$1/gone\" && exec \"$2\" --preset 0"
+                                   " --output ." + dryRun + " \"$3\"";
+        const ProgramResult result =
+            RunProgram({"sh", "-c", script, "sh", work.path(), CLIPFORGE_CLI, *folder / "wide.mp4"});
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(SplitLines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find("the working folder cannot be read"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(RunProgram({"ls", "-A", work.path()}).out, "");
+}
+
+TEST_F(CliTest, ProbeOfAFileTheLibraryDoesNotDescribeSaysWhy)
+{
+    TempDir work;
+    WriteFile(work / "notes.txt", "not media\n");
+    const ProgramResult result = Cli({"--probe", *folder / "wide.mp4", work / "notes.txt"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(SplitLines(result.out).size(), 1u) << "only the described file: " << result.out;
+    EXPECT_EQ(result.err, "clipforge-cli: " + work / "notes.txt" + ": the media library finds no audio or video in this file\n");
 }
 
 TEST_F(CliTest, HelpNamesEveryCommand)
@@ -181,14 +229,21 @@ TEST_F(CliTest, HelpNamesEveryCommand)
         EXPECT_NE(result.out.find(command), std::string::npos) << command;
 }
 
-TEST_F(CliTest, ProbeFailuresPrintTheProbeMessages)
+TEST_F(CliTest, MissingMediaLibraryIsSaidOnce)
 {
+    TempDir out;
     ScopedEnv missing("CLIPFORGE_MEDIAINFO_LIBRARY", *folder / "libmediainfo-missing.so");
-    const ProgramResult result = Cli({"--probe", *folder / "wide.mp4", *folder / "sound.wav"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "");
-    const std::vector<std::string> lines = SplitLines(result.err);
-    ASSERT_EQ(lines.size(), 2u) << result.err;
-    for (const std::string& line : lines)
-        EXPECT_EQ(line, "Brevonix Clipforge: Failed to load media analysis engine. Please reinstall Clipforge");
+    const std::vector<std::string> files = {*folder / "wide.mp4", *folder / "sound.wav"};
+    for (std::vector<std::string> args : {std::vector<std::string>{"--probe"},
+                                          std::vector<std::string>{"--preset", "0", "--output", out.path(), "--dry-run"}}) {
+        SCOPED_TRACE(args[0]);
+        args.insert(args.end(), files.begin(), files.end());
+        const ProgramResult result = Cli(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        const std::vector<std::string> lines = SplitLines(result.err);
+        ASSERT_EQ(lines.size(), 1u) << result.err;
+        EXPECT_NE(lines[0].find(*folder / "libmediainfo-missing.so"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("CLIPFORGE_MEDIAINFO_LIBRARY"), std::string::npos) << lines[0];
+    }
 }

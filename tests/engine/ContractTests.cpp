@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
@@ -135,6 +136,12 @@ TEST_F(EngineContract, FailureLeavesNoOutputAndEndsWithOneClearLine)
     testsupport::WriteFile(text, "these are not pictures\n");
     const std::string folder = dir / "folder.mp4";
     testsupport::MakeFolder(folder);
+    const std::string fifo = dir / "fifo.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // An ffmpeg that cannot even load its libraries: the input is not to blame.
+    const std::string broken = dir / "broken-ffmpeg";
+    testsupport::WriteFile(broken, "#!/bin/sh\necho 'ffmpeg: error while loading shared libraries: libavdevice.so.59' >&2\nexit 127\n");
+    ::chmod(broken.c_str(), 0755);
 
     struct Case {
         const char* what;
@@ -157,6 +164,9 @@ TEST_F(EngineContract, FailureLeavesNoOutputAndEndsWithOneClearLine)
         {"input is a folder", mp4(folder), {}, -1, 4, "folder"},
         {"input is not media", mp4(text), {}, -1, 1, "Invalid data"},
         {"not media, AMR route", amr(text), {}, -1, 1, "Invalid data"},
+        {"input is a FIFO", mp4(fifo), {}, -1, 4, "not a regular file"},
+        {"ffmpeg broken", mp4(clip), {{"CLIPFORGE_FFMPEG", broken}}, -1, 5, "ffmpeg does not work"},
+        {"ffmpeg broken, AMR route", amr(clip), {{"CLIPFORGE_FFMPEG", broken}}, -1, 5, "ffmpeg does not work"},
         {"CLIPFORGE_FFMPEG names nothing", mp4(clip), {{"CLIPFORGE_FFMPEG", dir / "no-ffmpeg"}}, -1, 5,
          "ffmpeg not found"},
         {"no ffmpeg on PATH", mp4(clip), {{"CLIPFORGE_FFMPEG", ""}, {"PATH", dir / "empty-path"}}, -1, 5,
@@ -181,6 +191,9 @@ TEST_F(EngineContract, FailureLeavesNoOutputAndEndsWithOneClearLine)
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_EQ(r.lastLine.compare(0, 16, "cfengine: error:"), 0) << r.lastLine;
         EXPECT_NE(r.lastLine.find(c.says), std::string::npos) << r.lastLine;
+        if (c.exitCode == 5) {
+            EXPECT_EQ(r.lastLine.find("input"), std::string::npos) << "blames the input: " << r.lastLine;
+        }
         EXPECT_FALSE(testsupport::Exists(c.args.back()));
         EXPECT_TRUE(ListFolder(engineTmp).empty());
     }
@@ -316,6 +329,11 @@ TEST_F(EngineContract, StopSignalEndsEveryChildWithinASecondAndKeepsThePartialOu
         EXPECT_EQ(engine.exitCode(), 128 + c.signal);
         EXPECT_NE(LastLine(engine.Stderr()).find("stopped by signal"), std::string::npos) << engine.Stderr();
         EXPECT_GT(FileSize(out), 0) << "the partial output must stay";
+        // ffmpeg got one signal and wrote the file's end: the partial file plays.
+        const ProbeInfo partial = Probe(out);
+        EXPECT_TRUE(partial.ok) << partial.error;
+        ASSERT_NE(partial.First("video"), nullptr);
+        EXPECT_GT(partial.First("video")->frames, 0);
         EXPECT_TRUE(ListFolder(engineTmp).empty());
     }
 }
@@ -388,6 +406,133 @@ TEST_F(EngineContract, AmrPresetOnASilentClipGivesPicturesOnly)
     EXPECT_EQ(info.First("video")->codec, "h263");
     EXPECT_GT(info.First("video")->frames, 0);
     EXPECT_EQ(info.First("audio"), nullptr);
+}
+
+// --- only the one output -------------------------------------------------------------------
+
+TEST_F(EngineContract, WritesNoFileButItsOutput)
+{
+    const std::string existing = dir / "precious.log";
+    const std::string content = "someone's notes\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;  // before the output path
+    };
+    const Case cases[] = {
+        {"-vstats_file at an existing file", {"-vstats_file", existing}},
+        {"-passlogfile", {"-pass", "1", "-passlogfile", dir / "precious"}},
+        {"-pass alone (a log in the working folder)", {"-pass", "1"}},
+        {"a second output through the tee muxer", {"-f", "tee", "-map", "0"}},
+        {"a report file", {"-report"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteFile(existing, content);
+        testsupport::WriteFile(dir / "precious-0.log", content);
+        std::vector<std::string> args = {"-i", clip};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const std::string out = dir / ("one" + std::to_string(n++) + ".mp4");
+        args.push_back(c.extra[0] == "-f" ? out + "|" + existing : out);
+        const auto before = ListFolder(dir.path());
+        LaunchOptions o = options;
+        o.cwd = dir.path();
+        const EngineResult r = RunEngine(args, o);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.lastLine.find("only its one output"), std::string::npos) << r.lastLine;
+        EXPECT_EQ(testsupport::ReadFile(existing), content);
+        EXPECT_EQ(testsupport::ReadFile(dir / "precious-0.log"), content);
+        EXPECT_EQ(ListFolder(dir.path()), before);
+    }
+}
+
+// --- private folder --------------------------------------------------------------------------
+
+TEST_F(EngineContract, FolderLeftByAKilledEngineGoesAtTheNextStart)
+{
+    const std::string out = dir / "killed.mp4";
+    EngineProcess engine({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=600", "-f", "mp4", out},
+                         options);
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(out) > 0; }));
+    ASSERT_EQ(::kill(engine.pid(), SIGKILL), 0);
+    ASSERT_TRUE(engine.Wait(std::chrono::seconds(5)));
+    const std::vector<std::string> left = ListFolder(engineTmp);
+    ASSERT_EQ(left.size(), 1u);
+    // Left over for a while (a folder just made is never taken for a stale one).
+    const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (engineTmp + "/" + left[0]).c_str(), old, 0), 0);
+
+    // A running engine's folder is locked and stays, however old; the dead one's goes.
+    const std::string longOut = dir / "running.mp4";
+    EngineProcess running({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=600", "-f", "mp4", longOut},
+                          options);
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(longOut) > 0; }));
+    std::string runningFolder;
+    for (const std::string& name : ListFolder(engineTmp))
+        if (name != left[0])
+            runningFolder = name;
+    ASSERT_FALSE(runningFolder.empty());
+    ASSERT_EQ(::utimensat(AT_FDCWD, (engineTmp + "/" + runningFolder).c_str(), old, 0), 0);
+
+    const EngineResult r = RunEngine(Mp4(clip, dir / "next.mp4"), options);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ListFolder(engineTmp), std::vector<std::string>{runningFolder});
+    ASSERT_EQ(::kill(running.pid(), SIGTERM), 0);
+    ASSERT_TRUE(running.Wait(std::chrono::seconds(10)));
+    EXPECT_TRUE(ListFolder(engineTmp).empty());
+}
+
+// --- length of the output ------------------------------------------------------------------------
+
+TEST_F(EngineContract, OutputFarShorterThanTheSourceIsNeverPlainlyDone)
+{
+    // A four-second source, and the same cut in half on disk (its header still says 4 s).
+    const std::string whole = dir / "whole.mp4";
+    Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=4", "-f", "lavfi", "-i",
+            "sine=frequency=440:duration=4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags",
+            "+faststart", whole});
+    const std::string cut = dir / "cut.mp4";
+    const std::string bytes = testsupport::ReadFile(whole);
+    testsupport::WriteFile(cut, bytes.substr(0, bytes.size() / 2));
+    // An ffmpeg that stops its conversions after one second, as a failing muxer or
+    // encoder would, while it reads sources in full.
+    const std::string stopsEarly = dir / "stops-early";
+    testsupport::WriteFile(stopsEarly,
+                           "#!/bin/sh\nfor a; do case $a in -abort_on) exec ffmpeg -t 1 \"$@\";; esac; done\n"
+                           "exec ffmpeg \"$@\"\n");
+    ::chmod(stopsEarly.c_str(), 0755);
+
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string ffmpeg;  // empty: the real one
+        int exitCode;
+        const char* lastLineSays;
+        double minSeconds, maxSeconds;  // of the output, when one is left
+    };
+    const Case cases[] = {
+        {"whole source", whole, "", 0, "wrote ", 3.8, 4.2},
+        {"source cut short on disk: what it has, and said so", cut, "", 0, "warning: the source ends after", 1.0, 3.0},
+        {"the run falls short", whole, stopsEarly, 1, "the output holds only 1.0 s of the source's 4.0 s", 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaunchOptions o = options;
+        if (!c.ffmpeg.empty())
+            o.env["CLIPFORGE_FFMPEG"] = c.ffmpeg;
+        const std::string out = dir / ("length" + std::to_string(n++) + ".mp4");
+        const EngineResult r = RunEngine(Mp4(c.source, out), o);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.lastLine.find(c.lastLineSays), std::string::npos) << r.lastLine;
+        if (c.exitCode == 0) {
+            const double seconds = Probe(out).duration;
+            EXPECT_GE(seconds, c.minSeconds);
+            EXPECT_LE(seconds, c.maxSeconds);
+        } else {
+            EXPECT_FALSE(testsupport::Exists(out));
+        }
+    }
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ ProbeInfo Probe(const std::string& path)
     const auto r = testsupport::RunProgram(
         {"ffprobe", "-v", "error", "-count_frames", "-show_entries",
          "stream=index,codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels,nb_read_frames:"
-         "format=format_name:format_tags=major_brand",
+         "format=format_name,duration:format_tags=major_brand",
          "-of", "compact=nk=0", "file:" + path});
     ProbeInfo info;
     info.ok = r.exitCode == 0;
@@ -219,6 +219,7 @@ ProbeInfo Probe(const std::string& path)
         }
         if (cells[0] == "format") {
             info.formatName = kv["format_name"];
+            info.duration = std::atof(kv["duration"].c_str());
             info.majorBrand = kv["tag:major_brand"];
             while (!info.majorBrand.empty() && info.majorBrand.back() == ' ')
                 info.majorBrand.pop_back();

@@ -75,6 +75,7 @@ struct ProbeInfo {
     bool ok = false;
     std::string error;
     std::string formatName, majorBrand;
+    double duration = 0;  // of the whole file, seconds
     std::vector<StreamInfo> streams;
     const StreamInfo* First(const std::string& type) const;
 };

@@ -1,6 +1,7 @@
 // Every preset's argument text, exactly as clipforge-cli prints it, through cfengine on
-// a wide clip with stereo sound, a 4:3 clip with mono sound and a sound-only file; each
-// output is read back with ffprobe and held against what the text asks for.
+// a wide clip with stereo sound, a 4:3 clip with mono sound, a sound-only file and a
+// song with cover art (MP3, M4A or FLAC by turns); each output is read back with
+// ffprobe and held against what the text asks for.
 #include "EngineTestSupport.h"
 
 #include "conversion/EngineArguments.h"
@@ -25,13 +26,22 @@ constexpr int kPresetCount = 124;
 struct SourceKind {
     const char* name;
     const char* file;
-    int width, height, channels;  // width 0: no pictures
+    int width, height, channels;  // width 0: no pictures (cover art is none)
+    double seconds;               // > 0: the output must last that long
 };
 
 const SourceKind kSources[] = {
-    {"wide stereo", "wide.mp4", 320, 180, 2},
-    {"4:3 mono", "standard.mp4", 320, 240, 1},
-    {"audio only", "sound.mp3", 0, 0, 2},
+    {"wide stereo", "wide.mp4", 320, 180, 2, 0},
+    {"4:3 mono", "standard.mp4", 320, 240, 1, 0},
+    {"audio only", "sound.mp3", 0, 0, 2, 0},
+};
+
+// Music with an attached cover picture converts like the same sound without it, whole.
+constexpr double kSongSeconds = 3.0;
+const SourceKind kSongs[] = {
+    {"MP3 with cover art", "song.mp3", 0, 0, 2, kSongSeconds},
+    {"M4A with cover art", "song.m4a", 0, 0, 2, kSongSeconds},
+    {"FLAC with cover art", "song.flac", 0, 0, 2, kSongSeconds},
 };
 
 // The clips are generated once per test process, in its own temporary folder.
@@ -42,7 +52,13 @@ public:
         static Media media;
         return media;
     }
-    std::string Path(const SourceKind& s) const { return dir_ / s.file; }
+    std::string Path(const SourceKind& s) const
+    {
+        const std::string path = dir_ / s.file;
+        if (s.seconds > 0 && !testsupport::Exists(path))
+            MakeSong(path);
+        return path;
+    }
     const testsupport::TempDir& dir() const { return dir_; }
 
 private:
@@ -56,6 +72,17 @@ private:
                 "-pix_fmt", "yuv420p", "-c:a", "aac", dir_ / "standard.mp4"});
         Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=550:sample_rate=44100:duration=1", "-ac", "2",
                 "-c:a", "libmp3lame", dir_ / "sound.mp3"});
+    }
+    // A song with its cover picture, made when a preset first needs it. The cover is
+    // larger than any preset's frame, so that it would win ffmpeg's stream choice.
+    static void MakeSong(const std::string& path)
+    {
+        const bool mp3 = path.compare(path.size() - 4, 4, ".mp3") == 0;
+        const bool m4a = path.compare(path.size() - 4, 4, ".m4a") == 0;
+        Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=" + std::to_string(kSongSeconds),
+                "-f", "lavfi", "-i", "testsrc=size=1000x1000:rate=1:duration=1", "-frames:v", "1", "-map", "0:a",
+                "-map", "1:v", "-ac", "2", "-c:a", mp3 ? "libmp3lame" : m4a ? "aac" : "flac", "-c:v",
+                mp3 ? "mjpeg" : "png", "-disposition:v", "attached_pic", path});
     }
     testsupport::TempDir dir_;
 };
@@ -234,7 +261,9 @@ TEST_P(EveryPreset, ConvertsEachSourceKindToWhatTheTextAsks)
     testsupport::MakeFolder(outDir);
     std::string report;
 
-    for (const SourceKind& src : kSources) {
+    std::vector<SourceKind> sources(std::begin(kSources), std::end(kSources));
+    sources.push_back(kSongs[preset % std::size(kSongs)]);
+    for (const SourceKind& src : sources) {
         SCOPED_TRACE(std::string("source: ") + src.name);
         const std::string text = DryRunText(preset, media.Path(src), outDir);
         ASSERT_FALSE(text.empty());
@@ -287,6 +316,11 @@ TEST_P(EveryPreset, ConvertsEachSourceKindToWhatTheTextAsks)
             }
             EXPECT_EQ(audio->channels, e.channels);
             EXPECT_GT(audio->frames, 0) << "no decodable sound";
+        }
+
+        if (src.seconds > 0) {
+            EXPECT_GE(info.duration, src.seconds - 0.3) << "the whole length";
+            EXPECT_LE(info.duration, src.seconds + 0.5);
         }
 
         std::string notes;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "conversion/CEngineRunner.h"
+#include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
@@ -323,6 +324,8 @@ TEST_F(RunnerTest, AbortWhileRunningStopsTheEngineGroupAtOnce)
     EXPECT_EQ(job.state, State::Aborted);
     EXPECT_NE(job.engineEnd.kind, platform::ProcessEnd::Kind::NotEnded);
     EXPECT_GT(FileSizeOf(output), 0) << "the partial output stays";
+    // Only the engine was signalled; its ffmpeg got one signal and wrote the file's end.
+    EXPECT_EQ(StreamsOf(output), (std::vector<std::string>{"video", "audio"}));
     EXPECT_EQ(messages.Messages(), std::vector<Shown>{});
 }
 
@@ -393,4 +396,87 @@ TEST_F(RunnerTest, StartAbortCyclesLeaveNothingBehind)
     EXPECT_EQ(scan::ChildrenOf(::getpid()).size(), 0u);
     EXPECT_EQ(messages.Messages(), std::vector<Shown>{});
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(RunnerTest, EngineEndsAreNamedTruly)
+{
+    // Stand-in engines in the data folder: the runner judges what they leave.
+    struct Case {
+        const char* what;
+        const char* script;  // gets the engine's arguments; $out is the output path
+        State state;
+        std::string reason;  // the start of the failure reason
+        bool partialNamed;
+    };
+    const Case cases[] = {
+        {"status 0, no output", "exit 0", State::Failed, "the engine reported success but left no output", false},
+        {"status 0, empty output", ": > \"$out\"", State::Failed, "the engine reported success but left an empty output",
+         false},
+        {"ended by a signal", "printf 'frame=  12 fps=0.0 size=  1kB time=00:00:00.48\\r' >&2; echo data > \"$out\"; kill -9 $$",
+         State::Failed, "the engine was ended by signal 9; partial output left at ", true},
+        {"status 0 and a warning",
+         "echo data > \"$out\"; echo 'cfengine: warning: the source ends after 1.0 s of its declared 4.0 s' >&2",
+         State::Converted, "", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(EnginePath().c_str());
+        WriteFile(EnginePath(), std::string("#!/bin/sh\nfor out; do :; done\n") + c.script + "\n");
+        ::chmod(EnginePath().c_str(), 0755);
+        const std::string folder = out + "/" + std::to_string(n++);
+        MakeFolder(folder);
+        CEngineRunner runner(sources, profile, folder, messages);
+        const EngineJob job = RunJob(runner, 0);
+        EXPECT_EQ(job.state, c.state);
+        EXPECT_EQ(job.failureReason.compare(0, c.reason.size(), c.reason), 0) << job.failureReason;
+        if (c.partialNamed) {
+            EXPECT_EQ(job.failureReason, c.reason + job.outputPath);
+        }
+        if (c.state == State::Converted) {
+            EXPECT_EQ(job.warning, "the source ends after 1.0 s of its declared 4.0 s");
+        }
+    }
+}
+
+TEST_F(RunnerTest, TakenNameMovesOnToTheNextFreeOne)
+{
+    // Another conversion takes the name between the runner's choice and the engine's
+    // claim, once or every time.
+    struct Case {
+        const char* what;
+        int takenTimes;
+        State state;
+        int tries;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"taken once", 1, State::Converted, 2, "a(1).mp4"},
+        {"taken every time", INT_MAX, State::Failed, CEngineRunner::kOutputNameTries, "a(19).mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = out + "/" + std::to_string(c.takenTimes);
+        MakeFolder(folder);
+        CEngineRunner runner(sources, profile, folder, messages);
+        int taken = 0;
+        std::vector<std::string> others;
+        runner.SetLaunchObserver([&] {
+            if (taken++ < c.takenTimes) {
+                others.push_back(ChooseOutputPath(folder, sources[0].sourcePath, ".mp4"));
+                WriteFile(others.back(), "someone else's");
+            }
+        });
+        const EngineJob job = RunJob(runner, 0);
+        EXPECT_EQ(job.state, c.state) << job.failureReason;
+        EXPECT_EQ(job.outputNameTries, c.tries);
+        EXPECT_EQ(job.outputPath, folder + "/" + c.output);
+        for (const std::string& other : others)
+            EXPECT_EQ(ReadFile(other), "someone else's");
+        if (c.state == State::Converted) {
+            EXPECT_EQ(StreamsOf(job.outputPath), (std::vector<std::string>{"video", "audio"}));
+        } else {
+            EXPECT_NE(job.failureReason.find("already exists"), std::string::npos) << job.failureReason;
+        }
+    }
 }
