@@ -166,12 +166,7 @@ int ProbeAll(const std::vector<std::string>& files, Handle handle, const StopSig
         if (stop && stop->Stopped())
             break;
         const bool ok = binding.ProbeSource(file, [&](const std::string& path, const sources::ProbeFacts& facts) {
-            MediaFile source;
-            source.sourcePath = path;
-            source.width = facts.width;
-            source.height = facts.height;
-            source.durationSeconds = facts.durationSeconds;
-            handle(source, facts);
+            handle(sources::SourceRecord(path, facts), facts);
         });
         if (!ok)
             ++failures;
