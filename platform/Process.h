@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <spawn.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -80,6 +81,14 @@ private:
     std::string errorTail;
     ProcessEnd end;
 };
+
+// The argument vector of a child: `program`, then `arguments`, then the closing null.
+// The pointers are into the strings, which must outlive the vector.
+std::vector<char*> ArgumentVector(const std::string& program, const std::vector<std::string>& arguments);
+// Spawn attributes with `flags` (a group or session of the child's own) plus no blocked
+// signals and default handlers in the child, even where the caller blocks or ignores
+// some.
+void SetSpawnSignals(posix_spawnattr_t& attributes, short flags);
 
 // The last non-blank line of a text; both "\n" and "\r" end a line.
 std::string LastLine(const std::string& text);

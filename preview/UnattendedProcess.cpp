@@ -1,5 +1,7 @@
 #include "preview/UnattendedProcess.h"
 
+#include "platform/Process.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -27,21 +29,8 @@ pid_t StartUnattended(const std::string& program, const std::vector<std::string>
     if (!workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
 
-    sigset_t noSignals, allSignals;
-    sigemptyset(&noSignals);
-    sigfillset(&allSignals);
-    sigdelset(&allSignals, SIGKILL);
-    sigdelset(&allSignals, SIGSTOP);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &allSignals);
-
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    platform::SetSpawnSignals(attributes, POSIX_SPAWN_SETSID);
+    std::vector<char*> argv = platform::ArgumentVector(program, arguments);
 
     pid_t child = -1;
     const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
