@@ -24,12 +24,12 @@ int main(int argc, char** argv)
     selector->SetAlign(skin::StringAlignment::Near);
     selector->setText(QStringLiteral("MP4 - MPEG-4 Video (*.mp4)"));
 
-    struct Spec {
+    struct Placed {
         QPoint at;
         int normal, disabled, pressed, hovered;
         const char* tip;
     };
-    const Spec specs[] = {
+    const Placed placed[] = {
         {{460, 271}, 148, 149, 150, 151, "Play"},
         {{460, 271}, 152, 153, 154, 155, "Pause"},
         {{490, 271}, 156, 157, 158, 159, "Stop"},
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         {{580, 271}, 170, 173, 172, 171, "Snapshot"},
     };
     QList<CHoverImageButton*> buttons;
-    for (const Spec& s : specs) {
+    for (const Placed& s : placed) {
         auto* button = new CHoverImageButton(&window);
         button->move(s.at);
         button->LoadImages(s.normal, s.disabled, s.pressed, s.hovered);
