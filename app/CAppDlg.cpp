@@ -56,17 +56,6 @@ const QRect kListRect(10, 45, 440, 256);
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
-CLabel* MakeCaption(const char* text, QWidget* parent, const QRect& place)
-{
-    auto* label = new CLabel(QString::fromLatin1(text), parent);
-    label->setGeometry(place);
-    label->SetTransparent(true);
-    label->SetFontName(QStringLiteral("Ariel"));
-    label->SetFontSize(9);
-    label->SetTextColor(Qt::white);
-    return label;
-}
-
 CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
 {
     auto* button = new CButtonST(QString::fromLatin1(text), parent);
@@ -130,7 +119,7 @@ void CAppDlg::CreateControls()
     connect(addFilesButton, &QPushButton::clicked, this, &CAppDlg::AddFilesFromDialog);
     connect(removeFilesButton, &QPushButton::clicked, this, &CAppDlg::RemoveSelectedFiles);
 
-    formatCaption = MakeCaption("Output Format:", this, QRect(10, 321, 95, 24));
+    formatCaption = MakeFormCaption(QStringLiteral("Output Format:"), this, QRect(10, 321, 95, 24), 9, Qt::white);
     formatButton = new CHoverImageButton(this);
     formatButton->move(105, 321);
     formatButton->LoadImages(142, 142, 142, 143);
@@ -143,7 +132,7 @@ void CAppDlg::CreateControls()
     changeButton = MakeButton("Change", this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
     changeButton->hide();
 
-    pathCaption = MakeCaption("Output Path:", this, QRect(10, 350, 95, 24));
+    pathCaption = MakeFormCaption(QStringLiteral("Output Path:"), this, QRect(10, 350, 95, 24), 9, Qt::white);
     outputPathBox = new QLineEdit(this);
     outputPathBox->setGeometry(105, 350, 347, 24);
     outputPathBox->setReadOnly(true);

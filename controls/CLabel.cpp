@@ -55,3 +55,14 @@ void CLabel::SetTextColor(const QColor& colour)
     changed.setColor(QPalette::WindowText, colour);
     setPalette(changed);
 }
+
+CLabel* MakeFormCaption(const QString& text, QWidget* parent, const QRect& place, int points, const QColor& colour)
+{
+    auto* label = new CLabel(text, parent);
+    label->setGeometry(place);
+    label->SetTransparent(true);
+    label->SetFontName(QStringLiteral("Ariel"));
+    label->SetFontSize(points);
+    label->SetTextColor(colour);
+    return label;
+}

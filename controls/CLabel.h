@@ -21,3 +21,7 @@ public:
 private:
     void Init();
 };
+
+// A transparent caption at `place` in the face the forms ask for, "Ariel" (the font
+// system maps it to its nearest face), at `points`, in `colour`.
+CLabel* MakeFormCaption(const QString& text, QWidget* parent, const QRect& place, int points, const QColor& colour);

@@ -91,13 +91,8 @@ void CConvertingProgressDialog::SetUpControls()
         {Estimated, "Estimated Size:", platform::DialogRect(140, 113, 97, 8)},
     };
     for (const Caption& caption : layout) {
-        auto* label = new CLabel(QString::fromLatin1(caption.text), this);
-        label->setGeometry(caption.place);
-        label->SetTransparent(true);
-        label->SetFontName(QStringLiteral("Ariel"));
-        label->SetFontSize(9);
-        label->SetTextColor(Qt::black);
-        captions[caption.value] = label;
+        captions[caption.value] =
+            MakeFormCaption(QString::fromLatin1(caption.text), this, caption.place, 9, Qt::black);
     }
 
     list = new CProgressListCtrl(this);

@@ -6,16 +6,12 @@
 #include "platform/DialogUnits.h"
 
 CLoadingDialog::CLoadingDialog(QWidget* owner)
-    : CBkDialogST(owner, Qt::Dialog | Qt::FramelessWindowHint), caption(new CLabel(QString::fromLatin1(kCaption), this))
+    : CBkDialogST(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      caption(MakeFormCaption(QString::fromLatin1(kCaption), this, platform::DialogRect(7, 16, 223, 21), 10, Qt::black))
 {
     setFixedSize(platform::DialogUnits(237, 51));
     SetBitmap(138);
-    caption->setGeometry(platform::DialogRect(7, 16, 223, 21));
     caption->setAlignment(Qt::AlignCenter);
-    caption->SetTransparent(true);
-    caption->SetFontName(QStringLiteral("Ariel"));
-    caption->SetFontSize(10);
-    caption->SetTextColor(Qt::black);
 }
 
 void CLoadingDialog::keyPressEvent(QKeyEvent* event)
