@@ -127,6 +127,8 @@ void CAppDlg::CreateControls()
     formatButton->SetCaptionColor(0xFF000000);
     formatButton->SetDisabledCaptionColor(0xFF808080);
     formatButton->SetAlign(skin::StringAlignment::Near);
+    // Clear of the bar's rounded left end.
+    formatButton->SetCaptionOffset(4, 0);
     connect(formatButton, &QPushButton::clicked, this, &CAppDlg::OnFormatButton);
     // Kept from the form for its place only; it has no use.
     changeButton = MakeButton("Change", this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));

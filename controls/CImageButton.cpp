@@ -63,6 +63,13 @@ void CImageButton::SetLineAlign(skin::StringAlignment alignment)
     update();
 }
 
+void CImageButton::SetCaptionOffset(int x, int y)
+{
+    horizontalOffset = x;
+    verticalOffset = y;
+    update();
+}
+
 void CImageButton::SetAlign(skin::StringAlignment alignment)
 {
     horizontalOffset = 0;

@@ -41,6 +41,9 @@ public:
     void SetCaptionColor(QRgb colour);
     void SetDisabledCaptionColor(QRgb colour);
 
+    // Where the caption's box starts inside the image (SetAlign and SetLineAlign reset it).
+    void SetCaptionOffset(int x, int y);
+
     const QFont& CaptionFont() const { return captionFont; }
     QSize sizeHint() const override;
 
