@@ -17,6 +17,9 @@
 
 #include "app/CAppDlg.h"
 #include "app/CHtmlCtrl.h"
+#include "controls/CProgressListCtrl.h"
+#include "conversion/CConvertingProgressDialog.h"
+#include "conversion/CEngineRunner.h"
 #include "controls/CImageButton.h"
 #include "preview/VideoArea.h"
 #include "core/CatalogueTable.h"
@@ -124,6 +127,33 @@ TEST_F(MainWindowTest, ConvertChecksTheListAndTheFolder)
         window->OnConvert();
         EXPECT_EQ(fake.Boxes(), std::vector<Box>{kNoFolder});
     }
+}
+
+TEST_F(MainWindowTest, ConvertOpensTheProgressWindowOverTheList)
+{
+    const std::string out = home.home / "out";
+    MakeFolder(out);
+    WriteSettings("savedir=" + out + "\n");
+    AddFiles({*clips / "a.mp4", *clips / "b.mp4"});
+    int rows = -1;
+    bool modal = false;
+    // Looks for the window on every turn until it is open, then cancels it.
+    std::function<void()> cancelWhenOpen = [&] {
+        auto* progress = qobject_cast<CConvertingProgressDialog*>(QApplication::activeModalWidget());
+        if (!progress) {
+            QTimer::singleShot(0, cancelWhenOpen);
+            return;
+        }
+        rows = progress->List()->rowCount();
+        modal = progress->isModal();
+        fake.AnswerQuestions({true});
+        progress->OnCancel();
+    };
+    QTimer::singleShot(0, cancelWhenOpen);
+    window->OnConvert();  // returns when the window has closed
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(window->Runner().IsEngineBusy());
 }
 
 TEST_F(MainWindowTest, StartPageLinksBecomeCommands)
