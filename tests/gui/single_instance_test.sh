@@ -35,7 +35,8 @@ export DISPLAY=":$number"
 openbox >/dev/null 2>&1 &
 pids+=($!)
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for wm_ready || fail "no window manager"
+# The first start on a new machine may build font caches first: give it longer.
+wait_for wm_ready || wait_for wm_ready || wait_for wm_ready || fail "no window manager"
 
 QT_QPA_PLATFORM=xcb "$clipforge" >/dev/null 2>&1 &
 first=$!
