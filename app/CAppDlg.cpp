@@ -23,6 +23,7 @@
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
 #include "controls/CLabel.h"
+#include "controls/SkinFont.h"
 #include "controls/SkinResources.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
@@ -89,10 +90,7 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     setWindowIcon(skin::AppIcon());
     setFixedSize(platform::DialogUnits(477, 270));
     SetBitmap(130);
-    // The form's font: 8 points on a 96-dpi screen.
-    QFont formFont = font();
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    skin::UseFormFont(*this);
     pendingFilesTimer.setInterval(kPendingFilesPeriodMs);
     pendingFilesTimer.setSingleShot(true);
     connect(&pendingFilesTimer, &QTimer::timeout, this, &CAppDlg::ProcessPendingFiles);

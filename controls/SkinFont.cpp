@@ -43,4 +43,11 @@ QFont CaptionFont(int tenths, const QWidget* widget)
     return font;
 }
 
+void UseFormFont(QWidget& form)
+{
+    QFont font = form.font();
+    font.setPixelSize(11);
+    form.setFont(font);
+}
+
 }  // namespace skin

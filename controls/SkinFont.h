@@ -20,5 +20,7 @@ QString CaptionFamily();
 // The caption font of `tenths` tenths of a point, scaled by 96 / the widget's vertical
 // resolution so that it keeps its pixel size at any resolution (85 gives 8.5 pt at 96).
 QFont CaptionFont(int tenths, const QWidget* widget);
+// Gives a form and its controls the forms' font: 8 points on a 96-dpi screen (11 px).
+void UseFormFont(QWidget& form);
 
 }  // namespace skin

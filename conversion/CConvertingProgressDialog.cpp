@@ -6,6 +6,7 @@
 
 #include "controls/CDrawStringLabel.h"
 #include "controls/CLabel.h"
+#include "controls/SkinFont.h"
 #include "controls/CProgressListCtrl.h"
 #include "controls/SkinImage.h"
 #include "conversion/CEngineRunner.h"
@@ -44,9 +45,7 @@ CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch
     setWindowTitle(QStringLiteral("Clipforge"));
     setModal(true);
     setFixedSize(platform::DialogUnits(315, 170));
-    QFont formFont = font();
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    skin::UseFormFont(*this);
     SetBitmap(140);
     SetUpControls();
 
