@@ -94,7 +94,7 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     pendingFilesTimer.setInterval(kPendingFilesPeriodMs);
     pendingFilesTimer.setSingleShot(true);
     connect(&pendingFilesTimer, &QTimer::timeout, this, &CAppDlg::ProcessPendingFiles);
-    runner = std::make_unique<CEngineRunner>(sources, profile, folders.outputFolder, messages);
+    runner = std::make_unique<CEngineRunner>();
     snapshots = std::make_unique<SnapshotTaker>(messages);
     positionTimer.setInterval(kPositionPeriodMs);
     connect(&positionTimer, &QTimer::timeout, this, &CAppDlg::OnPositionTimer);

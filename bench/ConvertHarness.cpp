@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     }
     probe.ReleaseMediaInfo();
 
-    CEngineRunner runner(sources, profile, output, messages);
+    CEngineRunner runner;
     CConvertingProgressDialog window(nullptr, {sources, runner, profile, output}, messages, shell);
     QElapsedTimer clock;
     clock.start();

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# The progress window against clipforge-cli: the same batch of 20 two-second clips with
+# The progress window against clipforge-cli: the same batch of 20 one-second clips with
 # one preset, through the window (driven offscreen by bench/ConvertHarness.cpp) and through
-# clipforge-cli, in the same run; rounds alternate which goes first. The window polls its
-# engine once a second, so each file costs up to a second more: the ratio shows what that
-# design costs.
+# clipforge-cli, in the same run; rounds alternate which goes first. The window starts each
+# file as soon as the engine of the one before has ended, so the ratio should stay near 1.
 # Usage: bench/window_batch_bench.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,8 +21,8 @@ mkdir -p "$XDG_DATA_HOME/Brevonix Clipforge" "$work/clips"
 ln -s "$build/engine/cfengine" "$XDG_DATA_HOME/Brevonix Clipforge/cfengine"
 files=()
 for i in $(seq -w 1 "$clips"); do
-    ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "testsrc=size=320x240:rate=25:duration=2" \
-        -f lavfi -i "sine=duration=2" -ac 2 -pix_fmt yuv420p "$work/clips/clip$i.mp4"
+    ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "testsrc=size=320x240:rate=25:duration=1" \
+        -f lavfi -i "sine=duration=1" -ac 2 -pix_fmt yuv420p "$work/clips/clip$i.mp4"
     files+=("$work/clips/clip$i.mp4")
 done
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -15,7 +17,6 @@
 #include "conversion/CEngineRunner.h"
 #include "conversion/JobProgress.h"
 #include "conversion/TimeSizeText.h"
-#include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
 
 namespace cli {
@@ -42,8 +43,8 @@ std::string CutCodePoints(const std::string& text, size_t keep)
 
 // Standard error as the batch uses it: on a terminal the progress line is redrawn in
 // place and cleared before any other line; elsewhere every progress line is a line of
-// its own. The worker's messages come through here too, from its thread.
-class Terminal : public platform::IMessages {
+// its own.
+class Terminal {
 public:
     Terminal() : interactive(::isatty(STDERR_FILENO) == 1) {}
 
@@ -80,14 +81,6 @@ public:
         std::fflush(stderr);
     }
 
-    void ShowMessage(const std::string& text, const std::string& caption) override
-    {
-        std::string line = text;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        Line(caption + ": " + line);
-    }
-
 private:
     void ClearProgress()
     {
@@ -114,6 +107,66 @@ std::string FileName(const std::string& path)
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// The runner's events for the running job, handed from its worker to the batch's
+// thread, which waits on them with a deadline.
+class JobEvents {
+public:
+    explicit JobEvents(CEngineRunner& runner)
+    {
+        QObject::connect(&runner, &CEngineRunner::JobProgress, &runner,
+                         [this](int, double done, double total) {
+                             std::lock_guard<std::mutex> guard(lock);
+                             doneSeconds = done;
+                             totalSeconds = total;
+                         }, Qt::DirectConnection);
+        QObject::connect(&runner, &CEngineRunner::JobStarted, &runner,
+                         [this](int, const QString& output) {
+                             std::lock_guard<std::mutex> guard(lock);
+                             outputPath = output.toLocal8Bit().toStdString();
+                         }, Qt::DirectConnection);
+        QObject::connect(&runner, &CEngineRunner::JobEnded, &runner,
+                         [this](const EngineJob& job) {
+                             std::lock_guard<std::mutex> guard(lock);
+                             ended = std::make_unique<EngineJob>(job);
+                             changed.notify_all();
+                         }, Qt::DirectConnection);
+    }
+
+    void Reset()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        doneSeconds = -1;
+        totalSeconds = 0;
+        outputPath.clear();
+        ended.reset();
+    }
+
+    // The ended job, or null when the deadline came first.
+    std::unique_ptr<EngineJob> WaitForEnd(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_until(guard, deadline, [&] { return ended != nullptr; });
+        return ended ? std::make_unique<EngineJob>(*ended) : nullptr;
+    }
+
+    // How far the engine got; the output path it writes.
+    void Read(double& done, double& total, std::string& output)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        done = doneSeconds;
+        total = totalSeconds;
+        output = outputPath;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    double doneSeconds = -1;
+    double totalSeconds = 0;
+    std::string outputPath;
+    std::unique_ptr<EngineJob> ended;
+};
 
 }  // namespace
 
@@ -163,7 +216,8 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
                  const std::string& outputFolder, StopSignals& stop)
 {
     Terminal terminal;
-    CEngineRunner runner(sources, profile, outputFolder, terminal);
+    CEngineRunner runner;
+    JobEvents events(runner);
     stop.OnStop([&] { runner.AbortConversion(); });
     struct Unhook {
         StopSignals& stop;
@@ -177,7 +231,8 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
         const MediaFile& source = sources[i];
         const std::string name = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] " +
                                  ForLine(FileName(source.sourcePath), Shown::Name);
-        if (!runner.StartJob(static_cast<int>(i))) {
+        events.Reset();
+        if (!runner.StartJob({static_cast<int>(i), source, profile, outputFolder})) {
             terminal.Line(name + ": failed: the job could not be started");
             ++failed;
             continue;
@@ -187,7 +242,7 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
             runner.AbortConversion();
 
         JobProgress progress;
-        const double estimate = static_cast<double>(profile.EstimateOutputSize(source.durationSeconds));
+        const double estimate = static_cast<double>(profile.EstimateOutputSize(source));
         auto figures = [&] {
             return std::to_string(progress.percent) + "%  elapsed " + progress.elapsedText + "  remaining " +
                    progress.remainingText + "  " + progress.convertedText + " of " + progress.estimatedText;
@@ -195,12 +250,17 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
         progress.Update(estimate, -1);
         terminal.Progress(name, figures());
         const auto started = std::chrono::steady_clock::now();
-        while (!runner.WaitForJobEnd(started + std::chrono::seconds(progress.elapsedSeconds + 1))) {
-            progress.Tick(estimate, FileSizeOf(runner.RunningJob().outputPath));
+        std::unique_ptr<EngineJob> ended;
+        while (!(ended = events.WaitForEnd(started + std::chrono::seconds(progress.elapsedSeconds + 1)))) {
+            double done, length;
+            std::string output;
+            events.Read(done, length, output);
+            progress.Media(done, length > 0 ? length : source.durationSeconds);
+            progress.Tick(estimate, FileSizeOf(output));
             terminal.Progress(name, figures());
         }
 
-        const EngineJob job = runner.RunningJob();
+        const EngineJob& job = *ended;
         const std::string output = ForLine(job.outputPath, Shown::Name);
         if (job.state == EngineJob::State::Converted) {
             ++converted;
@@ -214,13 +274,8 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
         }
         ++failed;
         // Nothing can convert without the engine or ffmpeg: said once, not for every file.
-        const bool noFfmpeg = job.engineEnd.kind == platform::ProcessEnd::Kind::Exited &&
-                              job.engineEnd.exitStatus == kEngineNoFfmpeg;
-        if (job.state == EngineJob::State::NotLaunched || noFfmpeg) {
-            std::string why = noFfmpeg ? job.lastErrorLine : job.failureReason;
-            if (why.compare(0, 17, "cfengine: error: ") == 0)
-                why.erase(0, 17);
-            terminal.Line("clipforge-cli: nothing can be converted: " + ForLine(why, Shown::Text));
+        if (job.nothingCanConvert) {
+            terminal.Line("clipforge-cli: nothing can be converted: " + ForLine(job.failureReason, Shown::Text));
             failed += static_cast<int>(total - i - 1);
             break;
         }

@@ -49,11 +49,16 @@ CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch
     SetBitmap(140);
     SetUpControls();
 
+    // Each job starts from a timer event of its own, as soon as the one before has ended.
     startTimer.setSingleShot(true);
-    startTimer.setInterval(10);
+    startTimer.setInterval(0);
     tickTimer.setInterval(1000);
     connect(&startTimer, &QTimer::timeout, this, &CConvertingProgressDialog::StartNextJob);
     connect(&tickTimer, &QTimer::timeout, this, &CConvertingProgressDialog::OnTick);
+    // The runner's events come from its worker thread, queued onto ours.
+    connect(&this->batch.runner, &CEngineRunner::JobStarted, this, &CConvertingProgressDialog::OnJobStarted);
+    connect(&this->batch.runner, &CEngineRunner::JobProgress, this, &CConvertingProgressDialog::OnJobProgress);
+    connect(&this->batch.runner, &CEngineRunner::JobEnded, this, &CConvertingProgressDialog::OnJobEnded);
     startTimer.start();
 }
 
@@ -156,36 +161,64 @@ QString CConvertingProgressDialog::Status(int row) const
     return item ? item->text() : QString();
 }
 
-void CConvertingProgressDialog::SetStatus(int row, const char* status)
+QString CConvertingProgressDialog::StatusTip(int row) const
 {
-    if (QTableWidgetItem* item = list->item(row, 3))
+    const QTableWidgetItem* item = list->item(row, 3);
+    return item ? item->toolTip() : QString();
+}
+
+void CConvertingProgressDialog::SetStatus(int row, const char* status, const std::string& tip)
+{
+    if (QTableWidgetItem* item = list->item(row, 3)) {
         item->setText(QString::fromLatin1(status));
+        item->setToolTip(QString::fromLocal8Bit(tip.c_str()));
+    }
 }
 
 void CConvertingProgressDialog::StartNextJob()
 {
     startTimer.stop();
-    if (closed)
+    if (closed || finished || nextJob >= static_cast<int>(batch.jobs.size()))
         return;
-    if (!batch.runner.StartJob(nextJob)) {
+    ConversionJob job{nextJob, batch.jobs[static_cast<size_t>(nextJob)], batch.profile, batch.outputFolder};
+    if (!batch.runner.StartJob(std::move(job))) {
         // The window stalls here until the user cancels.
-        SetStatus(nextJob, kError);
+        SetStatus(nextJob, kError, "the conversion could not be started");
         messages.ShowMessage(kStartRefusedText, "");
         return;
     }
     ++nextJob;
     tickTimer.start();
-    progress.elapsedSeconds = 0;
+    progress = JobProgress();
+    runningOutput.clear();
     SetStatus(nextJob - 1, kConverting);
+    list->scrollToItem(list->item(nextJob - 1, 0));
+}
+
+void CConvertingProgressDialog::OnJobStarted(int index, const QString& outputPath)
+{
+    if (index == nextJob - 1)
+        runningOutput = outputPath.toLocal8Bit().toStdString();
+}
+
+void CConvertingProgressDialog::OnJobProgress(int index, double doneSeconds, double totalSeconds)
+{
+    if (index != nextJob - 1 || closed)
+        return;
+    const double length = totalSeconds > 0 ? totalSeconds : batch.jobs[static_cast<size_t>(index)].durationSeconds;
+    progress.Media(doneSeconds, length);
+    UpdateProgress();
 }
 
 void CConvertingProgressDialog::UpdateProgress()
 {
-    const EngineJob job = batch.runner.RunningJob();
-    const int64_t written = fileSize(job.outputPath);
-    progress.Update(static_cast<double>(batch.profile.EstimateOutputSize(job.durationSeconds)), written);
+    if (nextJob <= 0)
+        return;
+    const int64_t written = fileSize(runningOutput);
+    progress.Update(static_cast<double>(batch.profile.EstimateOutputSize(batch.jobs[static_cast<size_t>(nextJob - 1)])),
+                    written);
     ShowFigures();
-    if (written > 0) {
+    if (written > 0 || progress.doneSeconds >= 0) {
         if (CTextProgressCtrl* bar = list->FindProgressBar(nextJob - 1))
             bar->SetPos(progress.percent);
     }
@@ -203,19 +236,27 @@ void CConvertingProgressDialog::OnTick()
 {
     ++progress.elapsedSeconds;
     UpdateProgress();
-    if (batch.runner.IsEngineBusy())
+}
+
+void CConvertingProgressDialog::OnJobEnded(const EngineJob& job)
+{
+    const int row = nextJob - 1;
+    if (closed || finished || job.index != row)
         return;
     tickTimer.stop();
-    const int row = nextJob - 1;
-    const EngineJob::State state = batch.runner.RunningJob().state;
-    if (state == EngineJob::State::Converted) {
-        SetStatus(row, kCompleted);
+    runningOutput = job.outputPath;
+    UpdateProgress();
+    if (job.state == EngineJob::State::Converted) {
+        // A warned file is whole; the tooltip says what the engine noticed.
+        SetStatus(row, kCompleted, job.warning);
         if (CTextProgressCtrl* bar = list->FindProgressBar(row))
             bar->SetPos(100);
+    } else if (job.nothingCanConvert) {
+        StopForMissingPiece(job);
+        return;
     } else {
-        // The engine failed or never ran (the runner has said why); the batch goes on.
-        SetStatus(row, kError);
-        ++failedJobs;
+        SetStatus(row, kError, job.failureReason);
+        failures.emplace_back(FileName(job.sourcePath).toLocal8Bit().toStdString(), job.failureReason);
     }
     if (nextJob < static_cast<int>(batch.jobs.size())) {
         startTimer.start();
@@ -224,18 +265,53 @@ void CConvertingProgressDialog::OnTick()
     FinishBatch();
 }
 
+void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
+{
+    // Nothing after this file could convert either: said once, and every row left
+    // carries the reason.
+    finished = true;
+    for (int row = nextJob - 1; row < static_cast<int>(batch.jobs.size()); ++row)
+        SetStatus(row, kError, job.failureReason);
+    cancelButton->setText(QStringLiteral("OK"));
+    std::string text = QString::asprintf(kNothingCanConvertText, job.failureReason.c_str()).toStdString();
+    if (job.state == EngineJob::State::NotLaunched)
+        text = std::string(kEngineLoadFailedText) + "\n\n" + text;
+    messages.ShowMessage(text, kEngineLoadFailedCaption);
+}
+
+std::string CConvertingProgressDialog::FailureDetails() const
+{
+    std::string details;
+    for (const auto& [name, reason] : failures)
+        details += name + ": " + reason + "\n";
+    return details;
+}
+
 void CConvertingProgressDialog::FinishBatch()
 {
+    finished = true;
     progress.remainingText = FormatSeconds(0);
-    const int64_t lastSize = fileSize(batch.runner.RunningJob().outputPath);
+    const int64_t lastSize = fileSize(runningOutput);
     progress.estimatedText = FormatByteSize(lastSize > 0 ? lastSize : 0);
     ShowFigures();
     cancelButton->setText(QStringLiteral("OK"));
-    const std::string question =
-        failedJobs == 0 ? std::string(kDoneQuestion)
-                        : QString::asprintf(kFailedQuestionFormat, failedJobs, static_cast<int>(batch.jobs.size()))
-                              .toStdString();
-    const bool open = messages.AskYesNo(question, "", platform::IMessages::Icon::Question);
+    const int total = static_cast<int>(batch.jobs.size());
+    const int failed = static_cast<int>(failures.size());
+    if (failed == total) {
+        // Nothing to look at in the folder; the reasons are what the user needs.
+        const std::string text =
+            total == 1 ? kOneNotConvertedText : QString::asprintf(kNoneConvertedFormat, total).toStdString();
+        messages.ShowMessageWithDetails(text, "", FailureDetails());
+        if (!closed) {
+            closed = true;
+            done(QDialog::Accepted);
+        }
+        return;
+    }
+    const bool open =
+        failed == 0 ? messages.AskYesNo(kDoneQuestion, "", platform::IMessages::Icon::Question)
+                    : messages.AskYesNoWithDetails(QString::asprintf(kFailedQuestionFormat, failed, total).toStdString(),
+                                                   "", platform::IMessages::Icon::Question, FailureDetails());
     if (closed)
         return;
     if (open)
@@ -248,6 +324,12 @@ void CConvertingProgressDialog::OnCancel()
 {
     if (closed)
         return;
+    if (finished) {
+        // Nothing runs any more: OK just closes.
+        closed = true;
+        done(QDialog::Accepted);
+        return;
+    }
     const bool abort = messages.AskYesNo(kAbortQuestion, "", platform::IMessages::Icon::None);
     // The batch may have ended while the question was open; then there is nothing to stop.
     if (!abort || closed)

@@ -1,62 +1,44 @@
 #include "conversion/CEngineRunner.h"
 
-#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "base/AppNames.h"
 #include "base/PathServices.h"
+#include "conversion/EngineOutputReader.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
 #include "platform/Messages.h"
 
-// What the runner and one worker share. It lives as long as the longer of the two (a
-// message box may outlive the worker that raised it).
-struct CEngineRunner::JobControl {
-    std::atomic<bool> aborted{false};
-    std::mutex lock;
-    std::condition_variable changed;
-    unsigned shown = 0;      // messages raised so far (under lock)
-    unsigned dismissed = 0;  // the highest message the user has closed (under lock)
-};
+namespace {
 
-// The worker's view of the message seam: each message is handed to the window layer
-// and the worker waits until it is dismissed or the job is aborted. After an abort it
-// shows nothing more.
-class CEngineRunner::WorkerMessages : public platform::IMessages {
+// Keeps what the path services would have shown, so that it becomes the job's reason.
+class KeptMessages : public platform::IMessages {
 public:
-    WorkerMessages(platform::IMessages& target, std::shared_ptr<JobControl> control)
-        : target(target), control(std::move(control))
-    {
-    }
-
-    void ShowMessage(const std::string& text, const std::string& caption) override
-    {
-        if (control->aborted)
-            return;
-        unsigned ticket;
-        {
-            std::lock_guard<std::mutex> guard(control->lock);
-            ticket = ++control->shown;
-        }
-        target.ShowMessageAsync(text, caption, [shared = control, ticket] {
-            std::lock_guard<std::mutex> guard(shared->lock);
-            if (shared->dismissed < ticket)
-                shared->dismissed = ticket;
-            shared->changed.notify_all();
-        });
-        std::unique_lock<std::mutex> wait(control->lock);
-        control->changed.wait(wait, [&] { return control->dismissed >= ticket || control->aborted; });
-    }
-
-private:
-    platform::IMessages& target;
-    std::shared_ptr<JobControl> control;
+    void ShowMessage(const std::string& text, const std::string&) override { last = text; }
+    std::string last;
 };
 
-CEngineRunner::CEngineRunner(const std::vector<MediaFile>& sources, const CMediaProfile& profile,
-                             const std::string& outputFolder, platform::IMessages& messages)
-    : sources(sources), profile(profile), outputFolder(outputFolder), messages(messages)
+std::string EngineMissingReason(const std::string& said)
 {
+    const std::string engine = app::JoinPath(app::GetDataFolder(), app::kEngineFileName);
+    if (said == app::kDataFolderFailedText)
+        return "the data folder " + app::GetDataFolder() + " cannot be created";
+    return "the conversion engine is missing: " + engine +
+           "; reinstall Brevonix Clipforge, or run scripts/run.sh in its source folder, to put it there";
+}
+
+}  // namespace
+
+// What the runner and one worker share.
+struct CEngineRunner::JobControl {
+    ConversionJob job;
+    std::atomic<bool> aborted{false};
+};
+
+CEngineRunner::CEngineRunner(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<EngineJob>();
 }
 
 CEngineRunner::~CEngineRunner()
@@ -73,18 +55,18 @@ void CEngineRunner::SetLaunchObserver(std::function<void()> observer)
     launchObserver = std::move(observer);
 }
 
-bool CEngineRunner::StartJob(int index)
+bool CEngineRunner::StartJob(ConversionJob job)
 {
-    if (index < 0 || static_cast<size_t>(index) >= sources.size())
-        return false;
-
     std::lock_guard<std::mutex> guard(runnerLock);
     if (currentJob)
         return false;
     runningJob = EngineJob();
-    static_cast<MediaFile&>(runningJob) = sources[static_cast<size_t>(index)];
+    static_cast<MediaFile&>(runningJob) = job.source;
+    runningJob.outputPath.clear();
+    runningJob.index = job.index;
     runningJob.state = EngineJob::State::Launching;
     auto control = std::make_shared<JobControl>();
+    control->job = std::move(job);
     // Busy from here on, so a reader never sees a started job as ended. The worker
     // needs runnerLock for its end, so it cannot clear the flag or its own handle
     // before both are recorded here.
@@ -105,124 +87,141 @@ void CEngineRunner::EngineWaitThread(CEngineRunner* runner, std::shared_ptr<JobC
 {
     if (runner == nullptr)
         return;
-    WorkerMessages relay(runner->messages, control);
+    const int index = control->job.index;
     std::shared_ptr<platform::Process> process;
-    platform::ProcessEnd end;
+    EngineOutcome outcome;
     for (int tries = 1;; ++tries) {
-        if (!runner->LaunchEngine(*control, relay, process)) {
-            relay.ShowMessage(kEngineLoadFailedText, kEngineLoadFailedCaption);
-            runner->FinishJob(control->aborted ? EngineJob::State::Aborted : EngineJob::State::NotLaunched,
-                              nullptr);
+        EngineOutputReader reader([runner, index](const EngineEvent& event) {
+            if (event.kind == EngineEvent::Kind::Progress)
+                emit runner->JobProgress(index, event.doneSeconds, event.totalSeconds);
+        });
+        if (!runner->LaunchEngine(*control, reader, process)) {
+            runner->FinishJob(control->aborted ? EngineJob::State::Aborted : EngineJob::State::NotLaunched, {}, nullptr);
             return;
         }
-        end = process->Wait();
+        outcome = reader.Finish(process->Wait());
         std::lock_guard<std::mutex> guard(runner->runnerLock);
         runner->runningJob.outputNameTries = tries;
-        // The engine touched nothing (exit 3): a parallel conversion took the name
-        // between our choice and the engine's claim. The next free name is chosen anew.
-        const bool nameTaken = end.kind == platform::ProcessEnd::Kind::Exited && end.exitStatus == kEngineOutputExists;
-        if (!nameTaken || control->aborted || tries >= kOutputNameTries)
+        // The engine touched nothing: a parallel conversion took the name between our
+        // choice and the engine's claim. The next free name is chosen anew.
+        if (outcome.kind != EngineOutcome::Kind::OutputTaken || control->aborted || tries >= kOutputNameTries)
             break;
         runner->engineProcess.reset();
         process.reset();
         runner->runningJob.state = EngineJob::State::Launching;
     }
     // An engine that finished before the abort reached it did convert the file.
-    const EngineJob::State state = end.Succeeded() ? EngineJob::State::Converted
-                                   : control->aborted ? EngineJob::State::Aborted
-                                                      : EngineJob::State::Failed;
-    runner->FinishJob(state, process.get());
+    const EngineJob::State state = outcome.kind == EngineOutcome::Kind::Converted ? EngineJob::State::Converted
+                                   : control->aborted                               ? EngineJob::State::Aborted
+                                                                                    : EngineJob::State::Failed;
+    runner->FinishJob(state, outcome, process.get());
 }
 
-bool CEngineRunner::LaunchEngine(JobControl& control, WorkerMessages& relay, std::shared_ptr<platform::Process>& process)
+bool CEngineRunner::LaunchEngine(JobControl& control, EngineOutputReader& reader,
+                                 std::shared_ptr<platform::Process>& process)
 {
     std::string enginePath;
-    if (!app::GetDataFilePath(app::DataFile::Engine, relay, enginePath))
+    KeptMessages said;
+    if (!app::GetDataFilePath(app::DataFile::Engine, said, enginePath)) {
+        std::lock_guard<std::mutex> guard(runnerLock);
+        runningJob.failureReason = EngineMissingReason(said.last);
         return false;
+    }
     // The engine runs in the data folder.
     const std::string workingFolder = enginePath.substr(0, enginePath.rfind('/') + 1);
 
-    MediaFile job;
+    MediaFile job = control.job.source;
     std::function<void()> observer;
     {
         std::lock_guard<std::mutex> guard(runnerLock);
-        job = runningJob;
         observer = launchObserver;
     }
-    const JobCommand command = BuildJobCommandLine(profile, outputFolder, job);
+    const JobCommand command = BuildJobCommandLine(control.job.profile, control.job.outputFolder, job);
     if (observer)
         observer();
 
-    int error;
-    {
-        // Checked and started under the lock: an abort either comes first and no engine
-        // starts, or comes after and finds the engine to terminate.
-        std::lock_guard<std::mutex> guard(runnerLock);
-        if (control.aborted)
-            return false;
-        runningJob.outputPath = job.outputPath;
-        auto started = std::make_shared<platform::Process>();
-        error = started->Start(enginePath, command.arguments, workingFolder);
-        if (error == 0) {
-            engineProcess = started;
-            process = std::move(started);
-            runningJob.state = EngineJob::State::Running;
-            return true;
-        }
+    // Checked and started under the lock: an abort either comes first and no engine
+    // starts, or comes after and finds the engine to terminate.
+    std::unique_lock<std::mutex> guard(runnerLock);
+    if (control.aborted)
+        return false;
+    runningJob.outputPath = job.outputPath;
+    auto started = std::make_shared<platform::Process>();
+    started->SetErrorSink([&reader](std::string_view bytes) { reader.Feed(bytes); });
+    const int error = started->Start(enginePath, command.arguments, workingFolder);
+    if (error != 0) {
         runningJob.launchError = error;
+        runningJob.failureReason =
+            "the conversion engine cannot be started: " + enginePath + " (" + std::strerror(error) + ")";
+        return false;
     }
-    char text[160];
-    std::snprintf(text, sizeof text, kEngineStartFailedFormat, error);
-    relay.ShowMessage(text, app::kAppTitle);
-    return false;
+    engineProcess = started;
+    process = std::move(started);
+    runningJob.state = EngineJob::State::Running;
+    guard.unlock();
+    emit JobStarted(control.job.index, QString::fromLocal8Bit(job.outputPath.c_str()));
+    return true;
 }
 
-void CEngineRunner::FinishJob(EngineJob::State state, const platform::Process* process)
+void CEngineRunner::FinishJob(EngineJob::State state, const EngineOutcome& outcome, const platform::Process* process)
 {
-    std::lock_guard<std::mutex> guard(runnerLock);
-    runningJob.state = state;
-    if (process != nullptr) {
-        runningJob.engineEnd = process->End();
-        runningJob.lastErrorLine = process->LastErrorLine();
+    EngineJob ended;
+    {
+        std::lock_guard<std::mutex> guard(runnerLock);
+        EngineJob& job = runningJob;
+        job.state = state;
+        if (process != nullptr) {
+            job.engineEnd = process->End();
+            job.lastErrorLine = process->LastErrorLine();
+        }
+        Explain(job, outcome);
+        engineProcess.reset();
+        engineBusy = false;
+        // Release this worker's own handle, unless an abort has taken it to join it.
+        if (waitThread.joinable() && waitThread.get_id() == std::this_thread::get_id())
+            waitThread.detach();
+        currentJob.reset();
+        ended = job;
+        jobEnded.notify_all();
     }
-    ExplainEnd(runningJob);
-    engineProcess.reset();
-    engineBusy = false;
-    // Release this worker's own handle, unless an abort has taken it to join it.
-    if (waitThread.joinable() && waitThread.get_id() == std::this_thread::get_id())
-        waitThread.detach();
-    currentJob.reset();
+    // Outside the lock, so that a receiver may start the next job at once; the runner
+    // stays until this worker has left (see the destructor).
+    emit JobEnded(ended);
+    std::lock_guard<std::mutex> guard(runnerLock);
     --liveWorkers;
     // Under the lock: once it is released the runner may be gone.
     jobEnded.notify_all();
 }
 
-void CEngineRunner::ExplainEnd(EngineJob& job)
+void CEngineRunner::Explain(EngineJob& job, const EngineOutcome& outcome)
 {
-    using Kind = platform::ProcessEnd::Kind;
-    const std::string engineSays = "cfengine: ";
-    const std::string warningPrefix = engineSays + "warning: ";
-    if (job.state == EngineJob::State::Converted) {
+    switch (job.state) {
+    case EngineJob::State::Converted: {
         // Status 0 alone is not a converted file.
         const int64_t size = FileSizeOf(job.outputPath);
         if (size <= 0) {
             job.state = EngineJob::State::Failed;
             job.failureReason = size < 0 ? "the engine reported success but left no output"
                                          : "the engine reported success but left an empty output";
-        } else if (job.lastErrorLine.compare(0, warningPrefix.size(), warningPrefix) == 0) {
-            job.warning = job.lastErrorLine.substr(warningPrefix.size());
+        } else {
+            job.warning = outcome.warning;
         }
-    } else if (job.state == EngineJob::State::NotLaunched) {
-        job.failureReason = "the engine could not be started";
-    } else if (job.state == EngineJob::State::Failed && job.engineEnd.kind == Kind::Signaled) {
-        // Its last line is then whatever ffmpeg printed last, no reason at all.
-        job.failureReason = "the engine was ended by signal " + std::to_string(job.engineEnd.signal);
-        if (FileSizeOf(job.outputPath) >= 0)
+        break;
+    }
+    case EngineJob::State::NotLaunched:
+        job.nothingCanConvert = true;
+        if (job.failureReason.empty())
+            job.failureReason = "the conversion engine could not be started";
+        break;
+    case EngineJob::State::Failed:
+        job.failureReason = outcome.reason;
+        job.nothingCanConvert = outcome.kind == EngineOutcome::Kind::NoFfmpeg;
+        // A stopped engine leaves what it wrote, playable; say where.
+        if (outcome.kind == EngineOutcome::Kind::Stopped && FileSizeOf(job.outputPath) >= 0)
             job.failureReason += "; partial output left at " + job.outputPath;
-    } else if (job.state == EngineJob::State::Failed) {
-        job.failureReason = job.lastErrorLine.empty()
-                                ? "the engine exited with status " + std::to_string(job.engineEnd.exitStatus)
-                                : job.lastErrorLine;
+        break;
+    default:
+        break;
     }
 }
 
@@ -230,27 +229,19 @@ void CEngineRunner::AbortConversion()
 {
     std::thread worker;
     std::shared_ptr<platform::Process> process;
-    std::shared_ptr<JobControl> control;
     {
         std::lock_guard<std::mutex> guard(runnerLock);
         engineBusy = false;
-        control = currentJob;
-        if (control)
-            control->aborted = true;
+        if (currentJob)
+            currentJob->aborted = true;
         process = std::move(engineProcess);
         engineProcess.reset();
         worker = std::move(waitThread);
     }
     if (process)
         process->Terminate();
-    if (control) {
-        // Taking the lock orders this after a worker's check of the flag, so a worker
-        // waiting for a message box cannot miss the wake-up.
-        { std::lock_guard<std::mutex> guard(control->lock); }
-        control->changed.notify_all();
-    }
     if (worker.joinable()) {
-        // The worker itself may abort (a message handler on its thread); it ends on its own.
+        // The worker itself may abort (a receiver on its thread); it ends on its own.
         if (worker.get_id() == std::this_thread::get_id())
             worker.detach();
         else
@@ -267,7 +258,7 @@ EngineJob CEngineRunner::RunningJob() const
 bool CEngineRunner::WaitForJobEnd(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock<std::mutex> guard(runnerLock);
-    return jobEnded.wait_until(guard, deadline, [&] { return !currentJob; });
+    return jobEnded.wait_until(guard, deadline, [&] { return !currentJob && liveWorkers == 0; });
 }
 
 bool CEngineRunner::HasEngineProcess() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,85 +9,87 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "conversion/EngineOutputReader.h"
 #include "platform/Process.h"
+#include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"
 
-class CMediaProfile;
-namespace platform { class IMessages; }
+// Everything one conversion needs, copied: the runner keeps no reference to its
+// caller's data.
+struct ConversionJob {
+    int index = -1;  // the caller's number for the job (its row); handed back in every event
+    MediaFile source;
+    CMediaProfile profile;
+    std::string outputFolder;
+};
 
-// The running job: the source record, the output path chosen at its start, and how
-// its engine run went.
+// The running (or last) job: the source record, the output path chosen at its start,
+// and how its engine run went.
 struct EngineJob : MediaFile {
     enum class State {
         None,         // no job started yet
         Launching,    // the worker finds the engine and builds the command line
         Running,      // the engine runs
-        Converted,    // the engine exited with status 0
+        Converted,    // the engine exited with status 0 and left a file
         Failed,       // the engine ran and failed (exit status or signal below)
-        NotLaunched,  // the engine could not be found or started (messages were shown)
+        NotLaunched,  // the engine could not be found or started
         Aborted,      // AbortConversion stopped the job
     };
+    int index = -1;
     State state = State::None;
     platform::ProcessEnd engineEnd;  // how the engine process ended, when it ran
     std::string lastErrorLine;       // the engine's last line on standard error
     int launchError = 0;             // errno of a failed start
-    std::string failureReason;       // Failed: why, in a few words (the engine's own line when it gave one)
+    std::string failureReason;       // Failed, NotLaunched: why, in plain words
     std::string warning;             // Converted: what the engine warned of (a source cut short), or empty
-    int outputNameTries = 0;         // engine runs of the job; more than one when names were taken meanwhile
+    // Failed or NotLaunched for a reason that no other file can escape either: the
+    // engine or ffmpeg is missing or broken.
+    bool nothingCanConvert = false;
+    int outputNameTries = 0;  // engine runs of the job; more than one when names were taken meanwhile
 
     bool Ended() const { return state != State::None && state != State::Launching && state != State::Running; }
 };
+Q_DECLARE_METATYPE(EngineJob)
 
 inline constexpr const char* kEngineLoadFailedText =
     "Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program";
 inline constexpr const char* kEngineLoadFailedCaption = "Converter";
-inline constexpr const char* kEngineStartFailedFormat =
-    "Fail to start converter engine, please contact support. Error code: %d";
 
-// Exit statuses of the engine that the runner and its users act on.
-inline constexpr int kEngineOutputExists = 3;  // the output name was taken; nothing touched
-inline constexpr int kEngineNoFfmpeg = 5;      // ffmpeg is missing or does not work
-
-// Runs one conversion job at a time: StartJob makes a source the running job and starts
-// a worker that finds the engine in the data folder, builds the job's command line,
-// starts the engine and waits for it. The main window owns one; the CLI too.
+// Runs one conversion job at a time: StartJob hands it a job and starts a worker that
+// finds the engine in the data folder, builds the job's command line, starts the engine
+// and reads what it says until it ends. The progress window owns one; the CLI too.
 //
-// Threads: StartJob, AbortConversion and the readers run on the caller's (GUI) thread;
-// the worker's messages go through IMessages::ShowMessageAsync and the worker waits for
-// their dismissal, which an abort cuts short, so AbortConversion never waits for a
-// message box. The sources, profile and output folder are read by the worker without
-// a lock; they must not change while a job runs.
-class CEngineRunner {
+// The runner reports through its signals, which are emitted on the worker's thread:
+// connect a receiver that lives on another thread and they arrive queued. It shows no
+// message itself; a job that cannot start ends NotLaunched with its reason.
+class CEngineRunner : public QObject {
+    Q_OBJECT
 public:
     // When the engine finds the chosen output name taken (another conversion took it
     // meanwhile), the job tries the next free name, at most this many times in all.
     static constexpr int kOutputNameTries = 20;
 
-    CEngineRunner(const std::vector<MediaFile>& sources, const CMediaProfile& profile,
-                  const std::string& outputFolder, platform::IMessages& messages);
+    explicit CEngineRunner(QObject* parent = nullptr);
     // Aborts a running job and waits for its worker.
-    ~CEngineRunner();
-    CEngineRunner(const CEngineRunner&) = delete;
-    CEngineRunner& operator=(const CEngineRunner&) = delete;
+    ~CEngineRunner() override;
 
-    // Makes source `index` the running job and starts its worker. False, with nothing
-    // started, for an index outside the sources or while the previous job has not ended.
-    bool StartJob(int index);
+    // Makes `job` the running job and starts its worker. False, with nothing started,
+    // while the previous job has not ended.
+    bool StartJob(ConversionJob job);
     // Stops the running job: the engine's process group is terminated at once, no engine
-    // is started for the job afterwards, and the worker is gone when this returns (it
-    // no longer waits for an open message box). Both handles are none afterwards.
+    // is started for the job afterwards, and the worker is gone when this returns. The
+    // job still ends with JobEnded (state Aborted, or Converted when it won the race).
     void AbortConversion();
 
-    // True from a successful StartJob until the job has ended. Lock-free.
-    bool IsEngineBusy() const { return engineBusy.load(); }
     // A copy of the running (or last) job.
     EngineJob RunningJob() const;
-    // Waits until the running job has ended and its result is recorded, or the
+    // Waits until the running job has ended and JobEnded has been emitted, or the
     // deadline passes. True when no job is running.
     bool WaitForJobEnd(std::chrono::steady_clock::time_point deadline);
-    // Whether the handle fields hold anything (for checks).
+    // For checks: true from a successful StartJob until the job has ended; whether the
+    // handle fields hold anything.
+    bool IsEngineBusy() const { return engineBusy.load(); }
     bool HasEngineProcess() const;
     bool HasWaitThread() const;
 
@@ -94,19 +97,23 @@ public:
     // in the middle of its launch.
     void SetLaunchObserver(std::function<void()> observer);
 
+signals:
+    // The engine runs for job `index`; `outputPath` is the file it writes.
+    void JobStarted(int index, const QString& outputPath);
+    // How far the engine got: media seconds written of the source's length (0 when the
+    // engine does not know it). A few times a second at most.
+    void JobProgress(int index, double doneSeconds, double totalSeconds);
+    // The job is over; `job` says how. The runner takes a new job from here on.
+    void JobEnded(const EngineJob& job);
+
 private:
     struct JobControl;
-    class WorkerMessages;
 
     static void EngineWaitThread(CEngineRunner* runner, std::shared_ptr<JobControl> control);
-    bool LaunchEngine(JobControl& control, WorkerMessages& messages, std::shared_ptr<platform::Process>& process);
-    void FinishJob(EngineJob::State state, const platform::Process* process);
-    static void ExplainEnd(EngineJob& job);
+    bool LaunchEngine(JobControl& control, EngineOutputReader& reader, std::shared_ptr<platform::Process>& process);
+    void FinishJob(EngineJob::State state, const EngineOutcome& outcome, const platform::Process* process);
+    static void Explain(EngineJob& job, const EngineOutcome& outcome);
 
-    const std::vector<MediaFile>& sources;
-    const CMediaProfile& profile;
-    const std::string& outputFolder;
-    platform::IMessages& messages;
     std::function<void()> launchObserver;
 
     EngineJob runningJob;                              // guarded by runnerLock
@@ -114,7 +121,7 @@ private:
     std::atomic<bool> engineBusy{false};               // written under runnerLock
     std::shared_ptr<platform::Process> engineProcess;  // none = empty
     std::thread waitThread;                            // none = not joinable
-    std::shared_ptr<JobControl> currentJob;            // set from StartJob until the worker ends
+    std::shared_ptr<JobControl> currentJob;            // set from StartJob until the job has ended
     std::condition_variable jobEnded;
     int liveWorkers = 0;
 };

@@ -10,26 +10,44 @@ void JobProgress::Tick(double estimate, int64_t written)
     Update(estimate, written);
 }
 
+void JobProgress::Media(double done, double total)
+{
+    doneSeconds = done;
+    totalSeconds = total;
+}
+
+void JobProgress::Remaining(double seconds)
+{
+    if (seconds > 2147483647.0)
+        seconds = 2147483647.0;  // a wild estimate must not overflow the clock text
+    remainingText = FormatSeconds(static_cast<int32_t>(seconds));
+}
+
 void JobProgress::Update(double estimate, int64_t written)
 {
     elapsedText = FormatSeconds(elapsedSeconds);
     estimatedText = FormatByteSize(static_cast<int64_t>(estimate));
+    if (written > 0)
+        convertedText = FormatByteSize(written);
+    if (totalSeconds > 0 && doneSeconds >= 0) {
+        const double share = doneSeconds >= totalSeconds ? 1.0 : doneSeconds / totalSeconds;
+        percent = static_cast<int>(share * 100.0);
+        // At the pace so far; a share too small to judge by keeps the last text.
+        if (share >= 0.005 && elapsedSeconds > 0)
+            Remaining(elapsedSeconds * (1.0 - share) / share);
+        return;
+    }
     if (written <= 0)
         return;
     const double size = static_cast<double>(written);
     // What is already written is never more than the estimate: the percentage stops at 100.
     if (estimate <= size)
         estimate = size;
-    convertedText = FormatByteSize(written);
     percent = static_cast<int>(size * 100.0 / estimate);
     if (written > 1024 && elapsedSeconds > 0) {
         const int64_t bytesPerSecond = written / elapsedSeconds;
-        if (bytesPerSecond > 0) {
-            double remaining = (estimate - size) / static_cast<double>(bytesPerSecond);
-            if (remaining > 2147483647.0)
-                remaining = 2147483647.0;  // a wild estimate must not overflow the clock text
-            remainingText = FormatSeconds(static_cast<int32_t>(remaining));
-        }
+        if (bytesPerSecond > 0)
+            Remaining((estimate - size) / static_cast<double>(bytesPerSecond));
     }
 }
 

@@ -23,6 +23,21 @@ public:
         return false;
     }
 
+    // The same boxes with `details`: a longer text the user can unfold under the message.
+    // Programs that cannot show it keep these defaults, which leave the details out.
+    virtual void ShowMessageWithDetails(const std::string& text, const std::string& caption,
+                                        const std::string& details)
+    {
+        (void)details;
+        ShowMessage(text, caption);
+    }
+    virtual bool AskYesNoWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                                     const std::string& details)
+    {
+        (void)details;
+        return AskYesNo(text, caption, icon);
+    }
+
     // A message box raised on a worker thread. `dismissed` runs once the user has
     // closed it, on whatever thread that happens. The worker waits for that, but an
     // abort may release it earlier, so a window layer must show the box without

@@ -151,10 +151,14 @@ void Process::ReadErrors(bool untilEmpty)
     for (;;) {
         const ssize_t n = ::read(errorFd, buffer, sizeof buffer);
         if (n > 0) {
-            std::lock_guard<std::mutex> guard(lock);
-            errorTail.append(buffer, static_cast<size_t>(n));
-            if (errorTail.size() > kErrorTailBytes)
-                errorTail.erase(0, errorTail.size() - kErrorTailBytes);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                errorTail.append(buffer, static_cast<size_t>(n));
+                if (errorTail.size() > kErrorTailBytes)
+                    errorTail.erase(0, errorTail.size() - kErrorTailBytes);
+            }
+            if (errorSink)
+                errorSink(std::string_view(buffer, static_cast<size_t>(n)));
             if (untilEmpty)
                 continue;
             return;

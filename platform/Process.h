@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -48,6 +50,10 @@ public:
     int Start(const std::string& program, const std::vector<std::string>& arguments,
               const std::string& workingFolder);
 
+    // Receives each piece of the child's standard error as Wait reads it, on the waiting
+    // thread. Set before Start.
+    void SetErrorSink(std::function<void(std::string_view)> sink) { errorSink = std::move(sink); }
+
     // Blocks until the child has ended, collecting its standard error meanwhile, then
     // reaps it and kills whatever is left of its process group. Returns how it ended.
     ProcessEnd Wait();
@@ -79,6 +85,7 @@ private:
     bool killed = false;
     std::chrono::steady_clock::time_point killAt;
     std::string errorTail;
+    std::function<void(std::string_view)> errorSink;  // used by the waiting thread only
     ProcessEnd end;
 };
 

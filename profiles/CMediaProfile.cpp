@@ -165,3 +165,8 @@ std::string CMediaProfile::BuildOptions(const MediaFile& source) const
     options += ChannelsOption();
     return options;
 }
+
+int64_t CMediaProfile::EstimateOutputSize(const MediaFile& source) const
+{
+    return EstimateOutputSize(source.durationSeconds);
+}

@@ -17,6 +17,7 @@ public:
     std::string GetPresetName() const;
     std::string GetExtension() const;
     int64_t EstimateOutputSize(float durationSeconds) const;
+    int64_t EstimateOutputSize(const MediaFile& source) const;
 
     // Engine option text for one source: empty, or options that each end in one blank.
     std::string BuildOptions(const MediaFile& source) const;

@@ -31,20 +31,36 @@ QString QtMessages::Caption(const std::string& caption) const
 
 void QtMessages::ShowMessage(const std::string& text, const std::string& caption)
 {
-    if (!OnGuiThread()) {
-        // Widgets live on the GUI thread only.
-        ShowMessageAsync(text, caption, [] {});
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, Caption(caption), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok,
-                    Owner());
-    box.exec();
+    ShowMessageWithDetails(text, caption, {});
 }
 
 bool QtMessages::AskYesNo(const std::string& text, const std::string& caption, Icon icon)
 {
+    return AskYesNoWithDetails(text, caption, icon, {});
+}
+
+void QtMessages::ShowMessageWithDetails(const std::string& text, const std::string& caption,
+                                        const std::string& details)
+{
+    if (!OnGuiThread()) {
+        // Widgets live on the GUI thread only.
+        QMetaObject::invokeMethod(
+            this, [this, text, caption, details] { ShowMessageWithDetails(text, caption, details); },
+            Qt::QueuedConnection);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, Caption(caption), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok,
+                    Owner());
+    box.setDetailedText(QString::fromLocal8Bit(details.c_str()));
+    box.exec();
+}
+
+bool QtMessages::AskYesNoWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                                     const std::string& details)
+{
     QMessageBox box(icon == Icon::Question ? QMessageBox::Question : QMessageBox::NoIcon, Caption(caption),
                     QString::fromLocal8Bit(text.c_str()), QMessageBox::Yes | QMessageBox::No, Owner());
+    box.setDetailedText(QString::fromLocal8Bit(details.c_str()));
     return box.exec() == QMessageBox::Yes;
 }
 

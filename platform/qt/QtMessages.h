@@ -18,6 +18,10 @@ public:
 
     void ShowMessage(const std::string& text, const std::string& caption) override;
     bool AskYesNo(const std::string& text, const std::string& caption, Icon icon) override;
+    void ShowMessageWithDetails(const std::string& text, const std::string& caption,
+                                const std::string& details) override;
+    bool AskYesNoWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                             const std::string& details) override;
     void ShowMessageAsync(const std::string& text, const std::string& caption,
                           std::function<void()> dismissed) override;
 

@@ -334,7 +334,7 @@ TEST_F(CliConvertTest, KilledEngineIsNamedWithThePartialFile)
     ASSERT_EQ(::kill(scan::ChildrenOf(cli.pid)[0].pid, SIGKILL), 0);
     EXPECT_EQ(cli.Finish(), 1);
     const std::string text = cli.Text();
-    EXPECT_TRUE(Contains(text, "[1/2] long.avi: failed: the engine was ended by signal 9; partial output left at " +
+    EXPECT_TRUE(Contains(text, "[1/2] long.avi: failed: the engine was stopped from outside (Killed); partial output left at " +
                                    output + "\n"))
         << text;
     EXPECT_TRUE(Contains(text, "[2/2] a.mp4: done, ")) << text;

@@ -39,14 +39,53 @@ protected:
     // owner's sources, the window on its copy.
     CConvertingProgressDialog& Open(std::vector<MediaFile> files)
     {
+        window.reset();
         sources = std::move(files);
-        runner = std::make_unique<CEngineRunner>(sources, profile, out, fake);
+        runner = std::make_unique<CEngineRunner>();
         window = std::make_unique<CConvertingProgressDialog>(
             nullptr, CConvertingProgressDialog::Batch{sources, *runner, profile, out}, fake, fake);
         window->show();
         return *window;
     }
     bool Closed() { return WaitFor([this] { return !window->isVisible(); }, 60000); }
+    // A runner that refuses every job: it is busy with one of its own, held before its
+    // engine starts until the test ends.
+    CEngineRunner& Refusing()
+    {
+        refusing.SetLaunchObserver([gate = gate] { gate->Wait(); });
+        EXPECT_TRUE(refusing.StartJob({99, Source(*clips / "a.mp4", 1.0f), profile, out}));
+        return refusing;
+    }
+    // Replaces the engine with a script; $out is the output path it is given.
+    void StandInEngine(const std::string& script)
+    {
+        WriteFile(EnginePath() + ".new", "#!/bin/sh\nfor out; do :; done\n" + script + "\n");
+        ::chmod((EnginePath() + ".new").c_str(), 0755);
+        ::rename((EnginePath() + ".new").c_str(), EnginePath().c_str());
+    }
+    void TearDown() override
+    {
+        gate->Open();
+        window.reset();
+        EngineHomeTest::TearDown();
+    }
+
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+        void Open()
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            open = true;
+            opened.notify_all();
+        }
+        void Wait()
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            opened.wait(guard, [&] { return open; });
+        }
+    };
     std::vector<QString> Statuses() const
     {
         std::vector<QString> statuses;
@@ -58,7 +97,9 @@ protected:
     FakePlatform fake;
     CMediaProfile profile;
     std::vector<MediaFile> sources;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::unique_ptr<CEngineRunner> runner;
+    CEngineRunner refusing;
     std::unique_ptr<CConvertingProgressDialog> window;
 };
 
@@ -95,38 +136,139 @@ TEST_F(ProgressWindowTest, BatchOfOneRunsToTheEndAndOpensTheFolder)
     EXPECT_EQ(w.EstimatedText().toStdString(), FormatByteSize(size));
 }
 
-TEST_F(ProgressWindowTest, FailedFilesAreMarkedAndTheRestStillConverts)
+TEST_F(ProgressWindowTest, FailedFilesAreMarkedWithTheirReasonAndTheRestStillConverts)
 {
     Open({Source(*clips / "notes.txt", 0.0f), Source(*clips / "a.mp4", 1.0f)});
     fake.AnswerQuestions({false});
     ASSERT_TRUE(Closed());
     EXPECT_EQ(Statuses(), (std::vector<QString>{"Error", "Compeleted"}));
     EXPECT_LT(window->List()->FindProgressBar(0)->GetPos(), 100);
-    EXPECT_EQ(fake.Boxes().back().text,
-              "Conversion completed, but 1 of 2 files failed. Do you want to view converted files?");
+    // The reason in plain words, with the path it is about; nothing on a converted row.
+    const std::string reason = window->StatusTip(0).toStdString();
+    EXPECT_NE(reason.find(*clips / "notes.txt"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("cfengine"), std::string::npos) << reason;
+    EXPECT_EQ(window->StatusTip(1), QString());
+    const Box question{Box::Kind::Question,
+                       "Conversion completed, but 1 of 2 files failed. Do you want to view converted files?",
+                       "Brevonix Clipforge", platform::IMessages::Icon::Question, "notes.txt: " + reason + "\n"};
+    EXPECT_EQ(fake.Boxes(), std::vector<Box>{question});
     EXPECT_TRUE(fake.OpenedFolders().empty());
     EXPECT_TRUE(Exists(out + "/a.mp4"));
 }
 
-TEST_F(ProgressWindowTest, MissingEngineIsReportedForEveryFile)
+TEST_F(ProgressWindowTest, WhenEveryFileFailsTheWindowSaysNoneWasConvertedAndWhy)
 {
-    ASSERT_EQ(::unlink(EnginePath().c_str()), 0);
-    Open({Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f)});
+    struct Case {
+        std::vector<MediaFile> files;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{Source(*clips / "notes.txt", 0.0f)}, "The file was not converted."},
+        {{Source(*clips / "notes.txt", 0.0f), Source(*clips / "gone.mp4", 1.0f)}, "None of the 2 files was converted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fake.ClearBoxes();
+        Open(c.files);
+        ASSERT_TRUE(Closed());
+        const std::vector<Box> boxes = fake.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << "no question about converted files";
+        EXPECT_EQ(boxes[0].kind, Box::Kind::Message);
+        EXPECT_EQ(boxes[0].text, c.text);
+        // One line per file: its name and its reason.
+        std::string details;
+        for (int row = 0; row < static_cast<int>(c.files.size()); ++row)
+            details += window->List()->item(row, 1)->text().toStdString() + ": " +
+                       window->StatusTip(row).toStdString() + "\n";
+        EXPECT_EQ(boxes[0].details, details);
+        if (c.files.size() == 2) {
+            EXPECT_NE(details.find("gone.mp4: input file not found: " + *clips / "gone.mp4"), std::string::npos)
+                << details;
+        }
+        EXPECT_TRUE(fake.OpenedFolders().empty());
+    }
+}
+
+TEST_F(ProgressWindowTest, AWarnedFileIsCompletedAndItsTooltipSaysWhy)
+{
+    StandInEngine("echo data > \"$out\"; echo 'cfengine: warning: the source ends after 1.0 s of its declared 4.0 s' >&2");
+    Open({Source(*clips / "a.mp4", 4.0f)});
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(Statuses(), std::vector<QString>{"Compeleted"});
+    EXPECT_EQ(window->StatusTip(0), QStringLiteral("the source ends after 1.0 s of its declared 4.0 s"));
+    EXPECT_EQ(fake.Boxes().at(0).text, "Conversion completed! Do you want to view converted files?");
+}
+
+TEST_F(ProgressWindowTest, AMissingPieceEndsTheBatchWithOneMessage)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string text;  // the start of the one message
+        std::string named;  // what it must name
+    };
+    const Case cases[] = {
+        {"engine", [&] { ::unlink(EnginePath().c_str()); },
+         "Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the "
+         "program\n\nNothing can be converted: the conversion engine is missing: ",
+         EnginePath()},
+        {"ffmpeg", [&] { ::setenv("CLIPFORGE_FFMPEG", (home / "no-ffmpeg").c_str(), 1); },
+         "Nothing can be converted: ", home / "no-ffmpeg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(EnginePath().c_str());
+        InstallEngine();
+        fake.ClearBoxes();
+        c.breakIt();
+        CConvertingProgressDialog& w =
+            Open({Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f), Source(*clips / "c.mp4", 1.0f)});
+        ASSERT_TRUE(WaitFor([&] { return w.IsFinished(); }));
+        ::unsetenv("CLIPFORGE_FFMPEG");
+        EXPECT_EQ(Statuses(), (std::vector<QString>{"Error", "Error", "Error"}));
+        const std::vector<Box> boxes = fake.Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Converter");
+        EXPECT_EQ(boxes[0].text.compare(0, c.text.size(), c.text), 0) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(c.named), std::string::npos) << boxes[0].text;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(w.StatusTip(row), w.StatusTip(0));
+        EXPECT_NE(w.StatusTip(2).toStdString().find(c.named), std::string::npos);
+        // The rows stay readable until the user closes the window; OK asks nothing.
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.CancelButton()->text(), QStringLiteral("OK"));
+        w.CancelButton()->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(fake.Boxes().size(), 1u);
+    }
+}
+
+TEST_F(ProgressWindowTest, TheNextFileStartsWhenTheEngineEndsNotAtATick)
+{
+    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f),
+                                         Source(*clips / "a.mp4", 1.0f)});
+    // With the tick far away, only the runner's events can move the batch on.
+    w.SetTickInterval(3600 * 1000);
     fake.AnswerQuestions({false});
     ASSERT_TRUE(Closed());
-    EXPECT_EQ(Statuses(), (std::vector<QString>{"Error", "Error"}));
-    const Box missing{Box::Kind::Async,
-                      "Failed to load engine, error code -1003. Installation may be corrupted, please try to "
-                      "re-install Clipforge",
-                      "Clipforge"};
-    const Box loadFailed{Box::Kind::Async,
-                         "Failed to load engine, error code -1009. Installation may be corrupted, please try to "
-                         "re-install the program",
-                         "Converter"};
-    const Box question{Box::Kind::Question,
-                       "Conversion completed, but 2 of 2 files failed. Do you want to view converted files?",
-                       "Brevonix Clipforge", platform::IMessages::Icon::Question};
-    EXPECT_EQ(fake.Boxes(), (std::vector<Box>{missing, loadFailed, missing, loadFailed, question}));
+    EXPECT_EQ(Statuses(), (std::vector<QString>{"Compeleted", "Compeleted", "Compeleted"}));
+    EXPECT_EQ(w.ElapsedText(), QStringLiteral("00:00:00")) << "a tick came after all";
+    EXPECT_TRUE(Exists(out + "/a(1).mp4"));
+}
+
+TEST_F(ProgressWindowTest, TheRunningRowIsKeptInView)
+{
+    std::vector<MediaFile> many(12, Source(*clips / "a.mp4", 1.0f));
+    StandInEngine("echo data > \"$out\"");
+    CConvertingProgressDialog& w = Open(many);
+    fake.AnswerQuestions({false});
+    std::vector<bool> visible;
+    QObject::connect(runner.get(), &CEngineRunner::JobEnded, &w, [&](const EngineJob& job) {
+        const QRect row = w.List()->visualRect(w.List()->model()->index(job.index, 0));
+        visible.push_back(w.List()->viewport()->rect().contains(row));
+    });
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(visible, std::vector<bool>(12, true));
 }
 
 TEST_F(ProgressWindowTest, CancelAsksAndYesStopsTheBatchAtOnce)
@@ -172,16 +314,14 @@ TEST_F(ProgressWindowTest, CancelAsksAndYesStopsTheBatchAtOnce)
 
 TEST_F(ProgressWindowTest, RefusedStartStallsUntilCancelled)
 {
-    // The runner works on the owner's list; here it is empty, so it refuses the job.
-    std::vector<MediaFile> none;
-    CEngineRunner refusing(none, profile, out, fake);
-    CConvertingProgressDialog w(nullptr, {{Source(*clips / "a.mp4", 1.0f)}, refusing, profile, out}, fake, fake);
+    CConvertingProgressDialog w(nullptr, {{Source(*clips / "a.mp4", 1.0f)}, Refusing(), profile, out}, fake, fake);
     w.show();
     ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Error"); }));
     EXPECT_EQ(fake.Texts(), std::vector<std::string>{"error"});
     QTest::qWait(1200);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.IsTicking());
+    gate->Open();  // the refusing runner's own job may end now; the abort waits for it
     fake.AnswerQuestions({true});
     w.OnCancel();
     EXPECT_FALSE(w.isVisible());
@@ -193,27 +333,9 @@ TEST_F(ProgressWindowTest, FiguresComeFromTheOutputSize)
     constexpr int64_t GiB = int64_t(1) << 30;
     CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 30.0f)});
     // The job stays busy (its worker held before the engine starts) while a fake output
-    // grows far past 2 GiB: 3 GiB after the first second, then 5 GiB.
-    struct Gate {
-        std::mutex lock;
-        std::condition_variable opened;
-        bool open = false;
-        void Open()
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            open = true;
-            opened.notify_all();
-        }
-    };
-    auto gate = std::make_shared<Gate>();
-    struct OpenAtEnd {
-        std::shared_ptr<Gate> gate;
-        ~OpenAtEnd() { gate->Open(); }
-    } openAtEnd{gate};
-    runner->SetLaunchObserver([gate] {
-        std::unique_lock<std::mutex> guard(gate->lock);
-        gate->opened.wait(guard, [&] { return gate->open; });
-    });
+    // grows far past 2 GiB: 3 GiB after the first second, then 5 GiB. The engine has
+    // said nothing of its progress, so the figures come from the size.
+    runner->SetLaunchObserver([gate = gate] { gate->Wait(); });
     int ticks = 0;
     w.SetFileSizeReader([&](const std::string&) { return (++ticks == 1 ? 3 : 5) * GiB; });
     ASSERT_TRUE(WaitFor([&] { return ticks >= 2; }));
@@ -236,9 +358,7 @@ TEST_F(ProgressWindowTest, BarsStayOnTheirCells)
     for (int i = 0; i < 12; ++i)
         many.push_back(Source(*clips / "notes.txt", 0.0f));
     // Refused from the start, so nothing runs while the list is moved about.
-    std::vector<MediaFile> none;
-    CEngineRunner refusing(none, profile, out, fake);
-    CConvertingProgressDialog w(nullptr, {many, refusing, profile, out}, fake, fake);
+    CConvertingProgressDialog w(nullptr, {many, Refusing(), profile, out}, fake, fake);
     w.show();
     CProgressListCtrl& list = *w.List();
     auto onCells = [&] {
@@ -267,6 +387,7 @@ TEST_F(ProgressWindowTest, BarsStayOnTheirCells)
     QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, QPoint(divider + 40, y));
     EXPECT_EQ(header.sectionSize(1), 140);
     EXPECT_TRUE(onCells()) << "after a column divider was dragged";
+    gate->Open();
     fake.AnswerQuestions({true});
     w.OnCancel();
 }

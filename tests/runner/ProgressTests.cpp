@@ -79,3 +79,34 @@ TEST(ProgressTest, LargeFilesAndRatesThatCannotDivide)
         EXPECT_EQ(progress.remainingText, c.remaining);
     }
 }
+
+TEST(ProgressTest, TheShareOfTheSourceDoneDecidesOnceTheEngineSaysIt)
+{
+    // A song whose estimate is far off: the size would say 10 %, the engine says half.
+    JobProgress progress;
+    progress.Tick(1e6, 100000);
+    EXPECT_EQ(progress.percent, 10);
+    EXPECT_EQ(progress.remainingText, "00:00:09");
+    struct Step {
+        double done, total;
+        int64_t written;
+        int percent;
+        const char* remaining;
+        const char* converted;
+    };
+    const Step steps[] = {
+        {30.0, 60.0, 100000, 50, "00:00:02", "97.7 KB"},   // 2 s for half: 2 s to go
+        {45.0, 60.0, -1, 75, "00:00:01", "97.7 KB"},       // the size unreadable: the share still counts
+        {0.1, 60.0, 120000, 0, "00:00:01", "117.2 KB"},    // too little to judge the pace by: kept
+        {90.0, 60.0, 150000, 100, "00:00:00", "146.5 KB"}, // past the declared length
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.done);
+        progress.Media(step.done, step.total);
+        progress.Tick(1e6, step.written);
+        EXPECT_EQ(progress.percent, step.percent);
+        EXPECT_EQ(progress.remainingText, step.remaining);
+        EXPECT_EQ(progress.convertedText, step.converted);
+        EXPECT_EQ(progress.estimatedText, "976.6 KB");
+    }
+}

@@ -2,7 +2,9 @@
 // folder) on clips that ffmpeg makes at test time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -24,72 +26,45 @@ using State = EngineJob::State;
 
 namespace {
 
-struct Shown {
-    std::string text, caption;
-    bool operator==(const Shown& o) const { return text == o.text && caption == o.caption; }
-};
-std::ostream& operator<<(std::ostream& out, const Shown& m) { return out << m.caption << ": " << m.text; }
-
-const Shown kEngineMissing{
-    "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge",
-    "Clipforge"};
-const Shown kLoadFailed{
-    "Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program",
-    "Converter"};
-const Shown kDataFolderFailed{"Failed to create data folder", "Brevonix Clipforge"};
-
-// Records every message box. In holding mode a box stays open (its dismissal is kept)
-// until the test closes it, as a user who has not clicked OK yet.
-class RecordingMessages : public platform::IMessages {
+// Every event the runner emitted, recorded on the worker's thread as it came.
+class EventLog {
 public:
-    void ShowMessage(const std::string& text, const std::string& caption) override
+    explicit EventLog(CEngineRunner& runner)
+    {
+        QObject::connect(&runner, &CEngineRunner::JobStarted, &runner, [this](int index, const QString& output) {
+            Add("started " + std::to_string(index) + " " + output.toStdString());
+        }, Qt::DirectConnection);
+        QObject::connect(&runner, &CEngineRunner::JobProgress, &runner, [this](int index, double done, double total) {
+            char text[80];
+            std::snprintf(text, sizeof text, "progress %d %.3f/%.3f", index, done, total);
+            Add(text);
+        }, Qt::DirectConnection);
+        QObject::connect(&runner, &CEngineRunner::JobEnded, &runner, [this](const EngineJob& job) {
+            std::lock_guard<std::mutex> guard(lock);
+            ended.push_back(job);
+            events.push_back("ended " + std::to_string(job.index));
+        }, Qt::DirectConnection);
+    }
+    std::vector<std::string> Events()
     {
         std::lock_guard<std::mutex> guard(lock);
-        shown.push_back({text, caption});
+        return events;
     }
-
-    void ShowMessageAsync(const std::string& text, const std::string& caption, std::function<void()> dismissed) override
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            shown.push_back({text, caption});
-            if (hold) {
-                open.push_back(std::move(dismissed));
-                changed.notify_all();
-                return;
-            }
-        }
-        dismissed();
-    }
-
-    void Hold() { hold = true; }
-    std::vector<Shown> Messages()
+    std::vector<EngineJob> Ended()
     {
         std::lock_guard<std::mutex> guard(lock);
-        return shown;
-    }
-    bool WaitForOpen(size_t count)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(30), [&] { return open.size() >= count; });
-    }
-    // Closes the box opened as number `index` (0-based).
-    void Dismiss(size_t index)
-    {
-        std::function<void()> dismissed;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            dismissed = open.at(index);
-        }
-        dismissed();
+        return ended;
     }
 
 private:
+    void Add(const std::string& event)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        events.push_back(event);
+    }
     std::mutex lock;
-    std::condition_variable changed;
-    bool hold = false;
-    std::vector<Shown> shown;
-    std::vector<std::function<void()>> open;
+    std::vector<std::string> events;
+    std::vector<EngineJob> ended;
 };
 
 std::vector<std::string> StreamsOf(const std::string& path)
@@ -120,10 +95,15 @@ protected:
                    Source(*clips / "b.mkv", 320, 180, 1.0f), Source(*clips / "long.avi", 640, 360, 30.0f)};
     }
 
-    // Runs job `index` to its end and returns it.
-    EngineJob RunJob(CEngineRunner& runner, int index)
+    ConversionJob Job(int index, const std::string& folder = {}) const
     {
-        EXPECT_TRUE(runner.StartJob(index));
+        return {index, sources.at(static_cast<size_t>(index)), profile, folder.empty() ? out : folder};
+    }
+
+    // Runs job `index` to its end and returns it.
+    EngineJob RunJob(CEngineRunner& runner, int index, const std::string& folder = {})
+    {
+        EXPECT_TRUE(runner.StartJob(Job(index, folder)));
         // Busy from the start until the job has ended (a quick failure may be over already).
         if (!runner.IsEngineBusy()) {
             EXPECT_TRUE(runner.RunningJob().Ended()) << "a started job read idle before it ended";
@@ -143,14 +123,14 @@ protected:
 
     CMediaProfile profile;
     std::vector<MediaFile> sources;
-    RecordingMessages messages;
 };
 
 }  // namespace
 
 TEST_F(RunnerTest, BatchReportsEveryFileAsItEnded)
 {
-    CEngineRunner runner(sources, profile, out, messages);
+    CEngineRunner runner;
+    EventLog log(runner);
     const EngineJob one = RunJob(runner, 0);
     const EngineJob notes = RunJob(runner, 1);
     const EngineJob two = RunJob(runner, 2);
@@ -170,62 +150,64 @@ TEST_F(RunnerTest, BatchReportsEveryFileAsItEnded)
     EXPECT_NE(notes.engineEnd.exitStatus, 0);
     EXPECT_NE(notes.lastErrorLine.find("notes.txt"), std::string::npos) << notes.lastErrorLine;
     EXPECT_FALSE(Exists(notes.outputPath)) << "a failed run leaves no output behind";
+    EXPECT_NE(notes.failureReason.rfind("cfengine", 0), 0u) << "the reason is the engine's words alone";
+    EXPECT_NE(notes.failureReason.find(*clips / "notes.txt"), std::string::npos) << notes.failureReason;
+    EXPECT_FALSE(notes.nothingCanConvert);
 
-    EXPECT_EQ(messages.Messages(), std::vector<Shown>{});
-}
+    // Each job announced its start and its end, in that order, with what RunningJob said.
+    std::vector<std::string> startsAndEnds;
+    for (const std::string& event : log.Events())
+        if (event.compare(0, 8, "progress") != 0)
+            startsAndEnds.push_back(event);
+    EXPECT_EQ(startsAndEnds, (std::vector<std::string>{"started 0 " + one.outputPath, "ended 0",
+                                                       "started 1 " + notes.outputPath, "ended 1",
+                                                       "started 2 " + two.outputPath, "ended 2"}));
+    const std::vector<EngineJob> ended = log.Ended();
+    ASSERT_EQ(ended.size(), 3u);
+    EXPECT_EQ(ended[1].state, State::Failed);
+    EXPECT_EQ(ended[1].failureReason, notes.failureReason);
+    EXPECT_EQ(ended[2].outputPath, two.outputPath);
 
-TEST_F(RunnerTest, StartJobRefusesIndexesOutsideTheList)
-{
-    CEngineRunner runner(sources, profile, out, messages);
-    const size_t threads = scan::Threads();
-    const int count = static_cast<int>(sources.size());
-    for (int index : {-1, count, count + 1, INT_MIN, INT_MAX}) {
-        SCOPED_TRACE(index);
-        EXPECT_FALSE(runner.StartJob(index));
-        ExpectIdle(runner);
-        EXPECT_EQ(scan::Threads(), threads);
-        EXPECT_EQ(runner.RunningJob().state, State::None);
-    }
-    EXPECT_EQ(messages.Messages(), std::vector<Shown>{});
 }
 
 TEST_F(RunnerTest, SecondStartWaitsForTheRunningJob)
 {
     LongClip();
-    CEngineRunner runner(sources, profile, out, messages);
-    ASSERT_TRUE(runner.StartJob(3));
-    EXPECT_FALSE(runner.StartJob(0)) << "one job at a time";
+    CEngineRunner runner;
+    ASSERT_TRUE(runner.StartJob(Job(3)));
+    EXPECT_FALSE(runner.StartJob(Job(0))) << "one job at a time";
     EXPECT_EQ(runner.RunningJob().sourcePath, *clips / "long.avi");
     runner.AbortConversion();
     ExpectIdle(runner);
     EXPECT_EQ(RunJob(runner, 0).state, State::Converted);
 }
 
-TEST_F(RunnerTest, LaunchFailuresShowTheCauseThenTheLoadMessageForEveryFile)
+TEST_F(RunnerTest, LaunchFailuresEndTheJobWithAReasonThatNamesWhatIsMissing)
 {
     const std::string engine = EnginePath();
     const std::string blocker = home / "file";
     struct Case {
         const char* name;
         std::function<void()> breakIt;
-        Shown cause;
+        std::function<std::string()> reason;
         int launchError;
     };
     const Case cases[] = {
-        {"engine missing", [&] { ::unlink(engine.c_str()); }, kEngineMissing, 0},
+        {"engine missing", [&] { ::unlink(engine.c_str()); },
+         [&] { return "the conversion engine is missing: " + engine + "; reinstall"; }, 0},
         {"engine not executable",
          [&] {
              ::unlink(engine.c_str());
              WriteFile(engine, ReadFile(CLIPFORGE_ENGINE));
              ::chmod(engine.c_str(), 0644);
          },
-         {"Fail to start converter engine, please contact support. Error code: 13", "Brevonix Clipforge"}, 13},
+         [&] { return "the conversion engine cannot be started: " + engine + " (Permission denied)"; }, 13},
         {"data folder cannot be made",
          [&] {
              WriteFile(blocker, "");
              ::setenv("XDG_DATA_HOME", (blocker + "/data").c_str(), 1);
          },
-         kDataFolderFailed, 0},
+         [&] { return "the data folder " + blocker + "/data/Brevonix Clipforge cannot be created"; }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,14 +216,15 @@ TEST_F(RunnerTest, LaunchFailuresShowTheCauseThenTheLoadMessageForEveryFile)
         InstallEngine();
         c.breakIt();
 
-        RecordingMessages shown;
-        CEngineRunner runner(sources, profile, out, shown);
-        for (int index = 0; index < 3; ++index) {
-            const EngineJob job = RunJob(runner, index);
-            EXPECT_EQ(job.state, State::NotLaunched);
-            EXPECT_EQ(job.launchError, c.launchError);
-        }
-        EXPECT_EQ(shown.Messages(), (std::vector<Shown>{c.cause, kLoadFailed, c.cause, kLoadFailed, c.cause, kLoadFailed}));
+        CEngineRunner runner;
+        EventLog log(runner);
+        const EngineJob job = RunJob(runner, 0);
+        EXPECT_EQ(job.state, State::NotLaunched);
+        EXPECT_EQ(job.launchError, c.launchError);
+        EXPECT_TRUE(job.nothingCanConvert);
+        const std::string reason = c.reason();
+        EXPECT_EQ(job.failureReason.compare(0, reason.size(), reason), 0) << job.failureReason;
+        EXPECT_EQ(log.Events(), std::vector<std::string>{"ended 0"}) << "a job that never ran only ends";
         EXPECT_EQ(scan::Entries(out), std::vector<std::string>{});
     }
 }
@@ -249,10 +232,9 @@ TEST_F(RunnerTest, LaunchFailuresShowTheCauseThenTheLoadMessageForEveryFile)
 TEST_F(RunnerTest, DeletedDataFolderIsMadeAgain)
 {
     ASSERT_EQ(RunProgram({"rm", "-rf", DataFolder()}).exitCode, 0);
-    CEngineRunner runner(sources, profile, out, messages);
+    CEngineRunner runner;
     EXPECT_EQ(RunJob(runner, 0).state, State::NotLaunched);
     EXPECT_TRUE(Exists(DataFolder()));
-    EXPECT_EQ(messages.Messages(), (std::vector<Shown>{kEngineMissing, kLoadFailed}));
 
     // Set-up puts the engine back and the same runner converts.
     InstallEngine();
@@ -261,7 +243,8 @@ TEST_F(RunnerTest, DeletedDataFolderIsMadeAgain)
 
 TEST_F(RunnerTest, AbortWhileLaunchingStartsNoEngine)
 {
-    CEngineRunner runner(sources, profile, out, messages);
+    CEngineRunner runner;
+    EventLog log(runner);
     std::mutex lock;
     std::condition_variable changed;
     bool reached = false, release = false;
@@ -271,7 +254,7 @@ TEST_F(RunnerTest, AbortWhileLaunchingStartsNoEngine)
         changed.notify_all();
         changed.wait(guard, [&] { return release; });
     });
-    ASSERT_TRUE(runner.StartJob(0));
+    ASSERT_TRUE(runner.StartJob(Job(0)));
     {
         std::unique_lock<std::mutex> guard(lock);
         ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return reached; }));
@@ -289,7 +272,8 @@ TEST_F(RunnerTest, AbortWhileLaunchingStartsNoEngine)
     ExpectIdle(runner);
     EXPECT_EQ(runner.RunningJob().state, State::Aborted);
     EXPECT_EQ(scan::Entries(out), std::vector<std::string>{}) << "an engine ran for an aborted job";
-    EXPECT_EQ(messages.Messages(), std::vector<Shown>{});
+    ASSERT_EQ(log.Ended().size(), 1u) << "an aborted job still ends";
+    EXPECT_EQ(log.Ended()[0].state, State::Aborted);
 
     runner.SetLaunchObserver(nullptr);
     EXPECT_EQ(RunJob(runner, 2).state, State::Converted) << "the runner works on after an abort";
@@ -298,8 +282,8 @@ TEST_F(RunnerTest, AbortWhileLaunchingStartsNoEngine)
 TEST_F(RunnerTest, AbortWhileRunningStopsTheEngineGroupAtOnce)
 {
     LongClip();
-    CEngineRunner runner(sources, profile, out, messages);
-    ASSERT_TRUE(runner.StartJob(3));
+    CEngineRunner runner;
+    ASSERT_TRUE(runner.StartJob(Job(3)));
     const std::string output = out + "/long.mp4";
     ASSERT_TRUE(WaitUntil([&] { return FileSizeOf(output) > 0; })) << "the engine never wrote";
 
@@ -326,38 +310,6 @@ TEST_F(RunnerTest, AbortWhileRunningStopsTheEngineGroupAtOnce)
     EXPECT_GT(FileSizeOf(output), 0) << "the partial output stays";
     // Only the engine was signalled; its ffmpeg got one signal and wrote the file's end.
     EXPECT_EQ(StreamsOf(output), (std::vector<std::string>{"video", "audio"}));
-    EXPECT_EQ(messages.Messages(), std::vector<Shown>{});
-}
-
-TEST_F(RunnerTest, AbortWhileAMessageIsOpenDoesNotWaitForIt)
-{
-    ::unlink(EnginePath().c_str());
-    messages.Hold();
-    CEngineRunner runner(sources, profile, out, messages);
-    ASSERT_TRUE(runner.StartJob(0));
-    ASSERT_TRUE(messages.WaitForOpen(1));
-    EXPECT_TRUE(runner.IsEngineBusy()) << "the job is not over while its message is open";
-
-    // The GUI thread aborts while the worker waits for the box it raised.
-    auto abort = std::async(std::launch::async, [&] { runner.AbortConversion(); });
-    ASSERT_EQ(abort.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "abort waited for the box";
-    ExpectIdle(runner);
-    EXPECT_EQ(runner.RunningJob().state, State::Aborted);
-    EXPECT_EQ(messages.Messages(), std::vector<Shown>{kEngineMissing}) << "nothing more after the abort";
-
-    // The next job raises its own box; closing the old one late must not release it.
-    ASSERT_TRUE(runner.StartJob(1));
-    ASSERT_TRUE(messages.WaitForOpen(2));
-    messages.Dismiss(0);
-    EXPECT_FALSE(runner.WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::milliseconds(200)));
-    EXPECT_TRUE(runner.IsEngineBusy());
-    messages.Dismiss(1);
-    ASSERT_TRUE(messages.WaitForOpen(3));
-    messages.Dismiss(2);
-    ASSERT_TRUE(runner.WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
-    ExpectIdle(runner);
-    EXPECT_EQ(runner.RunningJob().state, State::NotLaunched);
-    EXPECT_EQ(messages.Messages(), (std::vector<Shown>{kEngineMissing, kEngineMissing, kLoadFailed}));
 }
 
 TEST_F(RunnerTest, StartAbortCyclesLeaveNothingBehind)
@@ -371,10 +323,10 @@ TEST_F(RunnerTest, StartAbortCyclesLeaveNothingBehind)
     const size_t fds = scan::OpenFds();
     const size_t threads = scan::Threads();
     {
-        CEngineRunner runner(sources, profile, out, messages);
+        CEngineRunner runner;
         for (int cycle = 0; cycle < 200; ++cycle) {
             SCOPED_TRACE(cycle);
-            ASSERT_TRUE(runner.StartJob(cycle % 2 == 0 ? 0 : 3));
+            ASSERT_TRUE(runner.StartJob(Job(cycle % 2 == 0 ? 0 : 3)));
             // Abort at once, once the engine is started, or once it is writing.
             if (cycle % 3 == 1) {
                 ASSERT_TRUE(WaitUntil([&] { return runner.RunningJob().state != State::Launching; }));
@@ -394,29 +346,34 @@ TEST_F(RunnerTest, StartAbortCyclesLeaveNothingBehind)
     EXPECT_TRUE(WaitUntil([&] { return scan::Threads() == threads; })) << scan::Threads() << " vs " << threads;
     EXPECT_EQ(scan::OpenFds(), fds);
     EXPECT_EQ(scan::ChildrenOf(::getpid()).size(), 0u);
-    EXPECT_EQ(messages.Messages(), std::vector<Shown>{});
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(RunnerTest, EngineEndsAreNamedTruly)
 {
-    // Stand-in engines in the data folder: the runner judges what they leave.
+    // Stand-in engines in the data folder: the runner judges what they say and leave.
     struct Case {
         const char* what;
         const char* script;  // gets the engine's arguments; $out is the output path
         State state;
         std::string reason;  // the start of the failure reason
         bool partialNamed;
+        bool nothingCanConvert;
     };
     const Case cases[] = {
-        {"status 0, no output", "exit 0", State::Failed, "the engine reported success but left no output", false},
+        {"status 0, no output", "exit 0", State::Failed, "the engine reported success but left no output", false, false},
         {"status 0, empty output", ": > \"$out\"", State::Failed, "the engine reported success but left an empty output",
-         false},
+         false, false},
         {"ended by a signal", "printf 'frame=  12 fps=0.0 size=  1kB time=00:00:00.48\\r' >&2; echo data > \"$out\"; kill -9 $$",
-         State::Failed, "the engine was ended by signal 9; partial output left at ", true},
+         State::Failed, "the engine was stopped from outside (Killed); partial output left at ", true, false},
         {"status 0 and a warning",
          "echo data > \"$out\"; echo 'cfengine: warning: the source ends after 1.0 s of its declared 4.0 s' >&2",
-         State::Converted, "", false},
+         State::Converted, "", false, false},
+        {"its error line, the words alone", "echo 'cfengine: error: ffmpeg failed: no space left' >&2; exit 1",
+         State::Failed, "ffmpeg failed: no space left", false, false},
+        {"no ffmpeg", "echo 'cfengine: error: ffmpeg not found on PATH' >&2; exit 5", State::Failed,
+         "ffmpeg not found on PATH", false, true},
+        {"a failure with nothing said", "exit 1", State::Failed, "the engine ended without saying why", false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -426,10 +383,11 @@ TEST_F(RunnerTest, EngineEndsAreNamedTruly)
         ::chmod(EnginePath().c_str(), 0755);
         const std::string folder = out + "/" + std::to_string(n++);
         MakeFolder(folder);
-        CEngineRunner runner(sources, profile, folder, messages);
-        const EngineJob job = RunJob(runner, 0);
+        CEngineRunner runner;
+        const EngineJob job = RunJob(runner, 0, folder);
         EXPECT_EQ(job.state, c.state);
         EXPECT_EQ(job.failureReason.compare(0, c.reason.size(), c.reason), 0) << job.failureReason;
+        EXPECT_EQ(job.nothingCanConvert, c.nothingCanConvert);
         if (c.partialNamed) {
             EXPECT_EQ(job.failureReason, c.reason + job.outputPath);
         }
@@ -437,6 +395,32 @@ TEST_F(RunnerTest, EngineEndsAreNamedTruly)
             EXPECT_EQ(job.warning, "the source ends after 1.0 s of its declared 4.0 s");
         }
     }
+}
+
+TEST_F(RunnerTest, EngineProgressReachesTheCallerAsItComes)
+{
+    // A stand-in that reports half, waits for the test to see it, then ends.
+    const std::string gate = home / "gate";
+    WriteFile(EnginePath() + ".new", "#!/bin/sh\nfor out; do :; done\n"
+                                     "printf 'frame=1 time=00:00:01.00\\r\\ncfengine: progress: 1500/3000 ms\\n' >&2\n"
+                                     "while [ ! -e '" + gate + "' ]; do sleep 0.01; done\n"
+                                     "echo 'cfengine: progress: garbled' >&2\n"
+                                     "printf 'cfengine: progress: 3000/3000 ms\\n' >&2; echo data > \"$out\"\n");
+    ::chmod((EnginePath() + ".new").c_str(), 0755);
+    ::rename((EnginePath() + ".new").c_str(), EnginePath().c_str());
+    CEngineRunner runner;
+    EventLog log(runner);
+    ASSERT_TRUE(runner.StartJob(Job(2)));
+    const std::string half = "progress 2 1.500/3.000";
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto events = log.Events();
+        return std::find(events.begin(), events.end(), half) != events.end();
+    })) << "progress came only at the end";
+    WriteFile(gate, "");
+    ASSERT_TRUE(runner.WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+    EXPECT_EQ(log.Events(), (std::vector<std::string>{"started 2 " + out + "/b.mp4", half, "progress 2 3.000/3.000",
+                                                      "ended 2"}));
+    EXPECT_EQ(log.Ended().at(0).state, State::Converted);
 }
 
 TEST_F(RunnerTest, TakenNameMovesOnToTheNextFreeOne)
@@ -458,7 +442,7 @@ TEST_F(RunnerTest, TakenNameMovesOnToTheNextFreeOne)
         SCOPED_TRACE(c.what);
         const std::string folder = out + "/" + std::to_string(c.takenTimes);
         MakeFolder(folder);
-        CEngineRunner runner(sources, profile, folder, messages);
+        CEngineRunner runner;
         int taken = 0;
         std::vector<std::string> others;
         runner.SetLaunchObserver([&] {
@@ -467,7 +451,7 @@ TEST_F(RunnerTest, TakenNameMovesOnToTheNextFreeOne)
                 WriteFile(others.back(), "someone else's");
             }
         });
-        const EngineJob job = RunJob(runner, 0);
+        const EngineJob job = RunJob(runner, 0, folder);
         EXPECT_EQ(job.state, c.state) << job.failureReason;
         EXPECT_EQ(job.outputNameTries, c.tries);
         EXPECT_EQ(job.outputPath, folder + "/" + c.output);

@@ -31,9 +31,21 @@ void FakePlatform::ShowMessage(const std::string& text, const std::string& capti
     Record({Box::Kind::Message, text, caption, Icon::None});
 }
 
+void FakePlatform::ShowMessageWithDetails(const std::string& text, const std::string& caption,
+                                          const std::string& details)
+{
+    Record({Box::Kind::Message, text, caption, Icon::None, details});
+}
+
 bool FakePlatform::AskYesNo(const std::string& text, const std::string& caption, Icon icon)
 {
-    Record({Box::Kind::Question, text, caption, icon});
+    return AskYesNoWithDetails(text, caption, icon, {});
+}
+
+bool FakePlatform::AskYesNoWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                                       const std::string& details)
+{
+    Record({Box::Kind::Question, text, caption, icon, details});
     std::lock_guard<std::mutex> guard(lock);
     if (answers.empty())
         return false;

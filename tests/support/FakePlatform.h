@@ -23,9 +23,11 @@ public:
         std::string text;
         std::string caption;  // the caption shown: an empty one shows the application title
         Icon icon = Icon::None;
+        std::string details;  // what the box lets the user unfold
         bool operator==(const Box& other) const
         {
-            return kind == other.kind && text == other.text && caption == other.caption && icon == other.icon;
+            return kind == other.kind && text == other.text && caption == other.caption && icon == other.icon &&
+                   details == other.details;
         }
     };
     // A box with the OK button only.
@@ -39,6 +41,10 @@ public:
     // Message boxes.
     void ShowMessage(const std::string& text, const std::string& caption) override;
     bool AskYesNo(const std::string& text, const std::string& caption, Icon icon) override;
+    void ShowMessageWithDetails(const std::string& text, const std::string& caption,
+                                const std::string& details) override;
+    bool AskYesNoWithDetails(const std::string& text, const std::string& caption, Icon icon,
+                             const std::string& details) override;
     void ShowMessageAsync(const std::string& text, const std::string& caption,
                           std::function<void()> dismissed) override;
     std::vector<Box> Boxes() const;
