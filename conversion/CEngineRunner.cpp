@@ -139,8 +139,8 @@ bool CEngineRunner::LaunchEngine(JobControl& control, WorkerMessages& relay, std
     std::string enginePath;
     if (!app::GetDataFilePath(app::DataFile::Engine, relay, enginePath))
         return false;
-    // The engine runs in the data folder.
-    const std::string workingFolder = enginePath.substr(0, enginePath.rfind('/') + 1);
+    // The engine runs in the data folder, also when it is the build tree's.
+    const std::string workingFolder = app::GetDataFolder();
 
     MediaFile job;
     std::function<void()> observer;
