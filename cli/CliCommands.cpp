@@ -53,8 +53,9 @@ constexpr const char* kUsage =
     "number. The media library is libmediainfo.so.0, or the file named by\n"
     "CLIPFORGE_MEDIAINFO_LIBRARY. The conversion engine is the program cfengine in the\n"
     "data folder, $XDG_DATA_HOME/Brevonix Clipforge (~/.local/share/Brevonix Clipforge),\n"
-    "where the GUI finds it too; started from its build folder, clipforge-cli uses the\n"
-    "engine built beside it when the data folder has none.\n"
+    "where the GUI finds it too. When none is there, an installed clipforge-cli copies\n"
+    "the cfengine installed beside it there; one started from its build folder uses the\n"
+    "engine built beside it instead.\n"
     "Exit status: 0 done, 1 a file could not be handled, 2 bad command line or input,\n"
     "130 stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
 
