@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -143,7 +144,7 @@ void CAppDlg::CreateControls()
 
     instructionsPane = new CHtmlCtrl(this);
     instructionsPane->setGeometry(kListRect);
-    instructionsPane->setSource(QUrl::fromLocalFile(StartPagePath()));
+    instructionsPane->setSource(QUrl::fromLocalFile(StartPagePath(QCoreApplication::applicationDirPath())));
     connect(instructionsPane, &CHtmlCtrl::command, this,
             [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
 
@@ -168,9 +169,14 @@ void CAppDlg::CreateControls()
     CreatePreviewPane();
 }
 
-QString CAppDlg::StartPagePath()
+QString CAppDlg::StartPagePath(const QString& programFolder)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/start.html");
+    // Beside the program in a build tree; under share/ once installed.
+    const QString beside = programFolder + QStringLiteral("/start.html");
+    const QString installed = programFolder + QStringLiteral("/" CLIPFORGE_START_PAGE_FOLDER "/start.html");
+    if (QFileInfo::exists(beside) || !QFileInfo::exists(installed))
+        return beside;
+    return QDir::cleanPath(installed);
 }
 
 void CAppDlg::LoadSettings()

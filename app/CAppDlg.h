@@ -109,8 +109,9 @@ public:
     // True from the moment files are queued until the last of them has been probed.
     bool IsLoading() const { return loadState != LoadState::Idle; }
 
-    // The start page: start.html in the program's folder.
-    static QString StartPagePath();
+    // The start page: start.html in `programFolder`, else where it is installed (share/
+    // beside the program's bin/); the first when neither exists.
+    static QString StartPagePath(const QString& programFolder);
 
 signals:
     // The last queued file has been probed and the window is usable again.

@@ -2,6 +2,7 @@
 
 #include "app/CAppApp.h"
 #include "base/AppNames.h"
+#include "base/PathServices.h"
 #include "controls/SkinMenuStyle.h"
 #include "platform/qt/QtMessages.h"
 #include "platform/qt/QtShell.h"
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv)
 {
+#ifdef CLIPFORGE_BUILD_ENGINE
+    app::UseBuildTreeEngine(CLIPFORGE_BUILD_FOLDER, CLIPFORGE_BUILD_ENGINE);
+#endif
     QApplication application(argc, argv);
     skin::InstallSkinMenus(application);
     platform::X11SingleInstance instance;

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QString>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,20 @@ std::string WithoutTrailingSeparator(std::string folder)
 std::string StandardFolder(QStandardPaths::StandardLocation location)
 {
     return WithoutTrailingSeparator(QStandardPaths::writableLocation(location).toLocal8Bit().toStdString());
+}
+
+// Set once at start-up, before any worker thread reads it.
+std::string buildTreeEngine;
+std::atomic<bool> buildTreeEngineNamed{false};
+
+std::string RealPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::string();
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 }  // namespace
@@ -66,7 +82,7 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
         messages.ShowMessage(kDataFolderFailedText, kAppTitle);
         return false;
     }
-    const std::string candidate = JoinPath(folder, kind == DataFile::Engine ? kEngineFileName : kSettingsFileName);
+    const std::string candidate = kind == DataFile::Engine ? ResolveEngine(folder) : JoinPath(folder, kSettingsFileName);
     if (kind == DataFile::Engine) {
         struct stat info;
         if (::stat(candidate.c_str(), &info) != 0) {
@@ -76,6 +92,31 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
     }
     path = candidate;
     return true;
+}
+
+std::string ProgramFolder()
+{
+    const std::string self = RealPath("/proc/self/exe");
+    return self.substr(0, self.rfind('/'));
+}
+
+void UseBuildTreeEngine(const std::string& programFolder, const std::string& engine)
+{
+    const std::string folder = RealPath(programFolder);
+    if (!folder.empty() && ProgramFolder() == folder)
+        buildTreeEngine = engine;
+}
+
+std::string ResolveEngine(const std::string& dataFolder)
+{
+    const std::string own = JoinPath(dataFolder, kEngineFileName);
+    struct stat info;
+    if (buildTreeEngine.empty() || ::stat(own.c_str(), &info) == 0 || ::stat(buildTreeEngine.c_str(), &info) != 0)
+        return own;
+    if (!buildTreeEngineNamed.exchange(true))
+        std::fprintf(stderr, "%s: no engine in the data folder; using the engine of the build tree: %s\n",
+                     program_invocation_short_name, buildTreeEngine.c_str());
+    return buildTreeEngine;
 }
 
 namespace {

@@ -16,13 +16,28 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 
 enum class DataFile { Engine, Settings };
 
-// Path of the engine or the settings file in the data folder, which is created on
-// demand. Reports "Failed to create data folder" and, for the engine, a missing engine
-// file through `messages`, and then returns false. Nothing is cached.
+// Path of the engine (see ResolveEngine) or the settings file in the data folder, which
+// is created on demand. Reports "Failed to create data folder" and, for the engine, a
+// missing engine file through `messages`, and then returns false. Nothing is cached.
 bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& path);
 
 // The data folder itself (GetAppDataFolder() joined with the data folder name).
 std::string GetDataFolder();
+
+// The folder the running program file is in, symbolic links resolved; empty when it
+// cannot be read.
+std::string ProgramFolder();
+
+// A program started from the folder its build put it in runs the engine built with it
+// when the data folder has none, so a fresh build converts without an install step.
+// Both paths are the build's own, compiled into the program; a copy started from
+// anywhere else (an installed one) is not affected. Call before any thread starts.
+void UseBuildTreeEngine(const std::string& programFolder, const std::string& engine);
+
+// The engine to run for `dataFolder`: the one in it, or when there is none the build
+// tree's (see UseBuildTreeEngine), which is said once per process on stderr. The path
+// in the data folder when neither exists.
+std::string ResolveEngine(const std::string& dataFolder);
 
 // Copies the engine installed with the program (`bundledEngine`) into the data folder
 // when the data folder has no engine yet, as an installer would. Nothing that stands

@@ -53,7 +53,9 @@ constexpr const char* kUsage =
     "number. The media library is libmediainfo.so.0, or the file named by\n"
     "CLIPFORGE_MEDIAINFO_LIBRARY. The conversion engine is the program cfengine in the\n"
     "data folder, $XDG_DATA_HOME/Brevonix Clipforge (~/.local/share/Brevonix Clipforge),\n"
-    "where the GUI finds it too.\n"
+    "where the GUI finds it too. When none is there, an installed clipforge-cli copies\n"
+    "the cfengine installed beside it there; one started from its build folder uses the\n"
+    "engine built beside it instead.\n"
     "Exit status: 0 done, 1 a file could not be handled, 2 bad command line or input,\n"
     "130 stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
 
@@ -106,11 +108,11 @@ bool MakeAbsolute(std::string& path, std::string& error)
     return true;
 }
 
-// The engine in the data folder, or why it cannot run; checked once before a batch
+// The engine the batch will run, or why it cannot run; checked once before a batch
 // instead of failing every file.
 bool EngineReady(std::string& problem)
 {
-    const std::string engine = app::JoinPath(app::GetDataFolder(), app::kEngineFileName);
+    const std::string engine = app::ResolveEngine(app::GetDataFolder());
     if (::access(engine.c_str(), X_OK) == 0)
         return true;
     const int error = errno;
@@ -220,6 +222,8 @@ int DryRun(const Options& options, int preset)
 
 int Convert(const Options& options, int preset)
 {
+    // An installed copy carries its engine beside it, as the window's does.
+    app::PlaceBundledEngine(app::JoinPath(app::ProgramFolder(), app::kEngineFileName));
     std::string problem;
     if (!EngineReady(problem)) {
         std::fprintf(stderr, "clipforge-cli: %s\n", problem.c_str());

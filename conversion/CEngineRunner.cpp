@@ -127,8 +127,8 @@ bool CEngineRunner::LaunchEngine(JobControl& control, EngineOutputReader& reader
         runningJob.failureReason = EngineMissingReason(said.last);
         return false;
     }
-    // The engine runs in the data folder.
-    const std::string workingFolder = enginePath.substr(0, enginePath.rfind('/') + 1);
+    // The engine runs in the data folder, also when it is the build tree's.
+    const std::string workingFolder = app::GetDataFolder();
 
     MediaFile job = control.job.source;
     std::function<void()> observer;

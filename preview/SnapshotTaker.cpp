@@ -118,8 +118,7 @@ bool SnapshotTaker::TakeSnapshot(const CDXGraph* previewGraph, const std::string
 
     double position = 0.0;
     previewGraph->GetPositionSeconds(position);
-    const std::string::size_type slash = enginePath.rfind('/');
-    const std::string workingFolder = slash == std::string::npos ? std::string() : enginePath.substr(0, slash + 1);
+    const std::string workingFolder = app::GetDataFolder();
 
     // The name is reserved before the engine exists, so no later snapshot can pick it.
     std::shared_ptr<Writing> shared = writing;

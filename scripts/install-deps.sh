@@ -17,6 +17,8 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev mediainfo locales gstreamer1.0-tools
   xvfb xauth xdotool imagemagick x11-utils openbox
+  # the Debian package and its checks
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 
 missing=()

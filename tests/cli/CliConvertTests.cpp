@@ -427,8 +427,15 @@ TEST_F(CliConvertTest, MissingPiecesAreNamedOnce)
     };
     const std::string engine = EnginePath();
     const std::string library = home / "libmediainfo-missing.so";
+    // Run from its build folder the program would fall back on the engine built there;
+    // a copy elsewhere, with no engine beside it, has none.
+    const std::string elsewhere = home / "elsewhere/clipforge-cli";
+    MakeFolder(home / "elsewhere");
+    ASSERT_EQ(RunProgram({"cp", CLIPFORGE_CLI, elsewhere}).exitCode, 0);
+    std::string program;
     const Case cases[] = {
-        {"engine missing", [&] { ::unlink(engine.c_str()); }, {"conversion engine is missing", "scripts/run.sh"}, 1},
+        {"engine missing", [&] { ::unlink(engine.c_str()); program = elsewhere; },
+         {"conversion engine is missing", "scripts/run.sh"}, 1},
         {"media library missing", [&] { ::setenv("CLIPFORGE_MEDIAINFO_LIBRARY", library.c_str(), 1); },
          {"libmediainfo-missing.so", "CLIPFORGE_MEDIAINFO_LIBRARY"}, 1},
         {"ffmpeg missing", [&] { ::setenv("PATH", noTools.c_str(), 1); }, {"ffmpeg not found", "CLIPFORGE_FFMPEG"}, 1},
@@ -440,8 +447,10 @@ TEST_F(CliConvertTest, MissingPiecesAreNamedOnce)
         ScopedEnv ffmpeg("CLIPFORGE_FFMPEG", "");
         ::unlink(engine.c_str());
         InstallEngine();
+        program = CLIPFORGE_CLI;
         c.breakIt();
-        const ProgramResult result = Cli({"--preset", "0", "--output", out, *clips / "a.mp4", *clips / "b.mkv"});
+        const ProgramResult result =
+            RunProgram({program, "--preset", "0", "--output", out, *clips / "a.mp4", *clips / "b.mkv"});
         EXPECT_EQ(result.exitCode, c.exitCode);
         std::vector<std::string> naming;
         for (const std::string& line : SplitLines(result.err)) {
@@ -453,5 +462,37 @@ TEST_F(CliConvertTest, MissingPiecesAreNamedOnce)
         for (const char* part : c.says)
             EXPECT_TRUE(Contains(naming[0], part)) << naming[0];
         EXPECT_EQ(scan::Entries(out).size(), 0u);
+    }
+}
+
+TEST_F(CliConvertTest, FromItsBuildFolderTheBuiltEngineStandsInForAMissingOne)
+{
+    const std::string note =
+        "clipforge-cli: no engine in the data folder; using the engine of the build tree: " CLIPFORGE_ENGINE;
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"the data folder's engine comes first", [] {}, false},
+        {"no engine in the data folder", [&] { ::unlink(EnginePath().c_str()); }, true},
+        {"an empty data home", [&] { RunProgram({"rm", "-rf", "--", home / "data"}); MakeFolder(home / "data"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunProgram({"rm", "-rf", "--", out});
+        MakeFolder(out);
+        c.prepare();
+        const ProgramResult result = Cli({"--preset", "MP3 (.mp3)", "--output", out, *clips / "a.mp4", *clips / "b.mkv"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = SplitLines(result.err);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), note), c.noted ? 1 : 0) << result.err;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "2 of 2 files converted.");
+        for (const char* name : {"a.mp3", "b.mp3"})
+            EXPECT_EQ(StreamsOf(out + "/" + name), std::vector<std::string>{"audio"}) << name;
+        // The build's engine is used where it stands, never copied into the data folder.
+        EXPECT_EQ(Exists(EnginePath()), !c.noted);
     }
 }

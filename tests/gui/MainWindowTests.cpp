@@ -183,6 +183,40 @@ TEST_F(MainWindowTest, StartPageLinksBecomeCommands)
     EXPECT_EQ(window->LoadingWindow(), nullptr);
 }
 
+TEST_F(MainWindowTest, StartPageIsFoundBesideTheProgramOrWhereItIsInstalled)
+{
+    EXPECT_EQ(Window().InstructionsPane()->documentTitle(), "Getting started");
+
+    const std::string prefix = home.home / "prefix";
+    const std::string bin = prefix + "/bin";
+    const std::string installed = prefix + "/share/clipforge/start.html";
+    const std::string beside = bin + "/start.html";
+    for (const char* folder : {"", "/bin", "/share", "/share/clipforge"})
+        MakeFolder(prefix + folder);
+    struct Case {
+        const char* what;
+        bool besideExists;
+        bool installedExists;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"build tree", true, false, beside},
+        {"installed", false, true, installed},
+        {"both: the program's own comes first", true, true, beside},
+        {"neither", false, false, beside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(beside.c_str());
+        ::unlink(installed.c_str());
+        if (c.besideExists)
+            WriteFile(beside, "<html></html>");
+        if (c.installedExists)
+            WriteFile(installed, "<html></html>");
+        EXPECT_EQ(CAppDlg::StartPagePath(QString::fromStdString(bin)).toStdString(), c.expected);
+    }
+}
+
 TEST_F(MainWindowTest, FilesAreAddedInDialogOrderAfterExistingRows)
 {
     Window();

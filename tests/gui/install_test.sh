@@ -17,12 +17,21 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/clipforge bin/clipforge-cli bin/cfengine bin/start.html \
-            share/applications/clipforge.desktop share/icons/hicolor/48x48/apps/clipforge.png; do
+for file in bin/clipforge bin/clipforge-cli bin/cfengine share/clipforge/start.html \
+            share/applications/clipforge.desktop share/metainfo/com.brevonix.Clipforge.metainfo.xml \
+            share/man/man1/clipforge-cli.1.gz share/doc/clipforge/copyright; do
     [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
-grep -q '^Exec=clipforge$' "$prefix/share/applications/clipforge.desktop" || fail "desktop entry without Exec"
-grep -q '^Icon=clipforge$' "$prefix/share/applications/clipforge.desktop" || fail "desktop entry without Icon"
+for size in 16 24 32 48 64 128 256; do
+    icon="$prefix/share/icons/hicolor/${size}x$size/apps/clipforge.png"
+    file "$icon" | grep -q ": PNG image data, $size x $size," || fail "no $size px icon"
+done
+[ -e "$prefix/bin/start.html" ] && fail "start.html belongs under share/, not beside the programs"
+entry="$prefix/share/applications/clipforge.desktop"
+grep -q '^Exec=clipforge %F$' "$entry" || fail "desktop entry does not pass files"
+grep -q '^Icon=clipforge$' "$entry" || fail "desktop entry without Icon"
+grep -q '^MimeType=.*video/mp4;.*audio/mpeg;' "$entry" || fail "desktop entry opens no media"
+desktop-file-validate "$entry" || fail "desktop entry does not validate"
 
 # A new account: not even ~/.local/share exists.
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
@@ -37,6 +46,16 @@ cmp -s "$engine" "$prefix/bin/cfengine" || fail "the placed engine differs from 
 kill -0 "$app" || fail "the installed program did not keep running"
 [ -f "$HOME/.local/share/Brevonix Clipforge/settings.ini" ] && fail "settings written without a change"
 
-# The installed command line works from there too.
+# The installed command line works from there too, and for another new user it places
+# the engine itself.
 "$prefix/bin/clipforge-cli" --list-presets | grep -q $'^0\tiPod MPEG-4 Video (.mp4)\t.mp4$' || fail "clipforge-cli does not run"
+export HOME="$work/home2"
+mkdir -p "$HOME/out"
+ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i testsrc=size=160x120:duration=1 \
+    -f lavfi -i sine=duration=1 -shortest "$work/clip.mp4"
+"$prefix/bin/clipforge-cli" --preset "MP3 (.mp3)" --output "$HOME/out" "$work/clip.mp4" 2>"$work/cli.err" \
+    || { cat "$work/cli.err" >&2; fail "the installed clipforge-cli did not convert"; }
+grep -q "build tree" "$work/cli.err" && fail "an installed program used the build tree's engine"
+cmp -s "$HOME/.local/share/Brevonix Clipforge/cfengine" "$prefix/bin/cfengine" || fail "clipforge-cli placed no engine"
+[ -s "$HOME/out/clip.mp3" ] || fail "no output"
 echo "install: ok"
