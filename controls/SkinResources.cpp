@@ -1,5 +1,6 @@
 #include "controls/SkinResources.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
 
 // Outside any namespace, as the resource initialiser requires. Referencing it here also
@@ -27,6 +28,25 @@ QString BinImagePath(int id)
     return QStringLiteral(":/BIN_IMAGE/%1.png").arg(id);
 }
 
+QString FinePath(const QString& path)
+{
+    QString fine = path;
+    const int dot = fine.lastIndexOf(QLatin1Char('.'));
+    fine.insert(dot < 0 ? fine.size() : dot, QStringLiteral("@2x"));
+    return fine;
+}
+
+QImage LoadFine(const QString& path, const QSize& size)
+{
+    if (size.isEmpty())
+        return QImage();
+    QImage fine(FinePath(path));
+    if (fine.size() != size * 2)
+        return QImage();
+    fine.setDevicePixelRatio(2.0);
+    return fine;
+}
+
 QIcon AppIcon()
 {
     InitSkinResources();
@@ -39,10 +59,17 @@ QIcon AppIcon()
 QCursor HandCursor()
 {
     InitSkinResources();
-    const QPixmap hand(QStringLiteral(":/cursor/132.png"));
+    const QString path = QStringLiteral(":/cursor/132.png");
+    QImage hand(path);
     if (hand.isNull())
         return QCursor(Qt::ArrowCursor);
-    return QCursor(hand, 10, 1);  // tip of the index finger
+    if (qApp->devicePixelRatio() > 1.0) {
+        const QImage fine = LoadFine(path, hand.size());
+        if (!fine.isNull())
+            hand = fine;
+    }
+    // The hot spot is in the small picture's pixels at either size.
+    return QCursor(QPixmap::fromImage(hand), 10, 1);  // tip of the index finger
 }
 
 }  // namespace skin
