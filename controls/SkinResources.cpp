@@ -68,8 +68,13 @@ QCursor HandCursor()
         if (!fine.isNull())
             hand = fine;
     }
-    // The hot spot is in the small picture's pixels at either size.
-    return QCursor(QPixmap::fromImage(hand), 10, 1);  // tip of the index finger
+    // The tip of the index finger, in the small picture's pixels as QCursor takes it. Qt's
+    // X11 back end hands the hot spot to the server unconverted, as a spot in the pixels
+    // of the image it sends, so there it is given in the twin's pixels.
+    QPoint hotSpot(10, 1);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        hotSpot *= hand.devicePixelRatio();
+    return QCursor(QPixmap::fromImage(hand), hotSpot.x(), hotSpot.y());
 }
 
 }  // namespace skin
