@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "controls/SkinImage.h"
 #include "controls/SkinResources.h"
 
 CBkDialogST::CBkDialogST(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
@@ -14,45 +15,61 @@ CBkDialogST::CBkDialogST(QWidget* parent, Qt::WindowFlags flags) : QDialog(paren
 bool CBkDialogST::SetBitmap(int id)
 {
     skin::InitSkinResources();
-    SetBitmap(QImage(skin::BitmapPath(id)));
+    const QString path = skin::BitmapPath(id);
+    SetBitmap(QImage(path));
+    finePicture = skin::LoadFine(path, picture.size());
     return !picture.isNull();
 }
 
 void CBkDialogST::SetBitmap(const QImage& newPicture)
 {
     picture = newPicture.isNull() ? QImage() : newPicture.convertToFormat(QImage::Format_ARGB32);
+    finePicture = QImage();
     composed = QPixmap();
     update();
 }
 
-void CBkDialogST::PaintTiled(QPainter& painter, const QRect& area) const
+void CBkDialogST::PaintTiled(QPainter& painter, const QRect& area, qreal ratio) const
 {
     painter.fillRect(area, palette().window());
-    if (!picture.isNull())
-        painter.drawTiledPixmap(area, QPixmap::fromImage(picture), area.topLeft());
+    const QImage& tile = ratio > 1.0 && !finePicture.isNull() ? finePicture : picture;
+    if (tile.isNull())
+        return;
+    // Only a twin shrunk onto a screen of a ratio between 1 and 2 is resampled.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, tile.devicePixelRatio() > ratio);
+    painter.drawTiledPixmap(area, QPixmap::fromImage(tile), area.topLeft());
 }
 
 QImage CBkDialogST::BackgroundArea(const QRect& area) const
 {
+    return BackgroundArea(area, 1.0);
+}
+
+QImage CBkDialogST::BackgroundArea(const QRect& area, qreal ratio) const
+{
     if (area.isEmpty())
         return QImage();
-    QImage image(area.size(), QImage::Format_ARGB32);
+    QImage image(area.size() * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
     painter.translate(-area.topLeft());
-    PaintTiled(painter, area);
+    PaintTiled(painter, area, ratio);
     return image;
 }
 
 void CBkDialogST::paintEvent(QPaintEvent* event)
 {
-    if (composed.size() != size()) {
-        composed = QPixmap(size());
-        QPainter buffer(&composed);
-        PaintTiled(buffer, rect());
-    }
     QPainter painter(this);
+    const qreal ratio = SkinImage::DeviceRatio(&painter);
+    if (composed.size() != size() * ratio || composed.devicePixelRatio() != ratio) {
+        composed = QPixmap(size() * ratio);
+        composed.setDevicePixelRatio(ratio);
+        QPainter buffer(&composed);
+        PaintTiled(buffer, rect(), ratio);
+    }
+    // The source rectangle of drawPixmap is in the pixmap's own pixels.
     for (const QRect& r : event->region())
-        painter.drawPixmap(r, composed, r);
+        painter.drawPixmap(QRectF(r), composed, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }
 
 void CBkDialogST::resizeEvent(QResizeEvent* event)

@@ -6,23 +6,30 @@
 
 // A dialog that paints a picture as its background, tiled from the top-left corner over
 // the dialog's background colour. The composed background is kept for the current size
-// and copied onto the screen on every paint, so children that paint over it never flicker.
-// Dragging the dialog by its client area is not offered.
+// and device pixel ratio and copied onto the screen on every paint, so children that paint
+// over it never flicker. Above ratio 1 the picture's twin drawn at twice the size is tiled,
+// over the same logical area. Dragging the dialog by its client area is not offered.
 class CBkDialogST : public QDialog {
     Q_OBJECT
 public:
     explicit CBkDialogST(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
-    // Sets the picture from bitmap resource `id` (:/bitmap/<id>.png); returns whether it
-    // loaded. A missing picture leaves the plain background colour.
+    // Sets the picture from bitmap resource `id` (:/bitmap/<id>.png, with its twin
+    // <id>@2x.png); returns whether it loaded. A missing picture leaves the plain
+    // background colour.
     bool SetBitmap(int id);
+    // A picture without a twin (pixel-doubled above ratio 1).
     void SetBitmap(const QImage& picture);
 
     // The picture as set (not tiled), for children that cut their ground from it.
     const QImage& BackgroundImage() const { return picture; }
+    // The twin at twice the size (device pixel ratio 2), or a null image.
+    const QImage& FineBackgroundImage() const { return finePicture; }
     // The dialog's background as painted under `area` (client coordinates): the tiled
-    // picture over the background colour. Null for an empty area.
+    // picture over the background colour. Null for an empty area. With a `ratio`, an
+    // image of that device pixel ratio, drawn from the twin where the ratio asks for it.
     QImage BackgroundArea(const QRect& area) const;
+    QImage BackgroundArea(const QRect& area, qreal ratio) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,8 +37,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void PaintTiled(QPainter& painter, const QRect& area) const;
+    void PaintTiled(QPainter& painter, const QRect& area, qreal ratio) const;
 
     QImage picture;
-    QPixmap composed;  // the whole client area, rebuilt after a size or picture change
+    QImage finePicture;
+    QPixmap composed;  // the whole client area, rebuilt after a size, ratio or picture change
 };

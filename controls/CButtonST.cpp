@@ -71,8 +71,9 @@ void CButtonST::paintEvent(QPaintEvent*)
     const QPalette& pal = palette();
     const bool pressed = isDown();
 
-    if (transparent && ground.isNull())
-        ground = SkinImage::CaptureWindowArea(parentWidget(), this);
+    const qreal ratio = SkinImage::DeviceRatio(&p);
+    if (transparent && (ground.isNull() || ground.devicePixelRatio() != ratio))
+        ground = SkinImage::CaptureWindowArea(parentWidget(), this, ratio);
     if (transparent && !ground.isNull())
         p.drawImage(0, 0, ground);
     else

@@ -36,5 +36,5 @@ private:
 
     QColor pressedText, normalText, focusedText;
     bool transparent = true;
-    QImage ground;  // the window picture under the button, taken on first paint
+    QImage ground;  // the window picture under the button at the screen's ratio, taken on first paint
 };

@@ -21,6 +21,7 @@ void CDrawStringLabel::SetText(const QString& newText)
 
 void CDrawStringLabel::Draw(QPainter& painter, const QWidget* parent)
 {
+    paintRatio = SkinImage::DeviceRatio(&painter);
     PrepareBackground(parent);
     DrawLabelText(painter);
     buffer->DrawAt(&painter, 0, 0);
@@ -32,13 +33,12 @@ void CDrawStringLabel::PrepareBackground(const QWidget* parent)
         background->CopyBitmapFrom(SkinImage::CaptureWindowArea(parent, this));
     if (!background->HasBitmap())
         return;
-    QImage composed(size(), QImage::Format_ARGB32);
-    composed.fill(Qt::transparent);
-    QPainter p(&composed);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);  // nearest neighbour
-    background->DrawStretched(&p, 0, 0, width(), height());
-    p.end();
-    buffer->CopyBitmapFrom(composed);
+    // Composed at the ratio of the paint, so the text is as sharp as the screen.
+    buffer->CreateBitmap(size(), paintRatio);
+    buffer->Compose([&](QPainter& p) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);  // nearest neighbour
+        background->DrawStretched(&p, 0, 0, width(), height());
+    });
 }
 
 void CDrawStringLabel::DrawLabelText(QPainter& painter)
@@ -50,11 +50,7 @@ void CDrawStringLabel::DrawLabelText(QPainter& painter)
         p.drawText(layout, int(horizontal | vertical) | Qt::TextWordWrap, text);
     };
     if (buffer->HasBitmap()) {
-        QImage image = buffer->Bitmap();
-        QPainter p(&image);
-        drawOn(p);
-        p.end();
-        buffer->CopyBitmapFrom(image);
+        buffer->Compose(drawOn);
     } else {
         drawOn(painter);
     }

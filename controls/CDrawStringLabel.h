@@ -11,11 +11,12 @@
 // One line (wrapping onto more when needed) of anti-aliased text drawn over a background
 // image that the owner cuts from the window picture, composed off-screen so that a value
 // changing once a second never flickers. Without a background image the text stands on
-// the palette's Window colour.
+// the palette's Window colour. The composition has the device pixel ratio of the paint
+// (the background's twin and the text at twice the size on a ratio-2 screen).
 //
 // Set-up as the progress window does it:
 //   label->SetFontSize(85);
-//   label->SetBackgroundImage(std::move(imageCutFromTheWindowPicture));
+//   label->SetBackgroundImage(std::move(imageCutFromTheWindowPicture));  // SkinImage::CropFrom
 //   label->SetFontFamily(QString());   // keeps the face, 8 pt
 //   label->SetText(...);
 class CDrawStringLabel : public QWidget {
@@ -56,6 +57,7 @@ private:
     QString text;
     std::unique_ptr<SkinImage> buffer;  // background at the label's size, text drawn in
     std::unique_ptr<SkinImage> background;
+    qreal paintRatio = 1.0;  // device pixels per pixel of the paint under way
     QRgb textColor = 0xFF000000;
     QRgb disabledTextColor = 0xFF808080;
     Qt::Alignment horizontal = Qt::AlignLeft;

@@ -122,15 +122,13 @@ void CImageButton::DrawCaption(SkinImage& target)
     // Like the usual text layout of the skin's drawing, a sixth of the em is kept free at
     // each side, so near-aligned text does not touch the image's edge.
     const qreal pad = QFontInfo(captionFont).pixelSize() / 6.0;
-    QImage composed = target.Bitmap();
-    QPainter p(&composed);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setClipRect(layout);
-    p.setFont(captionFont);
-    p.setPen(QColor::fromRgba(GetCaptionColor()));
-    p.drawText(layout.adjusted(pad, 0, -pad, 0), int(horizontal | vertical) | Qt::TextWordWrap, text());
-    p.end();
-    target.CopyBitmapFrom(composed);
+    target.Compose([&](QPainter& p) {
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setClipRect(layout);
+        p.setFont(captionFont);
+        p.setPen(QColor::fromRgba(GetCaptionColor()));
+        p.drawText(layout.adjusted(pad, 0, -pad, 0), int(horizontal | vertical) | Qt::TextWordWrap, text());
+    });
 }
 
 void CImageButton::paintEvent(QPaintEvent*)
@@ -138,10 +136,11 @@ void CImageButton::paintEvent(QPaintEvent*)
     const SkinImage* image = GetStateImage();
     if (!image->HasBitmap())
         return;
-    buffer->CopyBitmapFrom(image->Bitmap());
+    QPainter painter(this);
+    // Composed at the screen's ratio, so the caption is as sharp as the picture.
+    buffer->CopyBitmapFrom(*image, SkinImage::DeviceRatio(&painter));
     buffer->SetColorKey(image->KeyColor(), image->KeyMode() == 0 ? 0 : 2);
     DrawCaption(*buffer);
-    QPainter painter(this);
     buffer->DrawAt(&painter, 0, 0);
 }
 

@@ -189,22 +189,21 @@ void CImageSlider::DrawThumb(QWidget*, QPainter*)
 {
     if (!IsThumbInTrack() || !buffer->HasBitmap())
         return;
-    QImage composed = buffer->Bitmap();
-    QPainter p(&composed);
     const SkinImage* thumb = GetThumbImage();
-    if (thumb && thumb->HasBitmap())
-        thumb->DrawAt(&p, thumbRect.x(), thumbRect.y());
-    else
-        p.fillRect(thumbRect, QColor::fromRgba(thumbColor));
-    p.end();
-    buffer->CopyBitmapFrom(composed);
+    buffer->Compose([&](QPainter& p) {
+        if (thumb && thumb->HasBitmap())
+            thumb->DrawAt(&p, thumbRect.x(), thumbRect.y());  // its twin on the buffer's twin
+        else
+            p.fillRect(thumbRect, QColor::fromRgba(thumbColor));
+    });
 }
 
 void CImageSlider::PrepareBackground(QWidget* parent, QPainter* painter)
 {
     if (!track->HasBitmap() && parent && parent != this && painter)
         track->CopyBitmapFrom(SkinImage::CaptureWindowArea(parent, this));
-    buffer->CopyBitmapFrom(track->Bitmap());
+    // Composed at the ratio of the surface it is presented on.
+    buffer->CopyBitmapFrom(*track, SkinImage::DeviceRatio(painter));
 }
 
 void CImageSlider::Redraw()

@@ -2,26 +2,66 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "controls/CBkDialogST.h"
 #include "controls/SkinResources.h"
 
+namespace {
+
+// The picture with every pixel of the key colour made transparent.
+QImage WithoutKey(const QImage& source, QRgb key)
+{
+    QImage keyed = source;
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x) {
+            if (row[x] == key)
+                row[x] = 0;
+        }
+    }
+    return keyed;
+}
+
+QImage Blank(const QSize& size, qreal ratio)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+}  // namespace
+
 SkinImage::SkinImage() = default;
 SkinImage::~SkinImage() = default;
 
-void SkinImage::SetBitmap(QImage image)
+void SkinImage::SetBitmap(QImage image, QImage fineImage)
 {
     bitmap = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
+    bitmap.setDevicePixelRatio(1.0);
+    // A twin that does not line up with the picture would draw something else.
+    if (bitmap.isNull() || fineImage.size() != bitmap.size() * 2) {
+        fine = QImage();
+    } else {
+        fine = fineImage.convertToFormat(QImage::Format_ARGB32);
+        fine.setDevicePixelRatio(2.0);
+    }
     keyed = QImage();
+    keyedFine = QImage();
 }
 
 bool SkinImage::LoadFromResource(int id)
 {
     skin::InitSkinResources();
-    QImage image(skin::BitmapPath(id));
-    if (image.isNull())
-        image = QImage(skin::BinImagePath(id));
-    SetBitmap(image);
+    QString path = skin::BitmapPath(id);
+    QImage image(path);
+    if (image.isNull()) {
+        path = skin::BinImagePath(id);
+        image = QImage(path);
+    }
+    SetBitmap(image, image.isNull() ? QImage() : skin::LoadFine(path, image.size()));
     return HasBitmap();
 }
 
@@ -36,31 +76,49 @@ bool SkinImage::SetColorKey(QRgb colour, int mode)
     }
     keyMode = mode;
     keyed = QImage();
+    keyedFine = QImage();
     return true;
 }
 
-const QImage& SkinImage::Drawable() const
+const QImage& SkinImage::Bitmap(qreal ratio) const
 {
+    return ratio > 1.0 && HasFineBitmap() ? fine : bitmap;
+}
+
+const QImage& SkinImage::Drawable(qreal ratio) const
+{
+    const bool useFine = ratio > 1.0 && HasFineBitmap();
     if (keyMode == 0)
-        return bitmap;
-    if (keyed.isNull()) {
-        keyed = bitmap;
-        for (int y = 0; y < keyed.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-            for (int x = 0; x < keyed.width(); ++x) {
-                if (row[x] == keyColor)
-                    row[x] = 0;
-            }
-        }
-    }
-    return keyed;
+        return useFine ? fine : bitmap;
+    QImage& cache = useFine ? keyedFine : keyed;
+    if (cache.isNull())
+        cache = WithoutKey(useFine ? fine : bitmap, keyColor);
+    return cache;
+}
+
+qreal SkinImage::DeviceRatio(const QPainter* painter)
+{
+    if (!painter || !painter->isActive())
+        return 1.0;
+    // The device transform holds the device pixel ratio of the surface really painted on.
+    const QTransform t = painter->deviceTransform();
+    return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
 }
 
 bool SkinImage::DrawAt(QPainter* target, int x, int y) const
 {
     if (!target || !HasBitmap())
         return false;
-    target->drawImage(QPoint(x, y), Drawable());
+    const qreal ratio = DeviceRatio(target);
+    const QImage& image = Drawable(ratio);
+    // Only a twin shrunk onto a screen of a ratio between 1 and 2 is resampled.
+    const bool shrinks = image.devicePixelRatio() > ratio;
+    const bool smooth = target->testRenderHint(QPainter::SmoothPixmapTransform);
+    if (shrinks)
+        target->setRenderHint(QPainter::SmoothPixmapTransform);
+    target->drawImage(QPoint(x, y), image);
+    if (shrinks)
+        target->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     return true;
 }
 
@@ -76,7 +134,7 @@ bool SkinImage::DrawStretched(QPainter* target, int x, int y, int width, int hei
 {
     if (!target || !HasBitmap())
         return false;
-    target->drawImage(QRect(x, y, width, height), Drawable());
+    target->drawImage(QRect(x, y, width, height), Drawable(DeviceRatio(target)));
     return true;
 }
 
@@ -93,7 +151,10 @@ bool SkinImage::DrawPart(QPainter* target, const QRect& destination, int sourceX
 {
     if (!target || !HasBitmap())
         return false;
-    target->drawImage(destination, Drawable(), QRect(sourceX, sourceY, sourceWidth, sourceHeight));
+    const QImage& image = Drawable(DeviceRatio(target));
+    const qreal scale = image.devicePixelRatio();  // the source is given in the picture's pixels
+    target->drawImage(QRectF(destination), image,
+                      QRectF(sourceX * scale, sourceY * scale, sourceWidth * scale, sourceHeight * scale));
     return true;
 }
 
@@ -113,20 +174,61 @@ bool SkinImage::CopyBitmapFrom(const QImage& source)
     return HasBitmap();
 }
 
-QImage SkinImage::CropImage(const SkinImage& source, int x, int y, int width, int height)
+bool SkinImage::CopyBitmapFrom(const SkinImage& source, qreal ratio)
+{
+    if (source.HasBitmap())
+        SetBitmap(source.bitmap, ratio > 1.0 ? source.fine : QImage());
+    return HasBitmap();
+}
+
+bool SkinImage::CreateBitmap(const QSize& size, qreal ratio)
+{
+    if (size.isEmpty())
+        return false;
+    SetBitmap(Blank(size, 1.0), ratio > 1.0 ? Blank(size, 2.0) : QImage());
+    return HasBitmap();
+}
+
+void SkinImage::Compose(const std::function<void(QPainter&)>& draw)
+{
+    for (QImage* picture : {&bitmap, &fine}) {
+        if (picture->isNull())
+            continue;
+        QPainter painter(picture);
+        draw(painter);
+    }
+    keyed = QImage();
+    keyedFine = QImage();
+}
+
+bool SkinImage::CropFrom(const SkinImage& source, int x, int y, int width, int height)
 {
     if (!source.HasBitmap() || width <= 0 || height <= 0 || source.Width() < width
         || source.Height() < height)
-        return QImage();
-    QImage crop(width, height, QImage::Format_ARGB32);
-    crop.fill(Qt::transparent);
-    QPainter painter(&crop);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    source.DrawPart(&painter, QRect(0, 0, width, height), x, y, width, height);
-    return crop;
+        return false;
+    auto cut = [&](qreal ratio) {
+        QImage crop = Blank(QSize(width, height), ratio);
+        QPainter painter(&crop);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        source.DrawPart(&painter, QRect(0, 0, width, height), x, y, width, height);
+        return crop;
+    };
+    SetBitmap(cut(1.0), source.HasFineBitmap() ? cut(2.0) : QImage());
+    return true;
+}
+
+QImage SkinImage::CropImage(const SkinImage& source, int x, int y, int width, int height)
+{
+    SkinImage part;
+    return part.CropFrom(source, x, y, width, height) ? part.Bitmap() : QImage();
 }
 
 QImage SkinImage::CaptureWindowArea(const QWidget* parent, const QWidget* child)
+{
+    return CaptureWindowArea(parent, child, 1.0);
+}
+
+QImage SkinImage::CaptureWindowArea(const QWidget* parent, const QWidget* child, qreal ratio)
 {
     if (!parent || !child)
         return QImage();
@@ -137,5 +239,5 @@ QImage SkinImage::CaptureWindowArea(const QWidget* parent, const QWidget* child)
         return QImage();
     const QPoint origin = dialog->isAncestorOf(child) ? child->mapTo(dialog, QPoint(0, 0))
                                                       : dialog->mapFromGlobal(child->mapToGlobal(QPoint(0, 0)));
-    return dialog->BackgroundArea(QRect(origin, child->size()));
+    return dialog->BackgroundArea(QRect(origin, child->size()), ratio);
 }

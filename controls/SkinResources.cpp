@@ -1,5 +1,6 @@
 #include "controls/SkinResources.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
 
 // Outside any namespace, as the resource initialiser requires. Referencing it here also
@@ -27,6 +28,25 @@ QString BinImagePath(int id)
     return QStringLiteral(":/BIN_IMAGE/%1.png").arg(id);
 }
 
+QString FinePath(const QString& path)
+{
+    QString fine = path;
+    const int dot = fine.lastIndexOf(QLatin1Char('.'));
+    fine.insert(dot < 0 ? fine.size() : dot, QStringLiteral("@2x"));
+    return fine;
+}
+
+QImage LoadFine(const QString& path, const QSize& size)
+{
+    if (size.isEmpty())
+        return QImage();
+    QImage fine(FinePath(path));
+    if (fine.size() != size * 2)
+        return QImage();
+    fine.setDevicePixelRatio(2.0);
+    return fine;
+}
+
 QIcon AppIcon()
 {
     InitSkinResources();
@@ -39,10 +59,22 @@ QIcon AppIcon()
 QCursor HandCursor()
 {
     InitSkinResources();
-    const QPixmap hand(QStringLiteral(":/cursor/132.png"));
+    const QString path = QStringLiteral(":/cursor/132.png");
+    QImage hand(path);
     if (hand.isNull())
         return QCursor(Qt::ArrowCursor);
-    return QCursor(hand, 10, 1);  // tip of the index finger
+    if (qApp->devicePixelRatio() > 1.0) {
+        const QImage fine = LoadFine(path, hand.size());
+        if (!fine.isNull())
+            hand = fine;
+    }
+    // The tip of the index finger, in the small picture's pixels as QCursor takes it. Qt's
+    // X11 back end hands the hot spot to the server unconverted, as a spot in the pixels
+    // of the image it sends, so there it is given in the twin's pixels.
+    QPoint hotSpot(10, 1);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        hotSpot *= hand.devicePixelRatio();
+    return QCursor(QPixmap::fromImage(hand), hotSpot.x(), hotSpot.y());
 }
 
 }  // namespace skin

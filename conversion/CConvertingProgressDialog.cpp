@@ -134,10 +134,8 @@ void CConvertingProgressDialog::SetUpControls()
         value->setGeometry(place);
         value->SetFontSize(85);
         value->SetText(QString());
-        const QImage ground = SkinImage::CropImage(*skin, place.x(), place.y(), place.width(), place.height());
-        if (!ground.isNull()) {
-            auto background = std::make_unique<SkinImage>();
-            background->CopyBitmapFrom(ground);
+        auto background = std::make_unique<SkinImage>();
+        if (background->CropFrom(*skin, place.x(), place.y(), place.width(), place.height())) {
             value->SetBackgroundImage(std::move(background));
             value->SetFontFamily(QString());
             value->SetLabelTextColor(0xFF000000);

@@ -3,6 +3,10 @@
 //   BIN_IMAGE/<id>.png   seek-bar groove and thumbs (with alpha)
 //   icon/128-<size>.png  the application icon
 //   cursor/132.png       the hand cursor
+// and each of them once more at twice the size beside it (<name>@2x.png) for screens of
+// device pixel ratio 2. The large ones are drawn, not enlarged: every picture is drawn in
+// the pixels of the small one onto an image of device pixel ratio 2, so QPainter lays the
+// same shapes out on four times the pixels.
 // Usage: clipforge-artgen <resources folder>   (runs on the offscreen platform)
 //
 // One blue scheme throughout, matched to the skinned menus: border and sidebar blue
@@ -33,9 +37,13 @@ const QColor kDeep(14, 26, 40);
 QString outRoot;
 int failures = 0;
 
+// `relative` names the small picture; an image of ratio 2 is saved as its "@2x" twin.
 void Save(const QImage& image, const QString& relative)
 {
-    const QString path = outRoot + QLatin1Char('/') + relative;
+    QString name = relative;
+    if (image.devicePixelRatio() != 1.0)
+        name.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(image.devicePixelRatio()));
+    const QString path = outRoot + QLatin1Char('/') + name;
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(path));
@@ -43,11 +51,22 @@ void Save(const QImage& image, const QString& relative)
     }
 }
 
-QImage NewImage(int w, int h, bool alpha)
+// A w x h picture (in the small picture's pixels) with `scale` device pixels per pixel.
+QImage NewImage(int w, int h, bool alpha, qreal scale)
 {
-    QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(qRound(w * scale), qRound(h * scale), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(alpha ? Qt::transparent : Qt::black);
     return image;
+}
+
+// The part of `ground` under `area` (given in the small picture's pixels), at its ratio.
+QImage Cut(const QImage& ground, const QRect& area)
+{
+    const qreal scale = ground.devicePixelRatio();
+    QImage part = ground.copy(QRectF(area.topLeft() * scale, area.size() * scale).toRect());
+    part.setDevicePixelRatio(scale);
+    return part;
 }
 
 QColor Alpha(QColor c, int a)
@@ -98,17 +117,18 @@ void Well(QPainter& p, const QRectF& r, qreal radius)
 
 // --- window backgrounds ------------------------------------------------------------------
 
-QImage MainBackground()
+QImage MainBackground(qreal scale)
 {
-    QImage image = NewImage(720, 440, false);
+    QImage image = NewImage(720, 440, false, scale);
+    const QRect all(0, 0, 720, 440);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(image.rect(), Vertical(0, 440, QColor(40, 63, 88), QColor(16, 29, 44)));
+    p.fillRect(all, Vertical(0, 440, QColor(40, 63, 88), QColor(16, 29, 44)));
 
     QRadialGradient glow(QPointF(230, 60), 420);
     glow.setColorAt(0, Alpha(kSkyBlue, 38));
     glow.setColorAt(1, Alpha(kSkyBlue, 0));
-    p.fillRect(image.rect(), glow);
+    p.fillRect(all, glow);
 
     // Header band behind Add Files / Remove Files.
     p.fillRect(QRect(0, 0, 720, 38), Vertical(0, 38, QColor(64, 95, 127), QColor(34, 56, 80)));
@@ -176,15 +196,17 @@ QImage MainBackground()
 }
 
 // Tiles vertically without a seam: the shading is periodic over the image height.
-QImage LoadingBackground()
+QImage LoadingBackground(qreal scale)
 {
     const int w = 355, h = 46;
-    QImage image = NewImage(w, h, false);
-    for (int y = 0; y < h; ++y) {
-        const double t = 0.5 - 0.5 * std::cos(2 * M_PI * (y + 0.5) / h);  // 0 at the seam, 1 mid-tile
-        for (int x = 0; x < w; ++x) {
+    QImage image = NewImage(w, h, false, scale);
+    // Each device pixel samples the shading at its centre, in the small picture's pixels.
+    for (int y = 0; y < image.height(); ++y) {
+        const double at = (y + 0.5) / scale;
+        const double t = 0.5 - 0.5 * std::cos(2 * M_PI * at / h);  // 0 at the seam, 1 mid-tile
+        for (int x = 0; x < image.width(); ++x) {
             const double s = 0.55 + 0.45 * t;
-            const double side = 1.0 - 0.25 * double(x) / w;  // a touch bluer at the left
+            const double side = 1.0 - 0.25 * (x / scale) / w;  // a touch bluer at the left
             auto mix = [&](int light, int ice) {
                 return int(ice + (light - ice) * s * (1.0 - (1.0 - side) * 0.6));
             };
@@ -201,16 +223,17 @@ QImage LoadingBackground()
     return image;
 }
 
-QImage ProgressBackground()
+QImage ProgressBackground(qreal scale)
 {
-    QImage image = NewImage(473, 277, false);
+    QImage image = NewImage(473, 277, false, scale);
+    const QRect all(0, 0, 473, 277);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(image.rect(), Vertical(0, 277, QColor(240, 249, 255), QColor(188, 224, 250)));
+    p.fillRect(all, Vertical(0, 277, QColor(240, 249, 255), QColor(188, 224, 250)));
     QRadialGradient glow(QPointF(120, 20), 360);
     glow.setColorAt(0, QColor(255, 255, 255, 150));
     glow.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillRect(image.rect(), glow);
+    p.fillRect(all, glow);
 
     auto card = [&](const QRectF& r) {
         for (int i = 3; i >= 1; --i) {
@@ -233,7 +256,7 @@ QImage ProgressBackground()
 
 QImage FormatSelector(const QImage& ground, bool highlighted)
 {
-    QImage image = ground.copy(105, 321, 347, 22);
+    QImage image = Cut(ground, QRect(105, 321, 347, 22));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bar(0.5, 0.5, 346, 21);
@@ -306,7 +329,7 @@ void RoundFace(QPainter& p, const QRectF& body, State state, qreal radius)
 QImage RoundButton(const QImage& ground, QPoint at, QSize size, State state, const Glyph& glyph,
                    bool pill)
 {
-    QImage image = ground.copy(QRect(at, size));
+    QImage image = Cut(ground, QRect(at, size));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QRectF body;
@@ -392,7 +415,7 @@ void MenuGlyph(QPainter& p, const QColor& c)
 
 QImage SeekGroove(const QImage& ground)
 {
-    QImage image = ground.copy(460, 241, 248, 20).convertToFormat(QImage::Format_ARGB32);
+    QImage image = Cut(ground, QRect(460, 241, 248, 20)).convertToFormat(QImage::Format_ARGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // The track runs from x 8 to 239; the thumb's centre row is y 10.
@@ -406,9 +429,9 @@ QImage SeekGroove(const QImage& ground)
     return image;
 }
 
-QImage SeekThumb(State state)
+QImage SeekThumb(State state, qreal scale)
 {
-    QImage image = NewImage(15, 14, true);
+    QImage image = NewImage(15, 14, true, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QColor top, bottom, rim;
@@ -436,9 +459,11 @@ QImage SeekThumb(State state)
 
 // --- icon and cursor ------------------------------------------------------------------------------
 
-QImage AppIcon(int size)
+// Fine parts are left out where they would take less than a device pixel or two.
+QImage AppIcon(int size, qreal scale)
 {
-    QImage image = NewImage(size, size, true);
+    QImage image = NewImage(size, size, true, scale);
+    const qreal pixels = size * scale;
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 64.0, size / 64.0);
@@ -453,7 +478,7 @@ QImage AppIcon(int size)
     QPainterPath film;
     film.addRoundedRect(QRectF(12, 15, 40, 34), 4, 4);
     QPainterPath holes;
-    if (size >= 32) {
+    if (pixels >= 32) {
         for (int i = 0; i < 5; ++i) {
             holes.addRoundedRect(QRectF(15.5 + i * 7.2, 17.5, 4, 3.5), 0.8, 0.8);
             holes.addRoundedRect(QRectF(15.5 + i * 7.2, 43, 4, 3.5), 0.8, 0.8);
@@ -475,7 +500,7 @@ QImage AppIcon(int size)
     p.setBrush(QColor(0, 255, 255));
     p.drawPath(arrow);
     // Spark at the top right corner: the forge.
-    if (size >= 24) {
+    if (pixels >= 24) {
         QPainterPath star;
         const QPointF c(51, 13);
         star.moveTo(c + QPointF(0, -8));
@@ -496,9 +521,9 @@ QImage AppIcon(int size)
 }
 
 // Pointing hand; the hot spot is the tip of the index finger at (10, 1).
-QImage HandCursor()
+QImage HandCursor(qreal scale)
 {
-    QImage image = NewImage(32, 32, true);
+    QImage image = NewImage(32, 32, true, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath hand;
@@ -523,22 +548,13 @@ QImage HandCursor()
     return image;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Every picture at `scale` device pixels per pixel.
+void DrawAll(qreal scale)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: clipforge-artgen <resources folder>\n");
-        return 2;
-    }
-    outRoot = QString::fromLocal8Bit(argv[1]);
-
-    const QImage main = MainBackground();
+    const QImage main = MainBackground(scale);
     Save(main, QStringLiteral("bitmap/130.png"));
-    Save(LoadingBackground(), QStringLiteral("bitmap/138.png"));
-    Save(ProgressBackground(), QStringLiteral("bitmap/140.png"));
+    Save(LoadingBackground(scale), QStringLiteral("bitmap/138.png"));
+    Save(ProgressBackground(scale), QStringLiteral("bitmap/140.png"));
     Save(FormatSelector(main, false), QStringLiteral("bitmap/142.png"));
     Save(FormatSelector(main, true), QStringLiteral("bitmap/143.png"));
 
@@ -563,13 +579,28 @@ int main(int argc, char** argv)
              QStringLiteral("bitmap/%1.png").arg(170 + i));
 
     Save(SeekGroove(main), QStringLiteral("BIN_IMAGE/162.png"));
-    Save(SeekThumb(State::Normal), QStringLiteral("BIN_IMAGE/160.png"));
-    Save(SeekThumb(State::Hovered), QStringLiteral("BIN_IMAGE/163.png"));
-    Save(SeekThumb(State::Disabled), QStringLiteral("BIN_IMAGE/164.png"));
-    Save(SeekThumb(State::Pressed), QStringLiteral("BIN_IMAGE/165.png"));
+    Save(SeekThumb(State::Normal, scale), QStringLiteral("BIN_IMAGE/160.png"));
+    Save(SeekThumb(State::Hovered, scale), QStringLiteral("BIN_IMAGE/163.png"));
+    Save(SeekThumb(State::Disabled, scale), QStringLiteral("BIN_IMAGE/164.png"));
+    Save(SeekThumb(State::Pressed, scale), QStringLiteral("BIN_IMAGE/165.png"));
 
     for (int size : {16, 24, 32, 48, 64, 128, 256})
-        Save(AppIcon(size), QStringLiteral("icon/128-%1.png").arg(size));
-    Save(HandCursor(), QStringLiteral("cursor/132.png"));
+        Save(AppIcon(size, scale), QStringLiteral("icon/128-%1.png").arg(size));
+    Save(HandCursor(scale), QStringLiteral("cursor/132.png"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: clipforge-artgen <resources folder>\n");
+        return 2;
+    }
+    outRoot = QString::fromLocal8Bit(argv[1]);
+    DrawAll(1.0);
+    DrawAll(2.0);
     return failures == 0 ? 0 : 1;
 }
