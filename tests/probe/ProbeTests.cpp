@@ -219,7 +219,7 @@ TEST_F(ProbeTest, CoverArtIsNotVideo)
         arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
         return RunProgram(arguments) == 0;
     };
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=600x600:rate=1", "-frames:v", "1", cover}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=600x600:rate=1:duration=1", "-frames:v", "1", cover}));
     const std::vector<std::string> tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2"};
 
     struct Case {
