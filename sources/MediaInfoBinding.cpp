@@ -193,8 +193,8 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     const std::string widthText = ask(kStreamVideo, L"Width");
     const std::string heightText = ask(kStreamVideo, L"Height");
     // Counted apart from the frame size, which the library may not find in a video
-    // stream. The library lists a song's cover picture as an image or as "Cover", never
-    // as a video stream.
+    // stream. A song's cover (ID3 picture, MP4 cover, FLAC picture, Matroska attachment)
+    // is listed as an image or as "Cover", not as a video stream.
     const std::string videoCountText = ask(kStreamGeneral, L"VideoCount");
 
     // Audio-only sources have no video stream to answer; their duration comes from audio.
