@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace cfengine {
 
@@ -236,6 +238,87 @@ public:
     }
 };
 
+// ffmpeg's -progress output: blocks of "key=value" lines, each ending with
+// "progress=continue" or, after the last, "progress=end".
+class ProgressFeed {
+public:
+    void Feed(const char* data, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            if (data[i] != '\n') {
+                if (line_.size() < 200)
+                    line_ += data[i];
+                continue;
+            }
+            if (line_.compare(0, 12, "out_time_us=") == 0) {
+                // "N/A" until the first packet is written.
+                char* end = nullptr;
+                const long long us = std::strtoll(line_.c_str() + 12, &end, 10);
+                if (end != line_.c_str() + 12)
+                    doneMs_ = std::max<int64_t>(doneMs_, us / 1000);
+            } else if (line_.compare(0, 9, "progress=") == 0) {
+                news_ = sawBlock_ = true;
+                ended_ = line_ == "progress=end";
+            }
+            line_.clear();
+        }
+    }
+    // Whether a block ended since the last call.
+    bool TakeNews() { return std::exchange(news_, false); }
+    bool SawBlock() const { return sawBlock_; }
+    bool Ended() const { return ended_; }
+    int64_t DoneMs() const { return doneMs_; }
+
+private:
+    std::string line_;
+    int64_t doneMs_ = 0;
+    bool news_ = false;
+    bool sawBlock_ = false;
+    bool ended_ = false;
+};
+
+// The engine's progress lines: at most protocol::kProgressPerSecond in any one second.
+// The lines while the run goes on leave one place in every second for the last one,
+// which always comes, so that the reader learns how far the output got in the end.
+class ProgressReport {
+public:
+    explicit ProgressReport(Log& log) : log_(log) {}
+
+    void Offer(int64_t doneMs, int64_t totalMs)
+    {
+        if (finished_)
+            return;
+        const auto now = Clock::now();
+        while (!recent_.empty() && now - recent_.front() >= std::chrono::seconds(1))
+            recent_.pop_front();
+        if (recent_.size() + 1 >= static_cast<size_t>(protocol::kProgressPerSecond))
+            return;
+        recent_.push_back(now);
+        Write(doneMs, totalMs);
+    }
+    void Finish(int64_t doneMs, int64_t totalMs)
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        if (doneMs != lastDone_ || totalMs != lastTotal_)
+            Write(doneMs, totalMs);
+    }
+
+private:
+    void Write(int64_t doneMs, int64_t totalMs)
+    {
+        lastDone_ = doneMs;
+        lastTotal_ = totalMs;
+        log_.Line(protocol::ProgressText(doneMs, totalMs));
+    }
+    Log& log_;
+    std::deque<Clock::time_point> recent_;
+    int64_t lastDone_ = -1;
+    int64_t lastTotal_ = -1;
+    bool finished_ = false;
+};
+
 struct Running {
     ChildProcess proc;
     std::string label;
@@ -245,6 +328,16 @@ struct Running {
     bool stoppedByEngine = false;
     LineTail tail;
     std::string captured;
+    int progressFd = -1;                 // the read end of its -progress pipe, if any
+    ProgressFeed progress;
+    ProgressReport* report = nullptr;    // where its progress goes
+
+    // The source's declared length (input 0), 0 when the log did not say.
+    int64_t SourceMs()
+    {
+        const double seconds = tail.InputDuration(0);
+        return seconds > 0 ? std::llround(seconds * 1000) : 0;
+    }
 
     bool Succeeded() const { return exited && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
     std::string Failure()
@@ -316,13 +409,19 @@ class Supervisor {
 public:
     Supervisor(int signalFd, Log& log) : signalFd_(signalFd), log_(log) {}
 
-    Running& Add(ChildProcess proc, const std::string& label, bool relay)
+    // progressFd: the read end of the run's -progress pipe, reported to `report`.
+    Running& Add(ChildProcess proc, const std::string& label, bool relay, int progressFd = -1,
+                 ProgressReport* report = nullptr)
     {
         auto r = std::make_unique<Running>();
         r->proc = proc;
         r->label = label;
         r->relay = relay;
+        r->progressFd = progressFd;
+        r->report = report;
         SetNonBlocking(proc.stderrFd);
+        if (progressFd >= 0)
+            SetNonBlocking(progressFd);
         children_.push_back(std::move(r));
         return *children_.back();
     }
@@ -349,6 +448,13 @@ public:
                     fds.push_back({c->proc.stderrFd, POLLIN, 0});
                     logOwners.push_back(c.get());
                 }
+            // After the logs: a run's log is read before its progress.
+            std::vector<Running*> progressOwners;
+            for (auto& c : children_)
+                if (c->progressFd >= 0) {
+                    fds.push_back({c->progressFd, POLLIN, 0});
+                    progressOwners.push_back(c.get());
+                }
             int pcmIndex = -1, amrIndex = -1;
             if (pump_) {
                 if (pump_->pcmFd >= 0 && pump_->Pending() < AmrPump::kMaxPending) {
@@ -374,8 +480,10 @@ public:
                 const long long left =
                     std::chrono::duration_cast<std::chrono::milliseconds>(logGraceUntil_ - now).count();
                 if (left <= 0) {
-                    for (auto& c : children_)
+                    for (auto& c : children_) {
                         CloseFd(c->proc.stderrFd);
+                        CloseFd(c->progressFd);
+                    }
                     continue;
                 }
                 timeout = timeout < 0 ? static_cast<int>(left) : std::min<int>(timeout, static_cast<int>(left));
@@ -391,6 +499,9 @@ public:
                 for (size_t i = 0; i < logOwners.size(); ++i)
                     if (fds[i + 1].revents)
                         ReadLog(*logOwners[i]);
+                for (size_t i = 0; i < progressOwners.size(); ++i)
+                    if (fds[i + 1 + logOwners.size()].revents)
+                        ReadProgress(*progressOwners[i]);
                 if (pcmIndex >= 0 && fds[pcmIndex].revents)
                     ReadPcm();
                 if (amrIndex >= 0 && fds[amrIndex].revents)
@@ -406,6 +517,11 @@ public:
             CloseFd(pump_->pcmFd);
             CloseFd(pump_->amrFd);
         }
+        // A run that ended without its last block (killed, or its pipe closed early)
+        // still reports how far it got.
+        for (auto& c : children_)
+            if (c->report && c->progress.SawBlock())
+                c->report->Finish(c->progress.DoneMs(), c->SourceMs());
         return stopSignal_;
     }
 
@@ -418,8 +534,9 @@ private:
     }
     bool Finished() const
     {
-        return std::all_of(children_.begin(), children_.end(),
-                           [](const auto& c) { return c->exited && c->proc.stderrFd < 0; });
+        return std::all_of(children_.begin(), children_.end(), [](const auto& c) {
+            return c->exited && c->proc.stderrFd < 0 && c->progressFd < 0;
+        });
     }
 
     void ReadSignals()
@@ -511,6 +628,32 @@ private:
                 CloseFd(c.proc.stderrFd);
             return;
         }
+    }
+
+    void ReadProgress(Running& c)
+    {
+        // Whatever the log holds was written before this progress: the source's length.
+        if (c.proc.stderrFd >= 0)
+            ReadLog(c);
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(c.progressFd, buf, sizeof buf);
+            if (n > 0) {
+                c.progress.Feed(buf, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 || (n < 0 && errno != EAGAIN))
+                CloseFd(c.progressFd);
+            break;
+        }
+        if (!c.report || !c.progress.TakeNews())
+            return;
+        if (c.progress.Ended())
+            c.report->Finish(c.progress.DoneMs(), c.SourceMs());
+        else
+            c.report->Offer(c.progress.DoneMs(), c.SourceMs());
     }
 
     void ReadPcm()
@@ -914,16 +1057,34 @@ int RunEngine(const std::vector<std::string>& args)
     AmrPump pump;
     Running* muxer = nullptr;
     Running* decoder = nullptr;
-    std::vector<FdMapping> muxerFds = {{output.fd, Plan::kOutputFd}};
+    ProgressReport report(log);
+    int progress[2];
+    if (::pipe2(progress, O_CLOEXEC) != 0) {
+        output.Remove();
+        return fail(kExitFailed, std::string("cannot create pipes: ") + std::strerror(errno));
+    }
+    std::vector<FdMapping> muxerFds = {{output.fd, Plan::kOutputFd}, {progress[1], Plan::kProgressFd}};
+    // The muxer holds the write end; the engine's copy would keep the pipe open for ever.
+    const auto startMuxer = [&](ChildProcess& mux) {
+        const bool started = mux.Start(ffmpeg, plan.main, muxerFds, -1, error);
+        ::close(progress[1]);
+        if (!started)
+            ::close(progress[0]);
+        return started;
+    };
 
     if (plan.kind == Plan::Kind::Amr && !plan.audioDecoder.empty()) {
         int pcm[2], amr[2];
         if (::pipe2(pcm, O_CLOEXEC) != 0 || ::pipe2(amr, O_CLOEXEC) != 0) {
+            ::close(progress[0]);
+            ::close(progress[1]);
             output.Remove();
             return fail(kExitFailed, std::string("cannot create pipes: ") + std::strerror(errno));
         }
         pump.encoder = std::make_unique<AmrEncoder>(plan.amrMode);
         if (!pump.encoder->ok()) {
+            ::close(progress[0]);
+            ::close(progress[1]);
             output.Remove();
             return fail(kExitFailed, "cannot start the AMR-NB encoder");
         }
@@ -935,6 +1096,8 @@ int RunEngine(const std::vector<std::string>& args)
             ::close(pcm[0]);
             ::close(amr[0]);
             ::close(amr[1]);
+            ::close(progress[0]);
+            ::close(progress[1]);
             output.Remove();
             return fail(kExitNoFfmpeg, error);
         }
@@ -944,7 +1107,7 @@ int RunEngine(const std::vector<std::string>& args)
         muxerFds.push_back({amr[0], Plan::kAmrFd});
         log.Line("run: " + JoinForLog(ffmpeg, plan.main));
         ChildProcess mux;
-        const bool muxStarted = mux.Start(ffmpeg, plan.main, muxerFds, -1, error);
+        const bool muxStarted = startMuxer(mux);
         ::close(amr[0]);
         if (!muxStarted) {
             CloseFd(pump.pcmFd);
@@ -954,16 +1117,16 @@ int RunEngine(const std::vector<std::string>& args)
             output.Remove();
             return fail(kExitNoFfmpeg, error);
         }
-        muxer = &sup.Add(mux, "ffmpeg", true);
+        muxer = &sup.Add(mux, "ffmpeg", true, progress[0], &report);
         sup.SetPump(&pump, decoder, muxer);
     } else {
         log.Line("run: " + JoinForLog(ffmpeg, plan.main));
         ChildProcess mux;
-        if (!mux.Start(ffmpeg, plan.main, muxerFds, -1, error)) {
+        if (!startMuxer(mux)) {
             output.Remove();
             return fail(kExitNoFfmpeg, error);
         }
-        muxer = &sup.Add(mux, "ffmpeg", true);
+        muxer = &sup.Add(mux, "ffmpeg", true, progress[0], &report);
     }
 
     if (const int sig = sup.Run())

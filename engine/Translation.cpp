@@ -677,6 +677,9 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
 
     if (!HasOption(out, {"abort_on"}))
         args.insert(args.end(), {"-abort_on", "empty_output"});
+    // Machine-readable progress on a descriptor of its own: unlike the stats lines on
+    // standard error it comes whatever -loglevel or -nostats the arguments hold.
+    args.insert(args.end(), {"-progress", "pipe:" + std::to_string(Plan::kProgressFd)});
     args.push_back(outputArgument);
     (void)error;
     return true;

@@ -43,6 +43,7 @@ struct Plan {
     int amrMode = 7;                     // opencore-amrnb mode
     static constexpr int kAmrFd = 4;     // descriptor on which `main` reads the AMR stream
     static constexpr int kOutputFd = 3;  // descriptor of the claimed output file
+    static constexpr int kProgressFd = 5;  // `main` writes ffmpeg's -progress blocks here
 
     // One line per change made to the given arguments, for the log.
     std::vector<std::string> notes;
