@@ -49,8 +49,9 @@ struct Plan {
     std::vector<std::string> notes;
 };
 
-// Whether the translation needs MediaFacts of the inputs (AMR audio, the raw DV muxer
-// and any output that may take pictures depend on which streams the inputs have).
+// Whether the translation needs MediaFacts of the inputs: AMR audio (which input has
+// sound, which pictures) and the raw DV muxer (a picture is needed) do. Cover art needs
+// none: the main run hides attached pictures from ffmpeg's own stream choice.
 bool NeedsProbe(const CommandLine& cmd);
 
 // Why the command line would make ffmpeg write a file besides the output (a statistics
