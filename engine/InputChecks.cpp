@@ -60,7 +60,10 @@ Ending ProbeInputs(const Ffmpeg& ffmpeg, const CommandLine& cmd, std::vector<Med
         if (!f.opened) {
             if (const std::string broken = ffmpeg.Broken(); !broken.empty())
                 return Ending::Failed(kExitNoFfmpeg, broken);
-            return Ending::Failed(kExitFailed, "cannot read input " + cmd.inputs[i].path + ": " + f.error);
+            // ffmpeg names the file itself ("file:PATH: reason"); the path is said once.
+            const std::string named = InputArgument(cmd.inputs[i]) + ": ";
+            const std::string why = f.error.compare(0, named.size(), named) == 0 ? f.error.substr(named.size()) : f.error;
+            return Ending::Failed(kExitFailed, "cannot read input " + cmd.inputs[i].path + ": " + why);
         }
         facts.push_back(f);
     }
