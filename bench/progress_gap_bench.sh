@@ -18,11 +18,12 @@ export XDG_DATA_HOME="$work/data" HOME="$work"
 mkdir -p "$XDG_DATA_HOME/Brevonix Clipforge" "$work/src"
 ln -s "$build/engine/cfengine" "$XDG_DATA_HOME/Brevonix Clipforge/cfengine"
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
-# A busy 640x360 video, a song, and a small phone-sized clip with a different container.
-ff -f lavfi -i "testsrc2=size=640x360:rate=25:duration=20" -f lavfi -i "sine=frequency=440:duration=20" \
+# A busy 720p video, a song, and a noisy clip in another container; long enough that
+# each conversion takes some seconds, as the files people convert do.
+ff -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=60" -f lavfi -i "sine=frequency=440:duration=60" \
    -c:v libx264 -preset veryfast -c:a aac -pix_fmt yuv420p "$work/src/video.mp4"
-ff -f lavfi -i "sine=frequency=330:duration=60" -c:a libmp3lame -b:a 192k "$work/src/song.mp3"
-ff -f lavfi -i "mandelbrot=size=320x240:rate=15" -f lavfi -i "anoisesrc=duration=30:amplitude=0.1" -t 30 \
+ff -f lavfi -i "sine=frequency=330:duration=600" -c:a libmp3lame -b:a 192k "$work/src/song.mp3"
+ff -f lavfi -i "mandelbrot=size=640x480:rate=25" -f lavfi -i "anoisesrc=duration=60:amplitude=0.1" -t 60 \
    -c:v mpeg4 -q:v 4 -c:a libmp3lame "$work/src/clip.avi"
 
 presets=(0 13 17 23 50 57 61 73 82 92)

@@ -712,7 +712,8 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
         args.insert(args.end(), {"-abort_on", "empty_output"});
     // Machine-readable progress on a descriptor of its own: unlike the stats lines on
     // standard error it comes whatever -loglevel or -nostats the arguments hold.
-    args.insert(args.end(), {"-progress", "pipe:" + std::to_string(Plan::kProgressFd)});
+    // Reported as often as the engine passes it on, so the caller's figures lag little.
+    args.insert(args.end(), {"-progress", "pipe:" + std::to_string(Plan::kProgressFd), "-stats_period", "0.25"});
     args.push_back(outputArgument);
     return true;
 }
