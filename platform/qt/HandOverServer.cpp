@@ -78,7 +78,6 @@ bool HandOverServer::Listen(const QString& path)
     }
     server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    server->setMaxPendingConnections(kMaxConnections);
     if (!server->listen(path)) {
         server.reset();
         return false;
