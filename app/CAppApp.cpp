@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +116,7 @@ bool CAppApp::InitInstance()
         message.paths = files;
         message.activationToken = activationToken;
         if (!platform::HandOverClient::Send(socket, message) && !files.empty())
-            std::fprintf(stderr, "clipforge: the running copy could not be reached; its list is unchanged\n");
+            std::fprintf(stderr, "clipforge: the running copy could not be reached; the files were not added\n");
         instance.ActivateWindow(app::kMainWindowTitle);
         return false;
     }

@@ -5,7 +5,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QVariantMap>
 #include <atomic>
 

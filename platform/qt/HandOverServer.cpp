@@ -26,6 +26,7 @@ bool IsSameUser(QLocalSocket& socket)
 
 // One connection: its bytes so far and its deadline. Ends exactly once.
 class Connection : public QObject {
+    Q_OBJECT
 public:
     Connection(QLocalSocket* socket, QObject* parent) : QObject(parent), socket(socket)
     {
@@ -182,3 +183,5 @@ void HandOverServer::Read(QLocalSocket* socket)
 }
 
 }  // namespace platform
+
+#include "HandOverServer.moc"
