@@ -119,6 +119,7 @@ public:
                              std::lock_guard<std::mutex> guard(lock);
                              doneSeconds = done;
                              totalSeconds = total;
+                             reportedAt = std::chrono::steady_clock::now();
                          }, Qt::DirectConnection);
         QObject::connect(&runner, &CEngineRunner::JobStarted, &runner,
                          [this](int, const QString& output) {
@@ -150,12 +151,13 @@ public:
         return ended ? std::make_unique<EngineJob>(*ended) : nullptr;
     }
 
-    // How far the engine got; the output path it writes.
-    void Read(double& done, double& total, std::string& output)
+    // How far the engine got, and when it said so; the output path it writes.
+    void Read(double& done, double& total, std::chrono::steady_clock::time_point& at, std::string& output)
     {
         std::lock_guard<std::mutex> guard(lock);
         done = doneSeconds;
         total = totalSeconds;
+        at = reportedAt;
         output = outputPath;
     }
 
@@ -164,6 +166,7 @@ private:
     std::condition_variable changed;
     double doneSeconds = -1;
     double totalSeconds = 0;
+    std::chrono::steady_clock::time_point reportedAt;
     std::string outputPath;
     std::unique_ptr<EngineJob> ended;
 };
@@ -253,9 +256,11 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
         std::unique_ptr<EngineJob> ended;
         while (!(ended = events.WaitForEnd(started + std::chrono::seconds(progress.elapsedSeconds + 1)))) {
             double done, length;
+            std::chrono::steady_clock::time_point at;
             std::string output;
-            events.Read(done, length, output);
-            progress.Media(done, length > 0 ? length : source.durationSeconds);
+            events.Read(done, length, at, output);
+            progress.Media(done, length > 0 ? length : source.durationSeconds,
+                           std::chrono::duration<double>(at - started).count());
             progress.Tick(estimate, FileSizeOf(output));
             terminal.Progress(name, figures());
         }

@@ -187,6 +187,7 @@ void CConvertingProgressDialog::StartNextJob()
     }
     ++nextJob;
     tickTimer.start();
+    jobClock.start();
     progress = JobProgress();
     runningOutput.clear();
     SetStatus(nextJob - 1, kConverting);
@@ -204,7 +205,7 @@ void CConvertingProgressDialog::OnJobProgress(int index, double doneSeconds, dou
     if (index != nextJob - 1 || closed)
         return;
     const double length = totalSeconds > 0 ? totalSeconds : batch.jobs[static_cast<size_t>(index)].durationSeconds;
-    progress.Media(doneSeconds, length);
+    progress.Media(doneSeconds, length, static_cast<double>(jobClock.elapsed()) / 1000.0);
     UpdateProgress();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -117,4 +118,5 @@ private:
     bool closed = false;
     QTimer startTimer;
     QTimer tickTimer;
+    QElapsedTimer jobClock;  // since the running job's start
 };
