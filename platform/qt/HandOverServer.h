@@ -40,6 +40,8 @@ public:
     bool Listen(const QString& path);
     void Close();
     bool IsListening() const;
+    // Connections being served now.
+    int OpenConnections() const { return open; }
     // How long a connection may take to deliver its message (tests shorten it).
     void SetDeadline(int milliseconds) { deadlineMs = milliseconds; }
 

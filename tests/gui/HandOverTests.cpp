@@ -194,13 +194,17 @@ TEST_F(HandOverTest, ConnectionsBeyondTheLimitAreRefusedAtOnce)
     std::vector<std::unique_ptr<RawPeer>> idle;
     for (int i = 0; i < HandOverServer::kMaxConnections; ++i)
         idle.push_back(std::make_unique<RawPeer>(path));
+    ASSERT_TRUE(WaitFor([&] { return server.OpenConnections() == HandOverServer::kMaxConnections; }));
     RawPeer extra(path);
     ASSERT_TRUE(extra.connected);
     std::string answer;
     ASSERT_TRUE(WaitFor([&] { return extra.Closed(answer); }));
     for (auto& peer : idle)
         EXPECT_FALSE(peer->Closed(answer));
+    EXPECT_EQ(server.OpenConnections(), HandOverServer::kMaxConnections);
+    // Once they have gone, their places are free again.
     idle.clear();
+    ASSERT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }));
     HandOverMessage good;
     good.paths = {"/b.mp4"};
     EXPECT_TRUE(SendTurningTheLoop(QString::fromStdString(path), good));
