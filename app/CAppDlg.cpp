@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <iostream>
 #include <sys/stat.h>
+#include <utility>
 
 #include "app/CHtmlCtrl.h"
 #include "controls/CButtonST.h"
@@ -301,12 +302,13 @@ void CAppDlg::FinishLoading()
 
 void CAppDlg::AddSource(const std::string& path, const sources::ProbeFacts& facts)
 {
+    MediaFile source = sources::SourceRecord(path, facts);
     const int row = sourceListView->rowCount();
     sourceListView->insertRow(row);
     sourceListView->setItem(row, 0, new QTableWidgetItem(Local(path)));
     sourceListView->setItem(row, 1, new QTableWidgetItem(Local(facts.durationText)));
-    sourceListView->setItem(row, 2, new QTableWidgetItem(Local(FormatByteSize(profile.EstimateOutputSize(facts.durationSeconds)))));
-    sources.push_back(sources::SourceRecord(path, facts));
+    sourceListView->setItem(row, 2, new QTableWidgetItem(Local(FormatByteSize(profile.EstimateOutputSize(source)))));
+    sources.push_back(std::move(source));
 }
 
 void CAppDlg::RemoveSelectedFiles()
@@ -399,7 +401,7 @@ void CAppDlg::UpdateProfileDisplay()
 {
     formatButton->setText(Local(profile.GetPresetName()));
     for (std::size_t k = 0; k < sources.size(); ++k) {
-        const std::string size = FormatByteSize(profile.EstimateOutputSize(sources[k].durationSeconds));
+        const std::string size = FormatByteSize(profile.EstimateOutputSize(sources[k]));
         sourceListView->setItem(static_cast<int>(k), 2, new QTableWidgetItem(Local(size)));
     }
 }

@@ -1,6 +1,8 @@
 // Benchmark harness (not a test): converts the files named after the output folder
 // through the progress window, offscreen, as the main window's Convert would, answering
 // No to the closing question. Prints the seconds from the window's opening to its end.
+// With CLIPFORGE_HARNESS_ON_SCREEN=1 the window and its boxes show on the display, for
+// looking at them.
 // Usage: convert_harness PRESET OUTPUT_FOLDER FILE...
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 #include "conversion/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
 #include "platform/Messages.h"
+#include "platform/qt/QtMessages.h"
 #include "platform/Shell.h"
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaInfoBinding.h"
@@ -33,9 +36,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: convert_harness PRESET OUTPUT_FOLDER FILE...\n");
         return 2;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const bool onScreen = qEnvironmentVariableIntValue("CLIPFORGE_HARNESS_ON_SCREEN") == 1;
+    if (!onScreen)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
-    platform::StderrMessages messages;  // answers No to every question
+    platform::StderrMessages quiet;  // answers No to every question
+    platform::QtMessages boxes(nullptr, "Brevonix Clipforge");
+    platform::IMessages& messages = onScreen ? static_cast<platform::IMessages&>(boxes) : quiet;
     NoShell shell;
     CMediaProfile profile;
     profile.SetPreset(std::atoi(argv[1]));

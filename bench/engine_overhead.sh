@@ -69,7 +69,11 @@ for preset in "${presets[@]}"; do
 
   run_engine() { rm -f "$target"; "$engine" "${args[@]}" 2>/dev/null; }
   if [ "$ncmd" -eq 1 ]; then
-    direct=("${cmd0[@]}")
+    # Plain ffmpeg reports no progress to anyone: the engine's -progress is its own cost.
+    direct=()
+    for ((i = 0; i < ${#cmd0[@]}; i++)); do
+      if [ "${cmd0[$i]}" = "-progress" ]; then i=$((i + 1)); else direct+=("${cmd0[$i]}"); fi
+    done
     direct[${#direct[@]}-1]="file:$ref"
     run_direct() { rm -f "$ref"; "${direct[@]}" </dev/null 2>/dev/null; }
   else

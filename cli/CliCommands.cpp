@@ -230,7 +230,7 @@ int DryRun(const Options& options, int preset)
         const std::string shown = JobCommandText(ForLine(source.sourcePath, Shown::QuotedName),
                                                  profile.BuildOptions(source),
                                                  ForLine(source.outputPath, Shown::QuotedName));
-        std::printf("%s\t%s\n", FormatByteSize(profile.EstimateOutputSize(source.durationSeconds)).c_str(),
+        std::printf("%s\t%s\n", FormatByteSize(profile.EstimateOutputSize(source)).c_str(),
                     shown.c_str());
     });
     return failures != 0 ? kExitFailed : kExitOk;

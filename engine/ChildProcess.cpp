@@ -154,4 +154,12 @@ std::string QuoteForLog(const std::string& arg)
     return q + "'";
 }
 
+std::string JoinForLog(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string line = QuoteForLog(program);
+    for (const std::string& a : args)
+        line += " " + QuoteForLog(a);
+    return line;
+}
+
 }  // namespace cfengine

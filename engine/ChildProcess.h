@@ -31,4 +31,7 @@ std::string FindFfmpeg(std::string& error);
 // Quotes an argument for a log line so that a reader can tell where it ends.
 std::string QuoteForLog(const std::string& arg);
 
+// A run as one log line: the program and its quoted arguments.
+std::string JoinForLog(const std::string& program, const std::vector<std::string>& args);
+
 }  // namespace cfengine

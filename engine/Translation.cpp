@@ -482,7 +482,7 @@ std::string InputArgument(const InputSpec& input)
 
 bool NeedsProbe(const CommandLine& cmd)
 {
-    return FactsRequired(cmd) || MayTakeCoverArt(cmd.outputOptions);
+    return FactsRequired(cmd);
 }
 
 std::string OtherFileWritten(const CommandLine& cmd)
@@ -545,15 +545,145 @@ std::vector<std::string> ReadThroughArguments(const CommandLine& cmd, const Plan
     return args;
 }
 
+namespace {
+
+bool AnyInput(const std::vector<MediaFacts>& facts, bool MediaFacts::*what)
+{
+    return std::any_of(facts.begin(), facts.end(), [what](const MediaFacts& f) { return f.*what; });
+}
+
+// The index of the first input with sound, or facts.size().
+size_t FirstWithAudio(const std::vector<MediaFacts>& facts)
+{
+    for (size_t i = 0; i < facts.size(); ++i)
+        if (facts[i].hasAudio)
+            return i;
+    return facts.size();
+}
+
+void AppendInputs(std::vector<std::string>& args, const std::vector<TranslatedInput>& inputs, bool hideCoverArt)
+{
+    for (const TranslatedInput& in : inputs) {
+        // ffmpeg's own choice of streams passes over discarded ones and would otherwise
+        // take a picture attached to a sound file (cover art) for its video. Every
+        // picture stream is discarded and those that are not attached pictures ("V")
+        // taken back, the last matching option winning: real video is chosen as ever,
+        // cover art never, and no look at the input is needed for it.
+        if (hideCoverArt)
+            args.insert(args.end(), {"-discard:v", "all", "-discard:V", "none"});
+        AppendOptions(args, in.options);
+        args.push_back("-i");
+        args.push_back(in.argument);
+    }
+}
+
+// The rules that depend on which streams the inputs hold, when the facts are known:
+// a DV stream from sound gets a black picture, an input whose only picture is cover art
+// converts as sound. Returns the number of inputs of the run.
+size_t ApplyPictureRules(std::vector<std::string>& args, std::vector<Option>& out,
+                         const std::vector<MediaFacts>& facts, std::vector<std::string>& notes)
+{
+    size_t inputCount = facts.size();
+    if (facts.empty() || AnyInput(facts, &MediaFacts::hasVideo))
+        return inputCount;
+    const bool coverArtOnly = AnyInput(facts, &MediaFacts::hasCoverArt);
+    if (WritesRawDv(out)) {
+        // A DV stream is made of pictures; audio alone gets a black one.
+        const bool ntsc = GuessStandard(out).ntsc;
+        const std::string source = ntsc ? "color=c=black:s=720x480:r=30000/1001" : "color=c=black:s=720x576:r=25";
+        args.insert(args.end(), {"-f", "lavfi", "-i", source});
+        out.push_back(Option{"shortest", false, {}});
+        notes.push_back("DV needs pictures and the input has none: black picture added");
+        if (coverArtOnly && !HasOption(out, {"map"})) {
+            // A large cover would win ffmpeg's choice over the black picture.
+            out.push_back(Option{"map", true, std::to_string(inputCount) + ":v:0"});
+            if (const size_t audio = FirstWithAudio(facts); audio < facts.size())
+                out.push_back(Option{"map", true, std::to_string(audio) + ":a:0"});
+        }
+        return inputCount + 1;
+    }
+    if (coverArtOnly && MayTakeCoverArt(out)) {
+        out.push_back(Option{"vn", false, {}});
+        notes.push_back("the input's only picture is cover art: converted as sound only");
+    }
+    return inputCount;
+}
+
+std::string AmrNote(const std::string& encoder, int mode, const std::vector<Option>& out)
+{
+    std::ostringstream note;
+    note << "-acodec " << encoder << ": AMR-NB encoded by cfengine (opencore-amrnb), " << AmrModeBitrate(mode) / 1000.0
+         << " kbit/s, 8000 Hz mono";
+    if (auto ar = LastValue(out, {"ar", "ar:a"}); ar && *ar != "8000")
+        note << ", -ar " << *ar << " -> 8000";
+    if (auto ac = LastValue(out, {"ac", "ac:a"}); ac && *ac != "1")
+        note << ", -ac " << *ac << " -> 1";
+    return note.str();
+}
+
+// The run that decodes one input's sound to 8 kHz mono samples on its standard output.
+std::vector<std::string> AmrDecoderArguments(const TranslatedInput& input, const std::vector<Option>& out)
+{
+    std::vector<std::string> dec = {"-hide_banner", "-nostdin", "-v", "error"};
+    AppendOptions(dec, input.options);
+    dec.insert(dec.end(), {"-i", input.argument});
+    for (const Option& o : out)
+        if (o.name == "ss" || o.name == "t" || o.name == "to")
+            AppendOptions(dec, {o});
+    std::string af = "aresample=async=1:first_pts=0";
+    if (auto userAf = LastValue(out, {"af", "filter:a"}))
+        af = *userAf + "," + af;
+    dec.insert(dec.end(), {"-map", "0:a:0", "-vn", "-sn", "-dn", "-af", af, "-ac", "1", "-ar", "8000", "-c:a",
+                           "pcm_s16le", "-f", "s16le", "pipe:1"});
+    return dec;
+}
+
+// AMR-NB sound: the engine encodes it from the decoder's samples and the main run
+// takes it from a pipe as one more input, beside the pictures it encodes itself.
+void PlanAmr(const std::vector<TranslatedInput>& inputs, const std::vector<Option>& out,
+             const std::vector<MediaFacts>& facts, size_t inputCount, const std::string& encoder, Plan& plan)
+{
+    plan.kind = Plan::Kind::Amr;
+    double bitrate = 12200;
+    if (auto ab = LastValue(out, {"ab", "b:a"}); ab && ParseBitrate(*ab) > 0)
+        bitrate = ParseBitrate(*ab);
+    plan.amrMode = AmrModeForBitrate(bitrate);
+    plan.notes.push_back(AmrNote(encoder, plan.amrMode, out));
+
+    std::vector<Option> videoOut;
+    for (const Option& o : out)
+        if (!IsVideoOnlyAudioOption(o))
+            videoOut.push_back(o);
+    std::vector<std::string>& args = plan.main;
+    const size_t audioInput = FirstWithAudio(facts);
+    if (audioInput == facts.size()) {
+        AppendOptions(args, videoOut);
+        args.push_back("-an");
+        plan.notes.push_back("the input has no audio: no AMR track");
+        return;
+    }
+    args.insert(args.end(), {"-f", "amr", "-i", "pipe:" + std::to_string(Plan::kAmrFd)});
+    AppendOptions(args, videoOut);
+    if (!HasOption(out, {"map"}) && !HasOption(out, {"vn"})) {
+        for (size_t i = 0; i < facts.size(); ++i)
+            if (facts[i].hasVideo) {
+                args.insert(args.end(), {"-map", std::to_string(i) + ":V:0"});
+                break;
+            }
+    }
+    args.insert(args.end(), {"-map", std::to_string(inputCount) + ":a:0", "-c:a", "copy"});
+    plan.audioDecoder = AmrDecoderArguments(inputs[audioInput], out);
+}
+
+}  // namespace
+
 bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
                const std::string& outputArgument, Plan& plan, std::string& error)
 {
     plan = Plan{};
-    for (const InputSpec& in : cmd.inputs) {
-        if (ReadsPipe(in)) {
-            error = "the engine never reads standard input or pipes; give an input file";
-            return false;
-        }
+    if (std::any_of(cmd.inputs.begin(), cmd.inputs.end(), ReadsPipe)) {
+        error = "the engine never reads standard input or pipes; give an input file";
+        return false;
     }
     if ((FactsRequired(cmd) || !facts.empty()) && facts.size() != cmd.inputs.size()) {
         error = "internal: the inputs were not probed";
@@ -565,120 +695,26 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
         inputs.push_back(TranslateInput(in, plan.notes));
     std::vector<Option> out = cmd.outputOptions;
     DropOwnedOptions(out, plan.notes);
-
     const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
     const bool amr = acodec && IsAmrEncoder(*acodec) && !HasOption(out, {"an"});
     TranslateOutput(out, amr, plan.notes);
 
     std::vector<std::string>& args = plan.main;
     args = {"-hide_banner", "-nostdin", "-y"};
-    for (const TranslatedInput& in : inputs) {
-        AppendOptions(args, in.options);
-        args.push_back("-i");
-        args.push_back(in.argument);
-    }
-
-    size_t inputCount = cmd.inputs.size();
-    const auto anyVideo = [&] {
-        return std::any_of(facts.begin(), facts.end(), [](const MediaFacts& f) { return f.hasVideo; });
-    };
-
-    const bool coverArtOnly = !facts.empty() && !anyVideo() &&
-                              std::any_of(facts.begin(), facts.end(), [](const MediaFacts& f) { return f.hasCoverArt; });
-    if (WritesRawDv(out) && !facts.empty() && !anyVideo()) {
-        // A DV stream is made of pictures; audio alone gets a black one.
-        const bool ntsc = GuessStandard(out).ntsc;
-        const std::string source = ntsc ? "color=c=black:s=720x480:r=30000/1001"
-                                         : "color=c=black:s=720x576:r=25";
-        args.insert(args.end(), {"-f", "lavfi", "-i", source});
-        out.push_back(Option{"shortest", false, {}});
-        plan.notes.push_back("DV needs pictures and the input has none: black picture added");
-        if (coverArtOnly && !HasOption(out, {"map"})) {
-            // A large cover would win ffmpeg's choice over the black picture.
-            out.push_back(Option{"map", true, std::to_string(inputCount) + ":v:0"});
-            for (size_t i = 0; i < facts.size(); ++i)
-                if (facts[i].hasAudio) {
-                    out.push_back(Option{"map", true, std::to_string(i) + ":a:0"});
-                    break;
-                }
-        }
-        ++inputCount;
-    } else if (coverArtOnly && MayTakeCoverArt(out)) {
-        // Cover art is not the source's video: the file converts as the sound it is.
-        out.push_back(Option{"vn", false, {}});
-        plan.notes.push_back("the input's only picture is cover art: converted as sound only");
-    }
-
-    if (amr) {
-        plan.kind = Plan::Kind::Amr;
-        size_t audioInput = facts.size();
-        for (size_t i = 0; i < facts.size(); ++i)
-            if (facts[i].hasAudio) {
-                audioInput = i;
-                break;
-            }
-        double bitrate = 12200;
-        if (auto ab = LastValue(out, {"ab", "b:a"})) {
-            const double v = ParseBitrate(*ab);
-            if (v > 0)
-                bitrate = v;
-        }
-        plan.amrMode = AmrModeForBitrate(bitrate);
-        std::ostringstream note;
-        note << "-acodec " << *acodec << ": AMR-NB encoded by cfengine (opencore-amrnb), "
-             << AmrModeBitrate(plan.amrMode) / 1000.0 << " kbit/s, 8000 Hz mono";
-        if (auto ar = LastValue(out, {"ar", "ar:a"}); ar && *ar != "8000")
-            note << ", -ar " << *ar << " -> 8000";
-        if (auto ac = LastValue(out, {"ac", "ac:a"}); ac && *ac != "1")
-            note << ", -ac " << *ac << " -> 1";
-        plan.notes.push_back(note.str());
-
-        std::vector<Option> videoOut;
-        std::vector<Option> timing;
-        for (const Option& o : out) {
-            if (!IsVideoOnlyAudioOption(o))
-                videoOut.push_back(o);
-            if (o.name == "ss" || o.name == "t" || o.name == "to")
-                timing.push_back(o);
-        }
-        const bool userMaps = HasOption(out, {"map"});
-
-        if (audioInput < facts.size()) {
-            const size_t amrIndex = inputCount;
-            args.insert(args.end(), {"-f", "amr", "-i", "pipe:" + std::to_string(Plan::kAmrFd)});
-            AppendOptions(args, videoOut);
-            if (!userMaps && !HasOption(out, {"vn"})) {
-                for (size_t i = 0; i < facts.size(); ++i)
-                    if (facts[i].hasVideo) {
-                        args.insert(args.end(), {"-map", std::to_string(i) + ":V:0"});
-                        break;
-                    }
-            }
-            args.insert(args.end(), {"-map", std::to_string(amrIndex) + ":a:0", "-c:a", "copy"});
-
-            std::vector<std::string>& dec = plan.audioDecoder;
-            dec = {"-hide_banner", "-nostdin", "-v", "error"};
-            AppendOptions(dec, inputs[audioInput].options);
-            dec.insert(dec.end(), {"-i", inputs[audioInput].argument});
-            AppendOptions(dec, timing);
-            std::string af = "aresample=async=1:first_pts=0";
-            if (auto userAf = LastValue(out, {"af", "filter:a"}))
-                af = *userAf + "," + af;
-            dec.insert(dec.end(), {"-map", "0:a:0", "-vn", "-sn", "-dn", "-af", af, "-ac", "1",
-                                   "-ar", "8000", "-c:a", "pcm_s16le", "-f", "s16le", "pipe:1"});
-        } else {
-            AppendOptions(args, videoOut);
-            args.push_back("-an");
-            plan.notes.push_back("the input has no audio: no AMR track");
-        }
-    } else {
+    AppendInputs(args, inputs, MayTakeCoverArt(out));
+    const size_t inputCount = facts.empty() ? inputs.size() : ApplyPictureRules(args, out, facts, plan.notes);
+    if (amr)
+        PlanAmr(inputs, out, facts, inputCount, *acodec, plan);
+    else
         AppendOptions(args, out);
-    }
 
     if (!HasOption(out, {"abort_on"}))
         args.insert(args.end(), {"-abort_on", "empty_output"});
+    // Machine-readable progress on a descriptor of its own: unlike the stats lines on
+    // standard error it comes whatever -loglevel or -nostats the arguments hold.
+    // Reported as often as the engine passes it on, so the caller's figures lag little.
+    args.insert(args.end(), {"-progress", "pipe:" + std::to_string(Plan::kProgressFd), "-stats_period", "0.25"});
     args.push_back(outputArgument);
-    (void)error;
     return true;
 }
 

@@ -43,13 +43,15 @@ struct Plan {
     int amrMode = 7;                     // opencore-amrnb mode
     static constexpr int kAmrFd = 4;     // descriptor on which `main` reads the AMR stream
     static constexpr int kOutputFd = 3;  // descriptor of the claimed output file
+    static constexpr int kProgressFd = 5;  // `main` writes ffmpeg's -progress blocks here
 
     // One line per change made to the given arguments, for the log.
     std::vector<std::string> notes;
 };
 
-// Whether the translation needs MediaFacts of the inputs (AMR audio, the raw DV muxer
-// and any output that may take pictures depend on which streams the inputs have).
+// Whether the translation needs MediaFacts of the inputs: AMR audio (which input has
+// sound, which pictures) and the raw DV muxer (a picture is needed) do. Cover art needs
+// none: the main run hides attached pictures from ffmpeg's own stream choice.
 bool NeedsProbe(const CommandLine& cmd);
 
 // Why the command line would make ffmpeg write a file besides the output (a statistics

@@ -13,6 +13,46 @@ bool InCatalogue(int32_t index)
     return static_cast<uint32_t>(index) < static_cast<uint32_t>(profiles::kPresetCount);
 }
 
+// A byte count through single precision, as the list has always shown it.
+int64_t ByteCount(double bytes)
+{
+    const float rounded = static_cast<float>(bytes);
+    // A nonsense duration must not turn into undefined behaviour.
+    if (!(rounded == rounded))
+        return 0;
+    if (rounded >= 9.2e18f)
+        return std::numeric_limits<int64_t>::max();
+    if (rounded <= -9.2e18f)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(rounded);
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Bits per sample of an uncompressed PCM encoder ("pcm_s16le" 16, "pcm_u8" 8, A-law and
+// mu-law 8); 0 for every other encoder.
+int PcmBits(const std::string& codec)
+{
+    if (codec.compare(0, 4, "pcm_") != 0)
+        return 0;
+    int bits = 0;
+    for (size_t i = 4; i < codec.size(); ++i) {
+        if (codec[i] >= '0' && codec[i] <= '9')
+            bits = bits * 10 + (codec[i] - '0');
+        else if (bits > 0)
+            break;
+    }
+    return bits > 0 ? bits : 8;
+}
+
+// DV25 frames have one size whatever the picture: 120000 bytes at 30000/1001 frames/s
+// (NTSC), 144000 bytes at 25 frames/s (PAL).
+constexpr double kNtscDvBytesPerSecond = 120000.0 * 30000.0 / 1001.0;
+constexpr double kPalDvBytesPerSecond = 144000.0 * 25.0;
+
 }  // namespace
 
 CMediaProfile::CMediaProfile()
@@ -68,15 +108,41 @@ int64_t CMediaProfile::EstimateOutputSize(float durationSeconds) const
 {
     double bytes = (static_cast<double>(videoBitrate) + static_cast<double>(audioBitrate));
     bytes = bytes * 1.1 * static_cast<double>(durationSeconds) * 0.125;
-    const float rounded = static_cast<float>(bytes);
-    // A nonsense duration must not turn into undefined behaviour.
-    if (!(rounded == rounded))
-        return 0;
-    if (rounded >= 9.2e18f)
-        return std::numeric_limits<int64_t>::max();
-    if (rounded <= -9.2e18f)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(rounded);
+    return ByteCount(bytes);
+}
+
+int64_t CMediaProfile::EstimateOutputSize(const MediaFile& source) const
+{
+    // A plain DV stream (the DV targets) is made of pictures: the engine gives a sound-only
+    // source a black one, and the sound rides inside the frames.
+    const bool plainDv = format == "dv" || EndsWith(targetOptions, "-dv ");
+    const bool dvFrames = plainDv || videoCodec == "dvvideo";
+    const bool pal = targetOptions.find("pal-") != std::string::npos || height == 576;
+    const int pcmBits = plainDv ? 0 : PcmBits(audioCodec);
+    const bool pcm = pcmBits > 0 && sampleRate != 0 && channels > 0;
+
+    // Bitrates follow the bitrate formula; fixed rates are exact bytes per second (the
+    // 1.1 allowance is for encoders that overshoot their bitrate).
+    double bitrate = 0.0;
+    double fixedBytesPerSecond = 0.0;
+    if (source.hasVideo || plainDv) {
+        if (dvFrames)
+            fixedBytesPerSecond += pal ? kPalDvBytesPerSecond : kNtscDvBytesPerSecond;
+        else
+            bitrate += static_cast<double>(videoBitrate);
+    }
+    if (pcm)
+        fixedBytesPerSecond += static_cast<double>(sampleRate) * channels * pcmBits / 8.0;
+    else if (!plainDv)
+        bitrate += static_cast<double>(audioBitrate);
+
+    const double seconds = static_cast<double>(source.durationSeconds);
+    double bytes = bitrate * 1.1 * seconds * 0.125;
+    // Added only when there is one, so that every other preset gives the length-only
+    // figure exactly, infinite lengths included.
+    if (fixedBytesPerSecond > 0.0)
+        bytes += fixedBytesPerSecond * seconds;
+    return ByteCount(bytes);
 }
 
 bool CMediaProfile::IsWide(const MediaFile& source)
@@ -164,9 +230,4 @@ std::string CMediaProfile::BuildOptions(const MediaFile& source) const
     options += SampleRateOption();
     options += ChannelsOption();
     return options;
-}
-
-int64_t CMediaProfile::EstimateOutputSize(const MediaFile& source) const
-{
-    return EstimateOutputSize(source.durationSeconds);
 }

@@ -16,7 +16,12 @@ public:
     void SetPreset(int32_t index);
     std::string GetPresetName() const;
     std::string GetExtension() const;
+    // The bitrate estimate for a length alone: (video + audio bit/s) x 1.1 x seconds / 8.
     int64_t EstimateOutputSize(float durationSeconds) const;
+    // The estimate for one probed source: a source without video gets no video bitrate
+    // (except on a plain DV stream, which always carries pictures), and formats of a fixed
+    // rate (DV frames, uncompressed PCM sound) count that rate instead of the bitrate.
+    // Everything else is the length-only estimate, to the byte.
     int64_t EstimateOutputSize(const MediaFile& source) const;
 
     // Engine option text for one source: empty, or options that each end in one blank.

@@ -10,6 +10,8 @@ struct MediaFile {
 
     int32_t width = 0;
     int32_t height = 0;
+    // The file holds a moving picture; cover art attached to a song is not one.
+    bool hasVideo = false;
     float durationSeconds = 0.0f;
     std::string sourcePath;
     std::string outputPath;

@@ -30,6 +30,7 @@ using MediaInfoGetFn = const wchar_t* (*)(void*, int streamKind, size_t streamNu
                                           const wchar_t* parameter, int infoKind, int searchKind);
 using MediaInfoCloseFn = void (*)(void*);
 
+constexpr int kStreamGeneral = 0;
 constexpr int kStreamVideo = 1;
 constexpr int kStreamAudio = 2;
 constexpr int kInfoText = 1;
@@ -191,6 +192,10 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     std::string durationText = ask(kStreamVideo, L"Duration/String3");
     const std::string widthText = ask(kStreamVideo, L"Width");
     const std::string heightText = ask(kStreamVideo, L"Height");
+    // Counted apart from the frame size, which the library may not find in a video
+    // stream. A song's cover (ID3 picture, MP4 cover, FLAC picture, Matroska attachment)
+    // is listed as an image or as "Cover", not as a video stream.
+    const std::string videoCountText = ask(kStreamGeneral, L"VideoCount");
 
     // Audio-only sources have no video stream to answer; their duration comes from audio.
     if (widthText.empty() || heightText.empty() || durationText.empty()) {
@@ -202,6 +207,7 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     facts.durationText = CutAtLastFullStop(durationText);
     facts.width = ParseLeadingInt(widthText);
     facts.height = ParseLeadingInt(heightText);
+    facts.hasVideo = ParseLeadingInt(videoCountText) > 0;
     const int32_t milliseconds = ParseLeadingInt(millisecondsText);
     facts.durationSeconds = static_cast<float>(static_cast<double>(milliseconds) / 1000.0);
 
@@ -240,6 +246,7 @@ MediaFile SourceRecord(const std::string& path, const ProbeFacts& facts)
     MediaFile file;
     file.width = facts.width;
     file.height = facts.height;
+    file.hasVideo = facts.hasVideo;
     file.durationSeconds = facts.durationSeconds;
     file.sourcePath = path;
     return file;

@@ -15,6 +15,7 @@ namespace sources {
 struct ProbeFacts {
     int32_t width = 0;
     int32_t height = 0;
+    bool hasVideo = false;
     float durationSeconds = 0.0f;
     std::string durationText;  // hh:mm:ss, cut at the last full stop
 };

@@ -9,6 +9,7 @@
 #include "conversion/TimeSizeText.h"
 #include "core/CatalogueTable.h"
 #include "profiles/CMediaProfile.h"
+#include "sources/MediaFile.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -45,12 +46,13 @@ struct Shape {
     const char* file;
     const char* title;
     bool wide;
+    bool video;
 };
 const Shape kShapes[] = {
-    {"wide.mp4", "wide", true},
-    {"four three.mkv", "four three", false},
-    {"fourteen.avi", "fourteen", false},
-    {"sound.wav", "sound", false},
+    {"wide.mp4", "wide", true, true},
+    {"four three.mkv", "four three", false, true},
+    {"fourteen.avi", "fourteen", false, true},
+    {"sound.wav", "sound", false, false},
 };
 
 }  // namespace
@@ -111,8 +113,11 @@ TEST_F(CliTest, DryRunGivesTheEngineRunOfEveryPresetAndShape)
         CMediaProfile profile;
         profile.SetPreset(row.index);
         for (size_t i = 0; i < files.size(); ++i) {
-            const float seconds = std::stof(SplitTabs(probed[i])[4]);
-            const std::string expected = FormatByteSize(profile.EstimateOutputSize(seconds)) + "\t-i \"" + files[i] +
+            // The estimate of the source as probed: the sound file has no video.
+            MediaFile source;
+            source.durationSeconds = std::stof(SplitTabs(probed[i])[4]);
+            source.hasVideo = kShapes[i].video;
+            const std::string expected = FormatByteSize(profile.EstimateOutputSize(source)) + "\t-i \"" + files[i] +
                                          "\" " + ExpectedOptions(row, kShapes[i].wide) + "\"" + out.path() + "/" +
                                          kShapes[i].title + row.extension + "\"";
             EXPECT_EQ(lines[i], expected);

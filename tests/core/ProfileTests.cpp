@@ -282,3 +282,94 @@ TEST(Estimate, RoundsThroughSinglePrecision)
     EXPECT_LE(std::fabs(static_cast<double>(estimate) - exact), 256.0);
     EXPECT_NE(estimate, static_cast<int64_t>(exact));
 }
+
+namespace {
+
+MediaFile Probed(bool video, float seconds)
+{
+    MediaFile source = video ? Source(640, 480) : Source(0, 0);
+    source.hasVideo = video;
+    source.durationSeconds = seconds;
+    return source;
+}
+
+}  // namespace
+
+// Ten seconds of a video or of a song (no video stream) with each kind of preset.
+// Bitrate presets: (video + audio bit/s) x 1.1 x 10 / 8, the video part only for a
+// video. Uncompressed PCM: Hz x channels x 2 bytes. DV25: 120000 bytes x 30000/1001
+// frames/s (NTSC) or 144000 x 25 (PAL), pictures even for a song on a plain DV stream,
+// with the AVI's PCM track beside them.
+TEST(SourceEstimate, FollowsWhatTheSourceHoldsAndFixedRates)
+{
+    enum Kind { Video, Song };
+    struct Case {
+        int preset;
+        Kind kind;
+        int64_t expected;
+        bool specified;  // the length-only estimate, to the byte
+    };
+    const Case cases[] = {
+        {73, Video, 1369500, true},    // MPEG-4 Video: 996000 bit/s
+        {73, Song, 132000, false},     // its 96000 bit/s of sound only
+        {0, Video, 1782000, true},     // iPod MPEG-4
+        {0, Song, 132000, false},
+        {19, Video, 236775, true},     // 3GP: H.263 and AMR
+        {19, Song, 16775, false},      // 12200 bit/s of AMR
+        {50, Video, 8866000, true},    // DVD NTSC
+        {50, Song, 616000, false},
+        {57, Video, 8690000, true},    // MKV HD
+        {82, Video, 264000, true},     // MP3
+        {82, Song, 264000, true},
+        {85, Video, 1764000, false},   // WAV: 44100 Hz stereo
+        {85, Song, 1764000, false},
+        {17, Song, 1764000, false},    // Nokia WAV
+        {77, Song, 1920000, false},    // AIFF: 48000 Hz stereo
+        {84, Video, 1920000, false},   // SUN AU
+        {91, Video, 35964036, false},  // Apple DV NTSC (single precision of 35964035.96)
+        {91, Song, 35964036, false},
+        {92, Video, 36000000, false},  // Apple DV PAL
+        {92, Song, 36000000, false},
+        {93, Video, 37884036, false},  // DV AVI NTSC: frames and 192000 bytes/s of PCM
+        {93, Song, 1920000, false},    // sound only
+        {94, Video, 37920000, false},  // DV AVI PAL
+        {94, Song, 1920000, false},
+    };
+    CMediaProfile profile;
+    for (const Case& c : cases) {
+        profile.SetPreset(c.preset);
+        SCOPED_TRACE(profile.GetPresetName() + (c.kind == Video ? ", video" : ", song"));
+        const MediaFile source = Probed(c.kind == Video, 10.0f);
+        EXPECT_EQ(profile.EstimateOutputSize(source), c.expected);
+        if (c.specified)
+            EXPECT_EQ(profile.EstimateOutputSize(source), profile.EstimateOutputSize(10.0f));
+        else
+            EXPECT_NE(profile.EstimateOutputSize(source), profile.EstimateOutputSize(10.0f));
+        EXPECT_EQ(profile.EstimateOutputSize(Probed(c.kind == Video, 0.0f)), 0);
+    }
+}
+
+// A video on a preset of neither fixed rate gets exactly the length-only estimate, also
+// where single precision rounds it and for lengths that make no sense; so does a song on
+// a sound-only preset.
+TEST(SourceEstimate, BitratePresetsKeepTheLengthEstimateToTheByte)
+{
+    const float durations[] = {0.0f, 0.001f, 1.5f, 59.94f, 7200.37f, 3.0e9f, -4.0f,
+                               INFINITY, -INFINITY, NAN};
+    CMediaProfile profile;
+    for (int preset : {0, 6, 12, 19, 43, 51, 52, 55, 56, 59, 60, 66, 72, 88, 99, 116, 123}) {
+        profile.SetPreset(preset);
+        for (float seconds : durations) {
+            SCOPED_TRACE(profile.GetPresetName() + ", " + std::to_string(seconds) + " s");
+            EXPECT_EQ(profile.EstimateOutputSize(Probed(true, seconds)), profile.EstimateOutputSize(seconds));
+        }
+    }
+    for (int preset : {5, 14, 15, 46, 75, 76, 78, 79, 80, 81, 82, 83, 86}) {
+        profile.SetPreset(preset);
+        ASSERT_EQ(profile.audioOnly, 1) << preset;
+        for (float seconds : durations) {
+            SCOPED_TRACE(profile.GetPresetName() + ", " + std::to_string(seconds) + " s");
+            EXPECT_EQ(profile.EstimateOutputSize(Probed(false, seconds)), profile.EstimateOutputSize(seconds));
+        }
+    }
+}

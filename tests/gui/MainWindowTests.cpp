@@ -20,6 +20,7 @@
 #include "controls/CProgressListCtrl.h"
 #include "conversion/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
+#include "conversion/TimeSizeText.h"
 #include "controls/CImageButton.h"
 #include "preview/VideoArea.h"
 #include "core/CatalogueTable.h"
@@ -440,6 +441,23 @@ TEST_F(MainWindowTest, PresetChoiceRefreshesEveryEstimate)
     EXPECT_EQ(after[0], "1.5 MB");  // 192000 bit/s for 60 seconds
     EXPECT_NE(after[0], before[0]);
     EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("MP3 (.mp3)"));
+
+    // The song has no video: its row counts the sound alone, from the start.
+    const std::vector<MediaFile>& listed = window->Sources();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_FALSE(listed[0].hasVideo);
+    EXPECT_TRUE(listed[1].hasVideo);
+    CMediaProfile first;
+    EXPECT_EQ(before[0], FormatByteSize(first.EstimateOutputSize(listed[0])));
+    EXPECT_NE(before[0], FormatByteSize(first.EstimateOutputSize(listed[0].durationSeconds)));
+
+    // DV in AVI: 3600000 bytes/s of frames plus 192000 of PCM, and a song gets the PCM only.
+    int dvAvi = 0;
+    for (const SheetRow& row : CatalogueSheet())
+        if (row.name == "DV AVI PAL (.avi)")
+            dvAvi = row.command;
+    ASSERT_TRUE(window->OnFormatCommand(dvAvi));
+    EXPECT_EQ(Column(*window->SourceListView(), 2), (std::vector<std::string>{"11.0 MB", "3.6 MB"}));
 }
 
 TEST_F(MainWindowTest, DismissedMenuChangesNothing)

@@ -28,6 +28,7 @@ MediaFile Source(const std::string& path, float seconds)
     MediaFile file;
     file.width = 320;
     file.height = 240;
+    file.hasVideo = true;
     file.durationSeconds = seconds;
     file.sourcePath = path;
     return file;

@@ -153,19 +153,20 @@ TEST_F(ProbeTest, EachFileGetsItsOwnFactsThroughOneBinding)
     struct Case {
         std::string path;
         int32_t width, height;
+        bool video;
         std::string durationText;
         float seconds, tolerance;
         Report report;
     };
     const std::string missingPath = folder->filePath("no such file.mp4").toStdString();
     const std::vector<Case> cases = {
-        {videoPath, 320, 240, "00:00:02", 2.5f, 0.05f, Report::NamesFile},
-        {audioPath, 0, 0, "00:00:01", 1.5f, 0.0f, Report::NamesFile},  // 1500 ms exactly
-        {notMediaPath, 0, 0, "", 0.0f, 0.0f, Report::NamesFile},
-        {videoPath, 320, 240, "00:00:02", 2.5f, 0.05f, Report::NamesFile},
-        {missingPath, 0, 0, "", 0.0f, 0.0f, Report::Empty},
-        {oddPath, 176, 144, "00:00:01", 1.0f, 0.05f, Report::NamesFile},
-        {audioPath, 0, 0, "00:00:01", 1.5f, 0.0f, Report::NamesFile},
+        {videoPath, 320, 240, true, "00:00:02", 2.5f, 0.05f, Report::NamesFile},
+        {audioPath, 0, 0, false, "00:00:01", 1.5f, 0.0f, Report::NamesFile},  // 1500 ms exactly
+        {notMediaPath, 0, 0, false, "", 0.0f, 0.0f, Report::NamesFile},
+        {videoPath, 320, 240, true, "00:00:02", 2.5f, 0.05f, Report::NamesFile},
+        {missingPath, 0, 0, false, "", 0.0f, 0.0f, Report::Empty},
+        {oddPath, 176, 144, true, "00:00:01", 1.0f, 0.05f, Report::NamesFile},
+        {audioPath, 0, 0, false, "00:00:01", 1.5f, 0.0f, Report::NamesFile},
     };
 
     for (const char* locale : {"C", "C.UTF-8"}) {
@@ -186,6 +187,8 @@ TEST_F(ProbeTest, EachFileGetsItsOwnFactsThroughOneBinding)
             EXPECT_EQ(added[0].path, c.path);
             EXPECT_EQ(added[0].facts.width, c.width);
             EXPECT_EQ(added[0].facts.height, c.height);
+            EXPECT_EQ(added[0].facts.hasVideo, c.video);
+            EXPECT_EQ(sources::SourceRecord(c.path, added[0].facts).hasVideo, c.video);
             EXPECT_EQ(added[0].facts.durationText, c.durationText);
             EXPECT_NEAR(added[0].facts.durationSeconds, c.seconds, c.tolerance);
 
@@ -203,6 +206,61 @@ TEST_F(ProbeTest, EachFileGetsItsOwnFactsThroughOneBinding)
         binding->ReleaseMediaInfo();
         EXPECT_EQ(diagnostics.str(), "");
     }
+}
+
+// A picture attached to a song (ID3 picture, MP4 cover, FLAC picture block, Matroska
+// attachment) is no video: the engine converts such a file as sound only. A real video
+// stream counts with or without sound, and also when a cover is attached beside it.
+TEST_F(ProbeTest, CoverArtIsNotVideo)
+{
+    const std::string root = folder->path().toStdString();
+    const std::string cover = root + "/cover.jpg";
+    auto ffmpeg = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
+        return RunProgram(arguments) == 0;
+    };
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=600x600:rate=1:duration=1", "-frames:v", "1", cover}));
+    const std::vector<std::string> tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2"};
+
+    struct Case {
+        std::string file;
+        std::vector<std::string> arguments;  // after the tone input
+        bool video;
+    };
+    const std::vector<Case> cases = {
+        {"song.mp3", {"-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "mjpeg",
+                      "-disposition:v", "attached_pic"}, false},
+        {"song.m4a", {"-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "aac", "-c:v", "mjpeg",
+                      "-disposition:v", "attached_pic"}, false},
+        {"song.flac", {"-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "flac", "-c:v", "mjpeg",
+                       "-disposition:v", "attached_pic"}, false},
+        {"song.mka", {"-c:a", "libmp3lame", "-attach", cover, "-metadata:s:t", "mimetype=image/jpeg",
+                      "-metadata:s:t", "filename=cover.jpg"}, false},
+        {"plain song.mp3", {"-c:a", "libmp3lame"}, false},
+        {"silent.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-map", "1:v",
+                        "-c:v", "mpeg4"}, true},
+        {"video with cover.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-i", cover,
+                                  "-map", "1:v", "-map", "0:a", "-map", "2:v", "-c:v:0", "mpeg4", "-c:v:1", "mjpeg",
+                                  "-disposition:v:1", "attached_pic", "-c:a", "aac"}, true},
+    };
+
+    auto binding = MakeBinding("libmediainfo.so.0", nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = root + "/" + c.file;
+        std::vector<std::string> arguments = tone;
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.push_back(path);
+        ASSERT_TRUE(ffmpeg(arguments));
+
+        added.clear();
+        EXPECT_TRUE(binding->ProbeSource(path, Recorder()));
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].facts.hasVideo, c.video);
+        EXPECT_NEAR(added[0].facts.durationSeconds, 2.0f, 0.1f);
+    }
+    binding->ReleaseMediaInfo();
+    EXPECT_TRUE(messages.Boxes().empty());
 }
 
 // Without a usable library every probe fails on its own and says so again: three files,
