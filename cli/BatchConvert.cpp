@@ -188,7 +188,9 @@ public:
     {
         std::unique_lock<std::mutex> guard(lock);
         changed.wait_until(guard, deadline, [&] { return !ended.empty(); });
-        return std::move(ended);
+        std::deque<std::pair<JobSlot*, EngineJob>> taken;
+        taken.swap(ended);
+        return taken;
     }
 
 private:
