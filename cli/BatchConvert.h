@@ -42,13 +42,27 @@ private:
     std::thread watcher;
 };
 
-// Converts `sources` one after the other through the engine runner, with a progress
-// line per file on standard error, a final line per file and a summary over
-// `filesGiven` files, of which `notProbed` already failed before the batch. A stop
-// aborts the running engine. An engine that cannot be started, or an ffmpeg that is
-// missing or broken, is reported once and ends the batch.
-// Returns 0 when every file converted, 1 when any failed, kExitInterrupted on a stop.
+// How a batch runs.
+struct BatchOptions {
+    int jobs = 1;  // conversions at once
+    // Each output gets the plain name (never "(1)"), and a source whose output is
+    // there already and whole is skipped (see OutputMarker).
+    bool skipExisting = false;
+    // The length of the media in a file in seconds, negative when the media library
+    // finds none; tells a whole output from a partial one. Called on the batch's thread.
+    std::function<double(const std::string& path)> mediaSeconds;
+};
+
+// Converts `sources` through up to options.jobs engine runners at once, starting them
+// in order, with progress lines per running file on standard error, a final line per
+// file and a summary over `filesGiven` files, of which `notProbed` already failed
+// before the batch. Output names are handed out in source order when each job starts,
+// so the same batch gets the same names whatever the number of jobs. A stop aborts
+// every running engine. An engine that cannot be started, or an ffmpeg that is missing
+// or broken, is reported once and ends the batch.
+// Returns 0 when every file converted (or was skipped), 1 when any failed,
+// kExitInterrupted on a stop.
 int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notProbed, const CMediaProfile& profile,
-                 const std::string& outputFolder, StopSignals& stop);
+                 const std::string& outputFolder, const BatchOptions& options, StopSignals& stop);
 
 }  // namespace cli

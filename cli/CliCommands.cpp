@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <algorithm>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,16 +38,26 @@ constexpr const char* kUsage =
     "  clipforge-cli --preset NAME|INDEX --output DIR --dry-run FILE...\n"
     "      One line per file: estimated output size, TAB, the complete engine argument\n"
     "      text of its conversion, output naming included. Nothing is written.\n"
-    "  clipforge-cli --preset NAME|INDEX --output DIR FILE...\n"
-    "      Converts the files one after the other with the preset into DIR. Each output\n"
-    "      is named after its source with the preset's extension; an existing name gets\n"
-    "      (1), (2), ... so nothing is overwritten. Standard error shows a progress line\n"
-    "      per file (percentage, elapsed and remaining time, converted and estimated\n"
-    "      size, refreshed every second), then whether the file is done or failed, with\n"
-    "      the reason, and a summary. Ctrl-C, SIGTERM or SIGHUP stops the running\n"
-    "      conversion at once; its partial output is left in DIR. Sources must be\n"
-    "      regular files; names are shown with control characters escaped (\\n, \\t,\n"
-    "      \\e, \\xNN, a backslash as \\\\, and in --dry-run a quote as \\\").\n"
+    "  clipforge-cli --preset NAME|INDEX --output DIR [--jobs N] [--skip-existing] FILE...\n"
+    "      Converts the files with the preset into DIR, in order, one at a time or N at\n"
+    "      once (--jobs 0: one per processor core). Each output is named after its\n"
+    "      source with the preset's extension; an existing name, or one an earlier file\n"
+    "      of the batch got, gets (1), (2), ... so nothing is overwritten, and the names\n"
+    "      are the same whatever N is. Standard error shows a progress line per running\n"
+    "      file (\"[i/n] name\", percentage, elapsed and remaining time, converted and\n"
+    "      estimated size, refreshed every second; on a terminal one redrawn line per\n"
+    "      running file), then whether the file is done or failed, with the reason, and a\n"
+    "      summary. Ctrl-C, SIGTERM or SIGHUP stops every running conversion at once;\n"
+    "      their partial outputs are left in DIR, playable. Sources must be regular\n"
+    "      files; names are shown with control characters escaped (\\n, \\t, \\e, \\xNN,\n"
+    "      a backslash as \\\\, and in --dry-run a quote as \\\").\n"
+    "      --skip-existing: every output gets the plain name, never (1): a file whose\n"
+    "      output is there and whole is skipped, so a run can be repeated (one file per\n"
+    "      call from GNU parallel, or after an interruption) without making copies.\n"
+    "      While an output is written, a hidden .clipforge-*.converting file beside it\n"
+    "      marks it unfinished; a partial output that an interrupted run marked so is\n"
+    "      converted again, any other file at the name is left alone and the source\n"
+    "      fails with the reason (remove the file to convert it again).\n"
     "  clipforge-cli --help\n"
     "      This text.\n"
     "\n"
@@ -56,7 +68,8 @@ constexpr const char* kUsage =
     "where the GUI finds it too. When none is there, an installed clipforge-cli copies\n"
     "the cfengine installed beside it there; one started from its build folder uses the\n"
     "engine built beside it instead.\n"
-    "Exit status: 0 done, 1 a file could not be handled, 2 bad command line or input,\n"
+    "Exit status: 0 done (files skipped by --skip-existing included), 1 a file could not\n"
+    "be handled, 2 bad command line or input,\n"
     "130 stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
 
 bool UsageError(const std::string& message)
@@ -204,7 +217,10 @@ int DryRun(const Options& options, int preset)
     // Outputs planned for earlier files count as taken, as they will exist by the time
     // a batch reaches the later files.
     std::set<std::string> planned;
-    const PathTakenFn taken = [&](const std::string& path) { return PathExists(path) || planned.count(path) > 0; };
+    // With --skip-existing every output keeps its plain name.
+    const PathTakenFn taken = [&](const std::string& path) {
+        return !options.skipExisting && (PathExists(path) || planned.count(path) > 0);
+    };
 
     const int failures = ProbeAll(options.files, [&](MediaFile source, const sources::ProbeFacts&) {
         const JobCommand command = BuildJobCommandLine(profile, folder, source, taken);
@@ -237,8 +253,24 @@ int Convert(const Options& options, int preset)
         options.files, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); }, &stop);
     if (notProbed < 0)
         return kExitFailed;
+    // The length of an output that is there already, for --skip-existing; quietly,
+    // as an unreadable one is said by the batch.
+    KeptMessages quiet;
+    std::ostream nowhere(nullptr);
+    sources::CMediaInfoBinding binding(quiet, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
+    BatchOptions batch;
+    batch.jobs = options.jobs;
+    batch.skipExisting = options.skipExisting;
+    batch.mediaSeconds = [&](const std::string& path) {
+        double seconds = -1;
+        binding.ProbeSource(path, [&](const std::string&, const sources::ProbeFacts& facts) {
+            if (facts.durationSeconds > 0 || facts.width > 0)
+                seconds = facts.durationSeconds;
+        });
+        return seconds;
+    };
     return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed, profile, options.outputFolder,
-                        stop);
+                        batch, stop);
 }
 
 }  // namespace
@@ -300,6 +332,23 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 return false;
         } else if (arg == "--dry-run") {
             dryRun = true;
+        } else if (arg == "--jobs") {
+            std::string count;
+            if (!value(count) || !setCommand(Command::Convert))
+                return false;
+            errno = 0;
+            char* end = nullptr;
+            const long jobs = std::strtol(count.c_str(), &end, 10);
+            if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || errno != 0 ||
+                jobs > kMaxJobs)
+                return UsageError("--jobs takes a number from 0 (one per processor core) to " +
+                                  std::to_string(kMaxJobs) + ", not " + ForLine(count, Shown::Text));
+            options.jobs = jobs > 0 ? static_cast<int>(jobs)
+                                    : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        } else if (arg == "--skip-existing") {
+            options.skipExisting = true;
+            if (!setCommand(Command::Convert))
+                return false;
         } else {
             return UsageError("unknown option " + arg + " (see --help)");
         }

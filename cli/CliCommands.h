@@ -15,7 +15,12 @@ struct Options {
     std::string preset;        // NAME or INDEX
     std::string outputFolder;
     std::vector<std::string> files;
+    int jobs = 1;               // conversions at once; 0 on the command line: one per core
+    bool skipExisting = false;
 };
+
+// Upper bound of --jobs: each job is an engine and its ffmpeg.
+inline constexpr int kMaxJobs = 256;
 
 // Parses argv; on a usage error prints one line on stderr and returns false.
 bool ParseOptions(int argc, char** argv, Options& options);

@@ -178,7 +178,7 @@ void CConvertingProgressDialog::StartNextJob()
     startTimer.stop();
     if (closed || finished || nextJob >= static_cast<int>(batch.jobs.size()))
         return;
-    ConversionJob job{nextJob, batch.jobs[static_cast<size_t>(nextJob)], batch.profile, batch.outputFolder};
+    ConversionJob job{nextJob, batch.jobs[static_cast<size_t>(nextJob)], batch.profile, batch.outputFolder, {}, false};
     if (!batch.runner.StartJob(std::move(job))) {
         // The window stalls here until the user cancels.
         SetStatus(nextJob, kError, "the conversion could not be started");

@@ -104,8 +104,10 @@ void CEngineRunner::EngineWaitThread(CEngineRunner* runner, std::shared_ptr<JobC
         runner->runningJob.outputNameTries = tries;
         // The engine touched nothing: a parallel conversion took the name between our
         // choice and the engine's claim. The next free name is chosen anew.
-        if (outcome.kind != EngineOutcome::Kind::OutputTaken || control->aborted || tries >= kOutputNameTries)
+        if (outcome.kind != EngineOutcome::Kind::OutputTaken || control->aborted || tries >= kOutputNameTries ||
+            control->job.keepOutputName)
             break;
+        control->job.outputPath.clear();
         runner->engineProcess.reset();
         process.reset();
         runner->runningJob.state = EngineJob::State::Launching;
@@ -136,7 +138,13 @@ bool CEngineRunner::LaunchEngine(JobControl& control, EngineOutputReader& reader
         std::lock_guard<std::mutex> guard(runnerLock);
         observer = launchObserver;
     }
-    const JobCommand command = BuildJobCommandLine(control.job.profile, control.job.outputFolder, job);
+    JobCommand command;
+    if (control.job.outputPath.empty()) {
+        command = BuildJobCommandLine(control.job.profile, control.job.outputFolder, job);
+    } else {
+        job.outputPath = control.job.outputPath;
+        command = JobCommandFor(control.job.profile, job);
+    }
     if (observer)
         observer();
 

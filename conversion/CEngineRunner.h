@@ -22,6 +22,12 @@ struct ConversionJob {
     MediaFile source;
     CMediaProfile profile;
     std::string outputFolder;
+    // The output name when the caller chose it (a batch that hands out its names in
+    // order); empty: the first free name in outputFolder.
+    std::string outputPath;
+    // A name taken meanwhile ends the job (Failed, "already exists") instead of moving
+    // on to the next free one: for callers whose output name must stay the same.
+    bool keepOutputName = false;
 };
 
 // The running (or last) job: the source record, the output path chosen at its start,

@@ -77,12 +77,9 @@ std::string JobCommandText(const std::string& sourcePath, const std::string& opt
     return "-i \"" + sourcePath + "\" " + options + "\"" + outputPath + "\"";
 }
 
-JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
-                               MediaFile& job, const PathTakenFn& taken)
+JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job)
 {
     const std::string options = profile.BuildOptions(job);
-    job.outputPath = ChooseOutputPath(outputFolder, job.sourcePath, profile.GetExtension(), taken);
-
     JobCommand command;
     command.text = JobCommandText(job.sourcePath, options, job.outputPath);
     // The option text comes from the catalogue alone, so splitting it is safe; the two
@@ -92,4 +89,11 @@ JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& 
         command.arguments.push_back(std::move(option));
     command.arguments.push_back(job.outputPath);
     return command;
+}
+
+JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
+                               MediaFile& job, const PathTakenFn& taken)
+{
+    job.outputPath = ChooseOutputPath(outputFolder, job.sourcePath, profile.GetExtension(), taken);
+    return JobCommandFor(profile, job);
 }

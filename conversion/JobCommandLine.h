@@ -29,6 +29,8 @@ std::string ChooseOutputPath(const std::string& outputFolder, const std::string&
 // The argument text of a job: the input clause, the options, the quoted output path.
 std::string JobCommandText(const std::string& sourcePath, const std::string& options, const std::string& outputPath);
 
-// Builds the engine run of `job` with the selected preset and sets job.outputPath.
+// The engine run of `job` with the selected preset, into job.outputPath as it is.
+JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job);
+// Chooses job.outputPath (the first free name) and builds the engine run of `job`.
 JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
                                MediaFile& job, const PathTakenFn& taken = PathExists);

@@ -17,13 +17,12 @@
 
 #include "conversion/JobProgress.h"
 #include "conversion/TimeSizeText.h"
+#include "cli/RunningProgram.h"
 #include "runner/ProcessScan.h"
 #include "support/EngineHome.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
-
-extern char** environ;
 
 namespace {
 
@@ -41,79 +40,6 @@ std::vector<std::string> StreamsOf(const std::string& path)
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// clipforge-cli running in the background, its standard error read by a thread of ours.
-class RunningCli {
-public:
-    // `errorFd`: what the program gets as standard error; `readFd`: our end of it.
-    RunningCli(const std::vector<std::string>& args, int errorFd, int readFd) : readFd(readFd)
-    {
-        std::vector<std::string> argv = args;
-        argv.insert(argv.begin(), CLIPFORGE_CLI);
-        std::vector<char*> pointers;
-        for (std::string& arg : argv)
-            pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
-        spawned = ::posix_spawn(&pid, CLIPFORGE_CLI, &actions, nullptr, pointers.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(errorFd);
-        reader = std::thread([this] {
-            char buffer[4096];
-            for (;;) {
-                const ssize_t n = ::read(this->readFd, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;  // end of the pipe, or EIO once a terminal's last user is gone
-                std::lock_guard<std::mutex> guard(lock);
-                text.append(buffer, static_cast<size_t>(n));
-            }
-        });
-    }
-
-    ~RunningCli()
-    {
-        if (spawned && !reaped) {
-            ::kill(pid, SIGKILL);
-            Finish();
-        }
-        if (reader.joinable())
-            reader.join();
-        ::close(readFd);
-    }
-
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return text;
-    }
-
-    // Waits for the program to end; its exit status, or -1 when a signal ended it.
-    int Finish()
-    {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        reaped = true;
-        reader.join();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    bool spawned = false;
-    pid_t pid = -1;
-
-private:
-    int readFd;
-    bool reaped = false;
-    std::mutex lock;
-    std::string text;
-    std::thread reader;
-};
 
 class CliConvertTest : public EngineHomeTest {};
 
@@ -197,7 +123,7 @@ TEST_F(CliConvertTest, StopSignalAbortsTheEngineAndExits130)
         }
         const std::string output = out + "/long.mp4";
         ::unlink(output.c_str());
-        RunningCli cli({"--preset", "0", "--output", out, LongClip(), *clips / "a.mp4"}, theirs, ours);
+        RunningProgram cli({"--preset", "0", "--output", out, LongClip(), *clips / "a.mp4"}, theirs, ours);
         ASSERT_TRUE(cli.spawned);
         // Running for more than a second, with a progress update shown and output written.
         ASSERT_TRUE(WaitUntil([&] { return Contains(cli.Text(), "elapsed 00:00:01") && FileSizeOf(output) > 0; }))
@@ -246,7 +172,8 @@ TEST_F(CliConvertTest, HelpExplainsConverting)
 {
     const ProgramResult result = Cli({"--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* part : {"--preset NAME|INDEX --output DIR FILE...", "Ctrl-C", "130", "cfengine"})
+    for (const char* part : {"--preset NAME|INDEX --output DIR [--jobs N] [--skip-existing] FILE...", "Ctrl-C", "130",
+                             "cfengine", "--jobs 0", "hidden .clipforge-*.converting"})
         EXPECT_TRUE(Contains(result.out, part)) << part;
 }
 
@@ -257,7 +184,7 @@ TEST_F(CliConvertTest, CallerKilledTakesTheEngineAlongAndLeavesAPlayableFile)
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     const std::string output = out + "/long.mp4";
-    RunningCli cli({"--preset", "0", "--output", out, LongClip()}, fds[1], fds[0]);
+    RunningProgram cli({"--preset", "0", "--output", out, LongClip()}, fds[1], fds[0]);
     ASSERT_TRUE(cli.spawned);
     // Past ffmpeg's start-up (a stop during it leaves no file to play, whoever stops it).
     ASSERT_TRUE(WaitUntil([&] {
@@ -289,7 +216,7 @@ TEST_F(CliConvertTest, StopWhileProbingExits130)
     }
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    RunningCli cli(args, fds[1], fds[0]);
+    RunningProgram cli(args, fds[1], fds[0]);
     ASSERT_TRUE(cli.spawned);
     // Once the stop signals are taken, not before (the default would just end it).
     ASSERT_TRUE(WaitUntil([&] {
@@ -306,11 +233,11 @@ TEST_F(CliConvertTest, StopWhileProbingExits130)
 TEST_F(CliConvertTest, ParallelRunsIntoOneFolderAllConvertUnderTheirOwnNames)
 {
     constexpr int kRuns = 4;
-    std::vector<std::unique_ptr<RunningCli>> runs;
+    std::vector<std::unique_ptr<RunningProgram>> runs;
     for (int i = 0; i < kRuns; ++i) {
         int fds[2];
         ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        runs.push_back(std::make_unique<RunningCli>(
+        runs.push_back(std::make_unique<RunningProgram>(
             std::vector<std::string>{"--preset", "0", "--output", out, *clips / "a.mp4"}, fds[1], fds[0]));
     }
     for (auto& run : runs) {
@@ -328,7 +255,7 @@ TEST_F(CliConvertTest, KilledEngineIsNamedWithThePartialFile)
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     const std::string output = out + "/long.mp4";
-    RunningCli cli({"--preset", "0", "--output", out, LongClip(), *clips / "a.mp4"}, fds[1], fds[0]);
+    RunningProgram cli({"--preset", "0", "--output", out, LongClip(), *clips / "a.mp4"}, fds[1], fds[0]);
     ASSERT_TRUE(cli.spawned);
     ASSERT_TRUE(WaitUntil([&] { return FileSizeOf(output) > 0 && scan::ChildrenOf(cli.pid).size() == 1; }));
     ASSERT_EQ(::kill(scan::ChildrenOf(cli.pid)[0].pid, SIGKILL), 0);
@@ -440,28 +367,31 @@ TEST_F(CliConvertTest, MissingPiecesAreNamedOnce)
          {"libmediainfo-missing.so", "CLIPFORGE_MEDIAINFO_LIBRARY"}, 1},
         {"ffmpeg missing", [&] { ::setenv("PATH", noTools.c_str(), 1); }, {"ffmpeg not found", "CLIPFORGE_FFMPEG"}, 1},
     };
+    // With two jobs at once, both running ones meet the same fault: still said once.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScopedEnv path("PATH", std::getenv("PATH"));
-        ScopedEnv lib("CLIPFORGE_MEDIAINFO_LIBRARY", "");
-        ScopedEnv ffmpeg("CLIPFORGE_FFMPEG", "");
-        ::unlink(engine.c_str());
-        InstallEngine();
-        program = CLIPFORGE_CLI;
-        c.breakIt();
-        const ProgramResult result =
-            RunProgram({program, "--preset", "0", "--output", out, *clips / "a.mp4", *clips / "b.mkv"});
-        EXPECT_EQ(result.exitCode, c.exitCode);
-        std::vector<std::string> naming;
-        for (const std::string& line : SplitLines(result.err)) {
-            EXPECT_FALSE(Contains(line, ": failed")) << "no file is to blame: " << line;
-            if (Contains(line, c.says[0]))
-                naming.push_back(line);
+        for (const char* jobs : {"1", "2"}) {
+            SCOPED_TRACE(std::string(c.what) + ", --jobs " + jobs);
+            ScopedEnv path("PATH", std::getenv("PATH"));
+            ScopedEnv lib("CLIPFORGE_MEDIAINFO_LIBRARY", "");
+            ScopedEnv ffmpeg("CLIPFORGE_FFMPEG", "");
+            ::unlink(engine.c_str());
+            InstallEngine();
+            program = CLIPFORGE_CLI;
+            c.breakIt();
+            const ProgramResult result = RunProgram({program, "--preset", "0", "--output", out, "--jobs", jobs,
+                                                     *clips / "a.mp4", *clips / "b.mkv", *clips / "a.mp4"});
+            EXPECT_EQ(result.exitCode, c.exitCode);
+            std::vector<std::string> naming;
+            for (const std::string& line : SplitLines(result.err)) {
+                EXPECT_FALSE(Contains(line, ": failed")) << "no file is to blame: " << line;
+                if (Contains(line, c.says[0]))
+                    naming.push_back(line);
+            }
+            ASSERT_EQ(naming.size(), 1u) << result.err;
+            for (const char* part : c.says)
+                EXPECT_TRUE(Contains(naming[0], part)) << naming[0];
+            EXPECT_EQ(scan::Entries(out).size(), 0u);
         }
-        ASSERT_EQ(naming.size(), 1u) << result.err;
-        for (const char* part : c.says)
-            EXPECT_TRUE(Contains(naming[0], part)) << naming[0];
-        EXPECT_EQ(scan::Entries(out).size(), 0u);
     }
 }
 

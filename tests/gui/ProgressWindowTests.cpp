@@ -54,7 +54,7 @@ protected:
     CEngineRunner& Refusing()
     {
         refusing.SetLaunchObserver([gate = gate] { gate->Wait(); });
-        EXPECT_TRUE(refusing.StartJob({99, Source(*clips / "a.mp4", 1.0f), profile, out}));
+        EXPECT_TRUE(refusing.StartJob({99, Source(*clips / "a.mp4", 1.0f), profile, out, {}, false}));
         return refusing;
     }
     // Replaces the engine with a script; $out is the output path it is given.

@@ -38,11 +38,12 @@ struct ProcInfo {
     pid_t pid = 0;
     pid_t ppid = 0;
     pid_t pgid = 0;
+    pid_t sid = 0;
     char state = '?';
     std::string name;
 };
 
-// pid, state, parent and process group of a process from /proc/<pid>/stat.
+// pid, state, parent, process group and session of a process from /proc/<pid>/stat.
 inline bool ReadProc(pid_t pid, ProcInfo& info)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
@@ -56,7 +57,7 @@ inline bool ReadProc(pid_t pid, ProcInfo& info)
     info.pid = pid;
     info.name = text.substr(open + 1, close - open - 1);
     std::istringstream rest(text.substr(close + 2));
-    rest >> info.state >> info.ppid >> info.pgid;
+    rest >> info.state >> info.ppid >> info.pgid >> info.sid;
     return static_cast<bool>(rest);
 }
 
@@ -73,7 +74,7 @@ inline std::vector<ProcInfo> AllProcesses()
     return found;
 }
 
-// Processes whose `field` (ppid, pgid) is `value`, zombies included.
+// Processes whose `field` (ppid, pgid, sid) is `value`, zombies included.
 inline std::vector<ProcInfo> ProcessesWith(pid_t ProcInfo::*field, pid_t value)
 {
     std::vector<ProcInfo> found;
@@ -84,6 +85,7 @@ inline std::vector<ProcInfo> ProcessesWith(pid_t ProcInfo::*field, pid_t value)
 }
 inline std::vector<ProcInfo> ChildrenOf(pid_t parent) { return ProcessesWith(&ProcInfo::ppid, parent); }
 inline std::vector<ProcInfo> GroupMembers(pid_t group) { return ProcessesWith(&ProcInfo::pgid, group); }
+inline std::vector<ProcInfo> SessionMembers(pid_t session) { return ProcessesWith(&ProcInfo::sid, session); }
 
 // Those that have not ended (zombies left out).
 inline std::vector<ProcInfo> Living(const std::vector<ProcInfo>& processes)

@@ -97,7 +97,7 @@ protected:
 
     ConversionJob Job(int index, const std::string& folder = {}) const
     {
-        return {index, sources.at(static_cast<size_t>(index)), profile, folder.empty() ? out : folder};
+        return {index, sources.at(static_cast<size_t>(index)), profile, folder.empty() ? out : folder, {}, false};
     }
 
     // Runs job `index` to its end and returns it.
@@ -427,31 +427,46 @@ TEST_F(RunnerTest, TakenNameMovesOnToTheNextFreeOne)
 {
     // Another conversion takes the name between the runner's choice and the engine's
     // claim, once or every time.
+    // A caller may have chosen the name, and may want to keep it whatever happens.
     struct Case {
         const char* what;
         int takenTimes;
         State state;
         int tries;
         const char* output;
+        const char* chosen;
+        bool keep;
     };
     const Case cases[] = {
-        {"taken once", 1, State::Converted, 2, "a(1).mp4"},
-        {"taken every time", INT_MAX, State::Failed, CEngineRunner::kOutputNameTries, "a(19).mp4"},
+        {"taken once", 1, State::Converted, 2, "a(1).mp4", "", false},
+        {"taken every time", INT_MAX, State::Failed, CEngineRunner::kOutputNameTries, "a(19).mp4", "", false},
+        {"chosen by the caller, free", 0, State::Converted, 1, "mine.mp4", "mine.mp4", false},
+        {"chosen by the caller, taken once", 1, State::Converted, 2, "a(1).mp4", "a.mp4", false},
+        {"chosen and kept, taken once", 1, State::Failed, 1, "a.mp4", "a.mp4", true},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string folder = out + "/" + std::to_string(c.takenTimes);
+        const std::string folder = out + "/" + std::to_string(n++);
         MakeFolder(folder);
         CEngineRunner runner;
         int taken = 0;
         std::vector<std::string> others;
+        const std::string chosen = *c.chosen ? folder + "/" + c.chosen : "";
         runner.SetLaunchObserver([&] {
             if (taken++ < c.takenTimes) {
-                others.push_back(ChooseOutputPath(folder, sources[0].sourcePath, ".mp4"));
+                others.push_back(taken == 1 && !chosen.empty() ? chosen
+                                                               : ChooseOutputPath(folder, sources[0].sourcePath, ".mp4"));
                 WriteFile(others.back(), "someone else's");
             }
         });
-        const EngineJob job = RunJob(runner, 0, folder);
+        ConversionJob request = Job(0, folder);
+        request.outputPath = chosen;
+        request.keepOutputName = c.keep;
+        ASSERT_TRUE(runner.StartJob(request));
+        ASSERT_TRUE(runner.WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::minutes(2)));
+        ExpectIdle(runner);
+        const EngineJob job = runner.RunningJob();
         EXPECT_EQ(job.state, c.state) << job.failureReason;
         EXPECT_EQ(job.outputNameTries, c.tries);
         EXPECT_EQ(job.outputPath, folder + "/" + c.output);
