@@ -210,6 +210,7 @@ TEST_F(Snapshots, EngineWritesTheFrameAtThePreviewPositionUnderTwoNames)
     CDXGraph graph;
     ASSERT_TRUE(graph.CreateGraph());
     ASSERT_TRUE(graph.RenderMediaFile(clip));
+    ASSERT_TRUE(graph.WaitRendered());
     ASSERT_TRUE(graph.SetPositionSeconds(2.5));
     double position = 0.0;
     ASSERT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && std::fabs(position - 2.5) < 0.05; }))
