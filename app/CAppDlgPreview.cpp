@@ -190,7 +190,8 @@ void CAppDlg::ClosePreview()
 {
     if (!previewGraph)
         return;
-    previewGraph->StopGraph();
+    // Destroying the graph stops it. A stop asked for first would keep the graph's
+    // thread busy, and a busy thread is left to free the graph itself.
     previewGraph->SetEventWindow(nullptr, kGraphEvent);
     previewGraph.reset();
 }

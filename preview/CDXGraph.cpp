@@ -228,32 +228,37 @@ struct GraphCallbacks {
     // the object is told when it asked to be. Every message is dropped from the bus.
     static GstBusSyncReply BusMessage(GstBus*, GstMessage* message, gpointer data)
     {
+        Handle(message, *static_cast<RelayHolder*>(data));
+        // A dropped message is the handler's to free; it holds its source, the graph too.
+        gst_message_unref(message);
+        return GST_BUS_DROP;
+    }
+    static void Handle(GstMessage* message, const RelayHolder& relay)
+    {
         const GstMessageType type = GST_MESSAGE_TYPE(message);
-        const RelayHolder& relay = *static_cast<RelayHolder*>(data);
         if (type == GST_MESSAGE_ASYNC_DONE && GST_IS_PIPELINE(GST_MESSAGE_SRC(message))) {
             std::lock_guard<std::mutex> guard(relay->lock);
             if (relay->render == CDXGraph::RenderState::Opening)
                 EndRender(relay, CDXGraph::RenderState::Ready);
-            return GST_BUS_DROP;
+            return;
         }
         if (type != GST_MESSAGE_EOS && type != GST_MESSAGE_ERROR)
-            return GST_BUS_DROP;
+            return;
         std::lock_guard<std::mutex> guard(relay->lock);
         if (relay->render == CDXGraph::RenderState::Opening) {
             CDXGraph::RenderFailure failure;
             failure.kind = CDXGraph::RenderFailure::Kind::NotPlayable;
             EndRender(relay, CDXGraph::RenderState::Failed, failure);
-            return GST_BUS_DROP;
+            return;
         }
         if (relay->render == CDXGraph::RenderState::Failed)
-            return GST_BUS_DROP;  // what a failed render still says
+            return;  // what a failed render still says
         relay->events.push_back(type == GST_MESSAGE_EOS ? CDXGraph::EC_COMPLETE : CDXGraph::EC_ERRORABORT);
         relay->eventArrived.notify_all();
         if (relay->graph && relay->notify) {
             CDXGraph* graph = relay->graph;
             QMetaObject::invokeMethod(graph, [graph, relay] { graph->DeliverEvent(relay); }, Qt::QueuedConnection);
         }
-        return GST_BUS_DROP;
     }
 
     // The graph's thread: runs the queued jobs in order until none is left, then frees
@@ -417,15 +422,15 @@ void CDXGraph::ReleaseGraph()
         area->Clear();
     }
     area = nullptr;
-    if (playbin) {
+    // A graph handed over keeps its bus handler, which drops what the graph still says
+    // (a message left on the bus would hold the graph).
+    if (playbin && !handedOver) {
+        gst_element_set_state(playbin, GST_STATE_NULL);
         GstBus* bus = gst_element_get_bus(playbin);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
         gst_object_unref(bus);
-        if (!handedOver) {
-            gst_element_set_state(playbin, GST_STATE_NULL);
-            gst_object_unref(videoCaps);
-            gst_object_unref(playbin);
-        }
+        gst_object_unref(videoCaps);
+        gst_object_unref(playbin);
     }
     playbin = nullptr;
     videoCaps = nullptr;

@@ -3,13 +3,18 @@
 #include <QColor>
 #include <QImage>
 #include <QSignalSpy>
+#include <atomic>
 #include <cmath>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <gst/gst.h>
 
 #include "gui/GuiTestSupport.h"
 #include "preview/CDXGraph.h"
@@ -234,6 +239,98 @@ TEST_F(Graph, WhatCannotPlayFailsToRenderAndSaysWhy)
         EXPECT_FALSE(graph.GetEvent(code)) << "a failed render is no event";
     }
     ::close(listening);
+}
+
+// A playbin of the test's own, with `uri`, that says when it has been freed.
+GstElement* WatchedPlaybin(const std::string& path, std::atomic<bool>& freed)
+{
+    gst_init(nullptr, nullptr);
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin)
+        return nullptr;
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    g_object_set(playbin, "uri", uri, nullptr);
+    g_free(uri);
+    g_object_weak_ref(G_OBJECT(playbin), [](gpointer flag, GObject*) { *static_cast<std::atomic<bool>*>(flag) = true; },
+                      &freed);
+    return playbin;
+}
+
+// Nothing of a graph outlives its release: not the messages it posted (each holds the
+// graph), not its state changes.
+TEST_F(Graph, ReleasedGraphIsFreed)
+{
+    std::atomic<bool> freed{false};
+    GstElement* playbin = WatchedPlaybin(Short(), freed);
+    ASSERT_NE(playbin, nullptr);
+    {
+        CDXGraph graph;
+        ASSERT_TRUE(graph.AttachGraph(playbin));  // a floating one: the graph's own now
+        graph.RunGraph();
+        long code = 0;
+        ASSERT_TRUE(graph.GetEvent(code, 20000));
+        EXPECT_EQ(code, CDXGraph::EC_COMPLETE);
+        graph.SetPositionSeconds(0.5);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return freed.load(); }, std::chrono::seconds(10)));
+}
+
+// A source that does not answer, made by hand (RenderMediaFile never opens a pipe): a
+// playbin reading a named pipe that nobody writes. Its opening holds the graph's thread
+// only; the caller goes on, releases the graph at once, and the graph's thread frees it
+// once the source answers.
+TEST_F(Graph, ASourceThatDoesNotAnswerHoldsOnlyTheGraphsThread)
+{
+    TempDir odd;
+    const std::string pipe = odd / "stuck.mp4";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> freed{false};
+    GstElement* playbin = WatchedPlaybin(pipe, freed);
+    ASSERT_NE(playbin, nullptr);
+
+    // Writers, as often as the pipe is opened, once the calls have returned or when they
+    // have not after a while: the test then fails instead of hanging.
+    std::atomic<bool> returned{false}, rescued{false};
+    const auto write = [&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
+    };
+    std::thread writer([&] {
+        const bool inTime = WaitUntil([&] { return returned.load(); }, std::chrono::seconds(10));
+        WaitUntil(
+            [&] {
+                if (write() && !inTime)
+                    rescued = true;
+                return freed.load();
+            },
+            std::chrono::seconds(60));
+    });
+
+    // A thread of ours waits in the kernel for the pipe's writer.
+    const auto openingThePipe = [] {
+        for (const std::string& task : scan::Entries("/proc/self/task"))
+            if (testsupport::ReadFile("/proc/self/task/" + task + "/wchan") == "wait_for_partner")
+                return true;
+        return false;
+    };
+    {
+        CDXGraph graph;
+        ASSERT_TRUE(graph.AttachGraph(playbin));  // a floating one: the graph's own now
+        EXPECT_TRUE(graph.PauseGraph());
+        EXPECT_TRUE(WaitUntil(openingThePipe, std::chrono::seconds(5)));
+        graph.SetPositionSeconds(1.0);
+        double seconds = -1.0;
+        EXPECT_TRUE(graph.GetPositionSeconds(seconds)) << "the seek asked for";
+        EXPECT_DOUBLE_EQ(seconds, 1.0);
+        graph.ReleaseGraph();
+    }
+    returned = true;
+    EXPECT_FALSE(rescued) << "the caller waited for the source";
+    EXPECT_TRUE(WaitUntil([&] { return freed.load(); }, std::chrono::seconds(30))) << "the graph was never freed";
+    writer.join();
+    EXPECT_FALSE(rescued);
 }
 
 TEST_F(Graph, AudioOnlyFilePlaysWithTheAreaBlack)
