@@ -1,23 +1,128 @@
 #include "app/CAppApp.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
 
+#include "app/BatchNotifier.h"
 #include "app/CAppDlg.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "platform/SingleInstance.h"
+#include "platform/qt/HandOverClient.h"
 
-CAppApp::CAppApp(platform::ISingleInstance& instance, platform::IMessages& messages, platform::IShell& shell)
-    : instance(instance), messages(messages), shell(shell)
+namespace {
+
+// "." and ".." resolved by name, as clipforge-cli does, so both show the same paths.
+std::string Normalised(const std::string& path)
 {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string joined;
+    for (const std::string& part : parts)
+        joined += "/" + part;
+    return joined.empty() ? "/" : joined;
+}
+
+// A window that wants the focus on Wayland needs the token of the start that asked.
+void BringToFront(QWidget& window, const std::string& activationToken)
+{
+    if (!activationToken.empty())
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+// Replaces `path` whole, so a reader never sees half a list.
+void WriteSourceList(const std::string& path, const std::vector<MediaFile>& sources)
+{
+    const std::string temporary = path + ".part";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        return;
+    for (const MediaFile& source : sources)
+        std::fwrite(source.sourcePath.c_str(), 1, source.sourcePath.size() + 1, file);
+    if (std::fclose(file) == 0)
+        std::rename(temporary.c_str(), path.c_str());
+}
+
+}  // namespace
+
+CAppApp::CAppApp(platform::ISingleInstance& instance, platform::IMessages& messages, platform::IShell& shell,
+                 platform::INotifications& notifications)
+    : instance(instance), messages(messages), shell(shell), notifications(notifications)
+{
+}
+
+std::string CAppApp::WorkingFolder()
+{
+    std::vector<char> buffer(PATH_MAX);
+    return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+}
+
+std::vector<std::string> CAppApp::CommandLineFiles(const std::vector<std::string>& arguments,
+                                                   const std::string& workingFolder, std::ostream& errors)
+{
+    std::vector<std::string> files;
+    for (const std::string& argument : arguments) {
+        if (argument.empty())
+            continue;
+        if (argument[0] != '/' && workingFolder.empty()) {
+            errors << "clipforge: " << argument << " is left out: the working folder cannot be read\n";
+            continue;
+        }
+        const std::string path = Normalised(argument[0] == '/' ? argument : workingFolder + "/" + argument);
+        if (!platform::HandOverMessage::IsValidPath(path)) {
+            errors << "clipforge: " << argument << " is left out: the name is too long\n";
+            continue;
+        }
+        files.push_back(path);
+    }
+    return files;
+}
+
+void CAppApp::ParseCommandLine(const std::vector<std::string>& arguments, std::string activationToken)
+{
+    files = CommandLineFiles(arguments, WorkingFolder(), std::cerr);
+    this->activationToken = std::move(activationToken);
 }
 
 bool CAppApp::InitInstance()
 {
+    const QString socket = platform::HandOverServer::SocketPath(kInstanceLock);
     if (!instance.TryLock(kInstanceLock)) {
+        // The running window takes the files and comes to the front by itself; on X11 it
+        // is also raised from here, which window managers grant more readily.
+        platform::HandOverMessage message;
+        message.paths = files;
+        message.activationToken = activationToken;
+        if (!platform::HandOverClient::Send(socket, message) && !files.empty())
+            std::fprintf(stderr, "clipforge: the running copy could not be reached; the files were not added\n");
         instance.ActivateWindow(app::kMainWindowTitle);
         return false;
     }
+    // Without the socket later starts can still raise the window on X11.
+    if (!handOver.Listen(socket))
+        std::fprintf(stderr, "clipforge: files from later starts cannot be taken (no private runtime folder)\n");
     // An installed program carries its engine beside it; a new user's data folder gets
     // a copy, as an installer would have placed it.
     app::PlaceBundledEngine(app::JoinPath(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString(),
@@ -28,6 +133,25 @@ bool CAppApp::InitInstance()
 int CAppApp::Run()
 {
     CAppDlg window(messages, shell);
+    QObject::connect(&handOver, &platform::HandOverServer::handedOver, &window,
+                     [&window](const platform::HandOverMessage& message) {
+                         window.AddFiles(message.paths);
+                         BringToFront(window, message.activationToken);
+                     });
+    BatchNotifier notifier(notifications);
+    QObject::connect(&window, &CAppDlg::batchEnded, &window,
+                     [&notifier](int converted, int failed, const QString& firstFailure) {
+                         notifier.OnBatchEnded(converted, failed, firstFailure.toLocal8Bit().toStdString());
+                     });
+    if (const char* listFile = std::getenv(kSourceListVariable)) {
+        const std::string path = listFile;
+        QObject::connect(&window, &CAppDlg::loadingFinished, &window,
+                         [&window, path] { WriteSourceList(path, window.Sources()); });
+    }
+    // Once the window is up, as if its files had been chosen with Add Files.
+    if (!files.empty())
+        QTimer::singleShot(0, &window, [this, &window] { window.AddFiles(files); });
     window.exec();
+    handOver.Close();
     return 0;
 }

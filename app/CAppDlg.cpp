@@ -201,7 +201,11 @@ void CAppDlg::OnConvert()
         return;
     }
     CConvertingProgressDialog progressWindow(this, {sources, *runner, profile, folders.outputFolder}, messages, shell);
+    connect(&progressWindow, &CConvertingProgressDialog::batchEnded, this, &CAppDlg::batchEnded);
+    batchRunning = true;
     progressWindow.exec();
+    batchRunning = false;
+    AddFiles(std::exchange(heldFiles, {}));
 }
 
 void CAppDlg::OnInstructionsCommand(const std::string& command)
@@ -227,6 +231,16 @@ void CAppDlg::AddDroppedFiles(const std::vector<std::string>& paths)
             accepted.push_back(path);
     }
     QueueFiles(accepted);
+}
+
+void CAppDlg::AddFiles(const std::vector<std::string>& paths)
+{
+    // A load would disable this window and with it the progress window over it.
+    if (batchRunning) {
+        heldFiles.insert(heldFiles.end(), paths.begin(), paths.end());
+        return;
+    }
+    QueueFiles(paths);
 }
 
 void CAppDlg::QueueFiles(const std::vector<std::string>& paths)

@@ -58,6 +58,9 @@ public:
     void OnInstructionsCommand(const std::string& command);
     void AddFilesFromDialog();
     void AddDroppedFiles(const std::vector<std::string>& paths);
+    // Files from the command line or from a later start, taken as if chosen with Add
+    // Files. While a batch runs they wait until its window has closed.
+    void AddFiles(const std::vector<std::string>& paths);
     void RemoveSelectedFiles();
     void OnFormatButton();
     void OnBrowse();
@@ -116,6 +119,9 @@ public:
 signals:
     // The last queued file has been probed and the window is usable again.
     void loadingFinished();
+    // A batch has ended (not when the user stopped it): how many files were converted,
+    // how many failed, and the first failure ("name: reason", empty when none).
+    void batchEnded(int converted, int failed, const QString& firstFailure);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -173,6 +179,8 @@ private:
     int loadingClosedOnce = 0;
     LoadState loadState = LoadState::Idle;
     bool closeRequested = false;
+    bool batchRunning = false;
+    std::vector<std::string> heldFiles;  // handed over during a batch
     QTimer pendingFilesTimer;
     CMediaProfile profile;
     std::unique_ptr<CEngineRunner> runner;

@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/CAppApp.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "controls/SkinMenuStyle.h"
+#include "platform/qt/DBusNotifications.h"
 #include "platform/qt/QtMessages.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/X11SingleInstance.h"
@@ -13,12 +17,18 @@ int main(int argc, char** argv)
 #ifdef CLIPFORGE_BUILD_ENGINE
     app::UseBuildTreeEngine(CLIPFORGE_BUILD_FOLDER, CLIPFORGE_BUILD_ENGINE);
 #endif
+    // Wayland launchers pass it to let the new window, or the running one, take the focus.
+    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+    const std::string activationToken = token ? token : "";
     QApplication application(argc, argv);
     skin::InstallSkinMenus(application);
     platform::X11SingleInstance instance;
     platform::QtMessages messages(nullptr, app::kAppTitle);
     platform::QtShell shell;
-    CAppApp theApp(instance, messages, shell);
+    platform::DBusNotifications notifications;
+    CAppApp theApp(instance, messages, shell, notifications);
+    // QApplication has taken its own options out of argv; the rest are files, as bytes.
+    theApp.ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), activationToken);
     if (!theApp.InitInstance())
         return 0;
     return theApp.Run();

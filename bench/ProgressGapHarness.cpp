@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     std::mutex lock;
     std::condition_variable changed;
     std::vector<Report> reports;
-    double done = -1, total = 0;
+    double done = -1, total = 0, reportedAt = -1;
     std::string output;
     bool ended = false;
     const Clock::time_point start = Clock::now();
@@ -85,7 +85,8 @@ int main(int argc, char** argv)
         std::lock_guard<std::mutex> guard(lock);
         done = d;
         total = t > 0 ? t : source.durationSeconds;
-        reports.push_back({since(), total > 0 ? std::min(1.0, d / total) : 0});
+        reportedAt = since();
+        reports.push_back({reportedAt, total > 0 ? std::min(1.0, d / total) : 0});
     }, Qt::DirectConnection);
     QObject::connect(&runner, &CEngineRunner::JobEnded, &runner, [&](const EngineJob&) {
         std::lock_guard<std::mutex> guard(lock);
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
         if (changed.wait_until(guard, start + std::chrono::seconds(second), [&] { return ended; }))
             break;
         const int64_t written = FileSizeOf(output);
-        now.Media(done, total);
+        now.Media(done, total, reportedAt);
         now.Tick(estimate, written);
         bySize.Tick(oldEstimate, written);
         samples.push_back({since(), now.percent, bySize.percent});

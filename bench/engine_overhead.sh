@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# How much wall time cfengine adds to ffmpeg: a 30-second 1280x720 clip converted with
-# three presets (H.264 MP4, MPEG-2, 3GP with AMR-NB) through cfengine and, in the same
-# run, by ffmpeg directly with the arguments cfengine translated them to. Median of 5
-# runs each, interleaved in alternating order. Prints one ratio per preset (goal: at
-# most 1.02 wall time for the first two). CPU seconds are printed beside the wall
-# times: on a busy machine they show the engine's own cost where wall times wander.
-# For the AMR preset the direct run is the engine's two ffmpeg runs side by side (audio
-# decode to nowhere, muxing with an AMR track that was encoded beforehand).
+# How much wall time cfengine adds to ffmpeg: a 3-second 1280x720 clip converted with
+# three presets (H.264 Video .mp4, MKV Video .mkv, MP3 .mp3) through cfengine and, in the
+# same run, by plain ffmpeg run directly with the arguments cfengine translated them to
+# (without the engine's own -progress). Median of RUNS runs each (default 11),
+# interleaved in alternating order. Prints one ratio per preset; goal: at most 1.02 wall
+# time. CPU seconds are printed beside the wall times: on a busy machine they show the
+# engine's own cost where wall times wander. Short clips make the engine's fixed costs
+# (its start, its checks, a look at the input where one is needed) count.
+# The AMR-NB presets (PRESETS="63") also work: the direct run is then the engine's two
+# ffmpeg runs side by side (audio decode to nowhere, muxing with an AMR track that was
+# encoded beforehand).
 #
 # Usage: bench/engine_overhead.sh [BUILD_DIR]   (default: build/release)
 set -euo pipefail
@@ -17,17 +20,18 @@ cli="$build/cli/clipforge-cli"
 for p in "$engine" "$cli"; do
   [ -x "$p" ] || { echo "missing $p: build first (cmake --build $build)" >&2; exit 2; }
 done
-runs=${RUNS:-5}
-# iPod H.264 Video (.mp4), MPEG-2 Video (.mpg), 3GPP (.3gp); RUNS and PRESETS override.
-read -r -a presets <<< "${PRESETS:-1 72 63}"
+runs=${RUNS:-11}
+# H.264 Video (.mp4), MKV Video (.mkv), MP3 (.mp3); RUNS, PRESETS and CLIP_SECONDS override.
+read -r -a presets <<< "${PRESETS:-67 69 82}"
+seconds=${CLIP_SECONDS:-3}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/engine-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 src="$work/source.mp4"
-echo "making a 30 s 1280x720 source..." >&2
+echo "making a $seconds s 1280x720 source..." >&2
 ffmpeg -hide_banner -loglevel error -nostdin -y \
-  -f lavfi -i "testsrc2=size=1280x720:rate=30:duration=30" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30" -ac 2 \
+  -f lavfi -i "testsrc2=size=1280x720:rate=30:duration=$seconds" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" -ac 2 \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$src"
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -50,6 +54,17 @@ read_commands() {
   done
 }
 
+# Copies array $1 into array $2 without "-progress URL": plain ffmpeg reports no
+# progress to anyone, so the engine's -progress counts as the engine's cost.
+without_progress() {
+  local -n from=$1 to=$2
+  to=()
+  local i
+  for ((i = 0; i < ${#from[@]}; i++)); do
+    if [ "${from[$i]}" = "-progress" ]; then i=$((i + 1)); else to+=("${from[$i]}"); fi
+  done
+}
+
 TIMEFORMAT='%R %U %S'
 echo "median of $runs; wall = elapsed seconds (the goal), cpu = user+system seconds of all processes" >&2
 printf '%-6s %-26s %9s %9s %8s %9s %9s %8s\n' preset name "wall eng" "wall ff" ratio "cpu eng" "cpu ff" ratio
@@ -69,11 +84,7 @@ for preset in "${presets[@]}"; do
 
   run_engine() { rm -f "$target"; "$engine" "${args[@]}" 2>/dev/null; }
   if [ "$ncmd" -eq 1 ]; then
-    # Plain ffmpeg reports no progress to anyone: the engine's -progress is its own cost.
-    direct=()
-    for ((i = 0; i < ${#cmd0[@]}; i++)); do
-      if [ "${cmd0[$i]}" = "-progress" ]; then i=$((i + 1)); else direct+=("${cmd0[$i]}"); fi
-    done
+    without_progress cmd0 direct
     direct[${#direct[@]}-1]="file:$ref"
     run_direct() { rm -f "$ref"; "${direct[@]}" </dev/null 2>/dev/null; }
   else
@@ -82,7 +93,7 @@ for preset in "${presets[@]}"; do
     run_engine
     ffmpeg -hide_banner -loglevel error -nostdin -y -i "$target" -map 0:a -c copy -f amr "$out/track.amr"
     decode=("${cmd0[@]:0:${#cmd0[@]}-1}" -y /dev/null)
-    mux=("${cmd1[@]}")
+    without_progress cmd1 mux
     for i in "${!mux[@]}"; do [ "${mux[$i]}" = "pipe:4" ] && mux[$i]="file:$out/track.amr"; done
     mux[${#mux[@]}-1]="file:$ref"
     run_direct() {

@@ -158,6 +158,7 @@ struct JobSlot {
     std::mutex lock;
     double doneSeconds = -1;
     double totalSeconds = 0;
+    std::chrono::steady_clock::time_point reportedAt;
     std::string outputPath;
     std::unique_ptr<OutputMarker> marker;
 
@@ -207,6 +208,7 @@ void Connect(JobSlot& slot, EndedJobs& ended)
                          std::lock_guard<std::mutex> guard(slot.lock);
                          slot.doneSeconds = done;
                          slot.totalSeconds = total;
+                         slot.reportedAt = std::chrono::steady_clock::now();
                          // The engine made the output before ffmpeg could report: the file
                          // at its name is this run's from here on.
                          if (slot.marker)
@@ -507,15 +509,18 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
             if (!slot->busy || slot->nextTick > now)
                 continue;
             double done, length;
+            Clock::time_point at;
             std::string output;
             {
                 std::lock_guard<std::mutex> guard(slot->lock);
                 done = slot->doneSeconds;
                 length = slot->totalSeconds;
+                at = slot->reportedAt;
                 output = slot->outputPath;
             }
             JobProgress& progress = slot->progress;
-            progress.Media(done, length > 0 ? length : sources[slot->source].durationSeconds);
+            progress.Media(done, length > 0 ? length : sources[slot->source].durationSeconds,
+                           std::chrono::duration<double>(at - slot->started).count());
             progress.Tick(slot->estimate, FileSizeOf(output));
             slot->nextTick = slot->started + std::chrono::seconds(progress.elapsedSeconds + 1);
             terminal.Progress(slot->source, slot->name, figures(progress));

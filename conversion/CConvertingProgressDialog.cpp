@@ -187,6 +187,7 @@ void CConvertingProgressDialog::StartNextJob()
     }
     ++nextJob;
     tickTimer.start();
+    jobClock.start();
     progress = JobProgress();
     runningOutput.clear();
     SetStatus(nextJob - 1, kConverting);
@@ -204,7 +205,7 @@ void CConvertingProgressDialog::OnJobProgress(int index, double doneSeconds, dou
     if (index != nextJob - 1 || closed)
         return;
     const double length = totalSeconds > 0 ? totalSeconds : batch.jobs[static_cast<size_t>(index)].durationSeconds;
-    progress.Media(doneSeconds, length);
+    progress.Media(doneSeconds, length, static_cast<double>(jobClock.elapsed()) / 1000.0);
     UpdateProgress();
 }
 
@@ -271,6 +272,11 @@ void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
     for (int row = nextJob - 1; row < static_cast<int>(batch.jobs.size()); ++row)
         SetStatus(row, kError, job.failureReason);
     cancelButton->setText(QStringLiteral("OK"));
+    const int total = static_cast<int>(batch.jobs.size());
+    const int converted = nextJob - 1 - static_cast<int>(failures.size());
+    const std::string first = failures.empty() ? FileName(job.sourcePath).toLocal8Bit().toStdString() + ": " + job.failureReason
+                                               : failures.front().first + ": " + failures.front().second;
+    emit batchEnded(converted, total - converted, QString::fromLocal8Bit(first.c_str()));
     std::string text = QString::asprintf(kNothingCanConvertText, job.failureReason.c_str()).toStdString();
     if (job.state == EngineJob::State::NotLaunched)
         text = std::string(kEngineLoadFailedText) + "\n\n" + text;
@@ -295,6 +301,8 @@ void CConvertingProgressDialog::FinishBatch()
     cancelButton->setText(QStringLiteral("OK"));
     const int total = static_cast<int>(batch.jobs.size());
     const int failed = static_cast<int>(failures.size());
+    const std::string first = failures.empty() ? std::string() : failures.front().first + ": " + failures.front().second;
+    emit batchEnded(total - failed, failed, QString::fromLocal8Bit(first.c_str()));
     if (failed == total) {
         // Nothing to look at in the folder; the reasons are what the user needs.
         const std::string text =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -76,6 +77,13 @@ public:
     static constexpr const char* kOneNotConvertedText = "The file was not converted.";
     static constexpr const char* kNothingCanConvertText = "Nothing can be converted: %s.";
 
+signals:
+    // The batch has ended by itself (after its last file, or when nothing more can be
+    // converted), before the window asks or tells the user anything: the files
+    // converted, the files failed (those never tried included) and the first failure as
+    // "name: reason" (empty when none failed). Not sent when the user stops the batch.
+    void batchEnded(int converted, int failed, const QString& firstFailure);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override { OnCancel(); }
@@ -110,4 +118,5 @@ private:
     bool closed = false;
     QTimer startTimer;
     QTimer tickTimer;
+    QElapsedTimer jobClock;  // since the running job's start
 };

@@ -1,5 +1,6 @@
 #include "conversion/JobProgress.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "conversion/TimeSizeText.h"
@@ -10,10 +11,11 @@ void JobProgress::Tick(double estimate, int64_t written)
     Update(estimate, written);
 }
 
-void JobProgress::Media(double done, double total)
+void JobProgress::Media(double done, double total, double atSecond)
 {
     doneSeconds = done;
     totalSeconds = total;
+    reportedAt = atSecond;
 }
 
 void JobProgress::Remaining(double seconds)
@@ -30,7 +32,12 @@ void JobProgress::Update(double estimate, int64_t written)
     if (written > 0)
         convertedText = FormatByteSize(written);
     if (totalSeconds > 0 && doneSeconds >= 0) {
-        const double share = doneSeconds >= totalSeconds ? 1.0 : doneSeconds / totalSeconds;
+        double done = doneSeconds;
+        // The engine reports a few times a second; a tick since then adds what the pace
+        // so far would have converted meanwhile, at most one report's worth.
+        if (reportedAt > 0 && elapsedSeconds > reportedAt)
+            done += doneSeconds / reportedAt * std::min(elapsedSeconds - reportedAt, 0.5);
+        const double share = done >= totalSeconds ? 1.0 : done / totalSeconds;
         percent = static_cast<int>(share * 100.0);
         // At the pace so far; a share too small to judge by keeps the last text.
         if (share >= 0.005 && elapsedSeconds > 0)

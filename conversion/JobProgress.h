@@ -17,11 +17,14 @@ struct JobProgress {
     std::string remainingText = "00:00:00";
     double doneSeconds = -1;   // media seconds converted, as the engine last said; negative before
     double totalSeconds = 0;   // the source's length; 0 while unknown
+    double reportedAt = -1;    // when the engine said it, in seconds since the job's start; negative: unknown
 
     // One second more, then Update.
     void Tick(double estimate, int64_t written);
-    // Records how far the engine got (`total` 0: it does not know the length).
-    void Media(double done, double total);
+    // Records how far the engine got (`total` 0: it does not know the length) and, when
+    // known, at which second of the job it said so. Between two reports a tick counts on
+    // at the pace the job has kept so far, so that the figures do not lag a fast job.
+    void Media(double done, double total, double atSecond = -1);
     // `estimate`: the job's estimated output size; `written`: the output file's size,
     // 0 or less when it cannot be read. Figures that cannot be worked out keep their
     // previous values.

@@ -244,6 +244,67 @@ TEST_F(ProgressWindowTest, AMissingPieceEndsTheBatchWithOneMessage)
     }
 }
 
+TEST_F(ProgressWindowTest, TheEndOfABatchIsAnnouncedOnceBeforeTheWindowSaysAnything)
+{
+    struct Announcement {
+        int converted = -1, failed = -1;
+        std::string firstFailure;
+        std::size_t boxesBefore = 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<MediaFile> files;
+        std::function<void()> prepare;
+        int converted, failed;
+        int failedRow;  // whose name and tooltip make the first failure; -1: none
+    };
+    const Case cases[] = {
+        {"every file converted", {Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f)}, {}, 2, 0, -1},
+        {"two of three failed",
+         {Source(*clips / "a.mp4", 1.0f), Source(*clips / "notes.txt", 0.0f), Source(*clips / "gone.mp4", 1.0f)},
+         {}, 1, 2, 1},
+        {"nothing could convert: the rows never tried count as failed",
+         {Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f), Source(*clips / "a.mp4", 1.0f)},
+         [&] { ::unlink(EnginePath().c_str()); }, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(EnginePath().c_str());
+        InstallEngine();
+        fake.ClearBoxes();
+        if (c.prepare)
+            c.prepare();
+        fake.AnswerQuestions({false});
+        CConvertingProgressDialog& w = Open(c.files);
+        std::vector<Announcement> seen;
+        QObject::connect(&w, &CConvertingProgressDialog::batchEnded, &w,
+                         [&](int converted, int failed, const QString& firstFailure) {
+                             seen.push_back({converted, failed, firstFailure.toStdString(), fake.Boxes().size()});
+                         });
+        ASSERT_TRUE(WaitFor([&] { return w.IsFinished() && !fake.Boxes().empty(); }));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].converted, c.converted);
+        EXPECT_EQ(seen[0].failed, c.failed);
+        EXPECT_EQ(seen[0].boxesBefore, 0u);
+        const std::string first = c.failedRow < 0 ? std::string()
+                                                  : w.List()->item(c.failedRow, 1)->text().toStdString() + ": " +
+                                                        w.StatusTip(c.failedRow).toStdString();
+        EXPECT_EQ(seen[0].firstFailure, first);
+        if (w.isVisible())
+            w.CancelButton()->click();
+    }
+
+    // Stopped by the user: no announcement.
+    CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f)});
+    int announced = 0;
+    QObject::connect(&w, &CConvertingProgressDialog::batchEnded, &w, [&] { ++announced; });
+    ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Converting"); }));
+    fake.AnswerQuestions({true});
+    w.OnCancel();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(announced, 0);
+}
+
 TEST_F(ProgressWindowTest, TheNextFileStartsWhenTheEngineEndsNotAtATick)
 {
     CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f),

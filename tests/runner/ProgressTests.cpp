@@ -110,3 +110,28 @@ TEST(ProgressTest, TheShareOfTheSourceDoneDecidesOnceTheEngineSaysIt)
         EXPECT_EQ(progress.estimatedText, "976.6 KB");
     }
 }
+
+TEST(ProgressTest, BetweenReportsATickCountsOnAtThePaceSoFar)
+{
+    struct Case {
+        const char* what;
+        double done, at;  // the engine's last report: media seconds, at which second of the job
+        int ticks;
+        int percent;
+    };
+    // A 100 s source converted at 20 s a second.
+    const Case cases[] = {
+        {"a quarter second after the report", 15.0, 0.75, 1, 20},
+        {"no further than half a second past it", 15.0, 0.75, 2, 25},
+        {"never past the end", 95.0, 4.75, 5, 100},
+        {"a report without its moment is taken as it stands", 15.0, -1, 1, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobProgress progress;
+        progress.Media(c.done, 100.0, c.at);
+        for (int i = 0; i < c.ticks; ++i)
+            progress.Tick(1e6, 1000);
+        EXPECT_EQ(progress.percent, c.percent);
+    }
+}

@@ -12,6 +12,11 @@ void PrintTo(const FakePlatform::Box& box, std::ostream* out)
     *out << "{\"" << box.text << "\", \"" << box.caption << "\"}";
 }
 
+void PrintTo(const FakePlatform::Notice& notice, std::ostream* out)
+{
+    *out << "{\"" << notice.summary << "\", \"" << notice.body << "\"}";
+}
+
 void FakePlatform::Record(Box box)
 {
     if (box.caption.empty())
@@ -165,6 +170,18 @@ bool FakePlatform::ActivateWindow(const std::string& title)
 {
     activatedTitles.push_back(title);
     return true;
+}
+
+void FakePlatform::Notify(const std::string& summary, const std::string& body)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    notices.push_back({summary, body});
+}
+
+std::vector<FakePlatform::Notice> FakePlatform::Notices() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return notices;
 }
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Messages.h"
+#include "platform/Notifications.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 
@@ -15,7 +16,10 @@ namespace testsupport {
 
 // The one stand-in for the desktop seams in tests: it records every box, dialog and
 // folder opened and answers from scripts the test fills in. Safe to call from any thread.
-class FakePlatform : public platform::IMessages, public platform::IShell, public platform::ISingleInstance {
+class FakePlatform : public platform::IMessages,
+                     public platform::IShell,
+                     public platform::ISingleInstance,
+                     public platform::INotifications {
 public:
     struct Box {
         enum class Kind { Message, Question, Async };
@@ -75,6 +79,15 @@ public:
     std::vector<std::string> lockNames;
     std::vector<std::string> activatedTitles;
 
+    // Desktop notifications.
+    struct Notice {
+        std::string summary;
+        std::string body;
+        bool operator==(const Notice& other) const { return summary == other.summary && body == other.body; }
+    };
+    void Notify(const std::string& summary, const std::string& body) override;
+    std::vector<Notice> Notices() const;
+
 private:
     void Record(Box box);
 
@@ -87,8 +100,10 @@ private:
     std::vector<Dialog> fileDialogs;
     std::vector<std::string> folderTitles;
     std::vector<std::string> openedFolders;
+    std::vector<Notice> notices;
 };
 
 void PrintTo(const FakePlatform::Box& box, std::ostream* out);
+void PrintTo(const FakePlatform::Notice& notice, std::ostream* out);
 
 }  // namespace testsupport
