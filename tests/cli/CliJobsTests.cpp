@@ -142,15 +142,16 @@ protected:
 TEST_F(CliJobsTest, AnyNumberOfJobsGivesTheOutputsOfOneAtATime)
 {
     // Two sources called clip.mp4 (1 s and 2 s long, so that their outputs tell which
-    // is which), one that fails, and a name that someone's file holds already.
+    // is which) that two jobs start at the same moment, one that fails, and a name that
+    // someone's file holds already.
     MakeFolder(home / "one");
     MakeFolder(home / "two");
     MakeClip(home / "one/clip.mp4", 320, 240, 1.0, 2);
     MakeClip(home / "two/clip.mp4", 320, 240, 2.0, 2);
-    const std::vector<std::string> files = {home / "one/clip.mp4", *clips / "notes.txt", home / "two/clip.mp4",
+    const std::vector<std::string> files = {home / "one/clip.mp4", home / "two/clip.mp4", *clips / "notes.txt",
                                             *clips / "b.mkv", *clips / "a.mp4"};
     const std::map<std::string, std::string> expected = {
-        {"[1/5] clip.mp4", "clip.mp3"}, {"[3/5] clip.mp4", "clip(1).mp3"}, {"[4/5] b.mkv", "b(1).mp3"},
+        {"[1/5] clip.mp4", "clip.mp3"}, {"[2/5] clip.mp4", "clip(1).mp3"}, {"[4/5] b.mkv", "b(1).mp3"},
         {"[5/5] a.mp4", "a.mp3"}};
 
     for (const char* jobs : {"1", "2", "0"}) {
@@ -176,7 +177,7 @@ TEST_F(CliJobsTest, AnyNumberOfJobsGivesTheOutputsOfOneAtATime)
             EXPECT_TRUE(Contains(planned, " \"" + path + "\"\n")) << "as the dry run planned: " << planned;
             EXPECT_EQ(StreamsOf(path), std::vector<std::string>{"audio"}) << name;
         }
-        EXPECT_TRUE(Contains(result.err, "[2/5] notes.txt: failed: ")) << result.err;
+        EXPECT_TRUE(Contains(result.err, "[3/5] notes.txt: failed: ")) << result.err;
         EXPECT_NEAR(SecondsOf(folder + "/clip.mp3"), 1.0, 0.2);
         EXPECT_NEAR(SecondsOf(folder + "/clip(1).mp3"), 2.0, 0.2);
         EXPECT_EQ(ReadFile(folder + "/b.mp3"), "someone's");
@@ -190,7 +191,7 @@ TEST_F(CliJobsTest, AnyNumberOfJobsGivesTheOutputsOfOneAtATime)
             }
         }
         // With two at once the second file starts before the first one ends.
-        const size_t secondStarts = result.err.find("[2/5] notes.txt  0%  elapsed 00:00:00");
+        const size_t secondStarts = result.err.find("[2/5] clip.mp4  0%  elapsed 00:00:00");
         const size_t firstEnds = result.err.find("[1/5] clip.mp4: done");
         ASSERT_NE(secondStarts, std::string::npos) << result.err;
         const bool atOnce = std::string(jobs) == "2" || (std::string(jobs) == "0" && std::thread::hardware_concurrency() > 1);
