@@ -19,9 +19,7 @@ class CEngineRunner;
 class CHoverImageButton;
 class CHtmlCtrl;
 class CSeekSlider;
-class NoticeLine;
 class SnapshotTaker;
-struct SnapshotResult;
 class VideoArea;
 class CLabel;
 class CButtonST;
@@ -81,8 +79,6 @@ public:
     void OnSeek(int notifyId, int value);
     void OnSnapshotButton(QWidget* button);
     void TakeSnapshot();
-    // The end of a snapshot: a passing notice in the preview pane, never a box.
-    void OnSnapshotEnded(const SnapshotResult& result);
     void OnOpenSnapshotFolder();
     void OnChangeSnapshotFolder();
 
@@ -104,7 +100,6 @@ public:
     CHoverImageButton* StopButton() const { return stopButton; }
     CHoverImageButton* SnapshotButton() const { return snapshotButton; }
     CHoverImageButton* SnapshotMenuButton() const { return snapshotMenuButton; }
-    NoticeLine* PreviewNotice() const { return previewNotice; }
     CDXGraph* PreviewGraph() const { return previewGraph.get(); }
     const std::string& PreviewFile() const { return previewFile; }
     bool IsPositionTimerRunning() const { return positionTimer.isActive(); }
@@ -142,10 +137,7 @@ private:
     void CreateControls();
     void CreatePreviewPane();
     bool OpenPreview(const std::string& path);
-    void OnPreviewRendered(bool ready);
     void ClosePreview();
-    // Back to nothing loaded: no graph, no file, no position to follow.
-    void ResetPreview();
     void StartPreview();
     void ShowPlay(bool play);
     void LoadSettings();
@@ -178,7 +170,6 @@ private:
     CHoverImageButton* stopButton = nullptr;
     CHoverImageButton* snapshotButton = nullptr;
     CHoverImageButton* snapshotMenuButton = nullptr;
-    NoticeLine* previewNotice = nullptr;
 
     sources::CMediaInfoBinding mediaInfo;
     app::FolderSettings folders;
@@ -194,7 +185,6 @@ private:
     CMediaProfile profile;
     std::unique_ptr<CEngineRunner> runner;
     std::unique_ptr<CDXGraph> previewGraph;
-    unsigned long previewSerial = 0;  // which graph a queued render result is of
     std::string previewFile;
     QTimer positionTimer;
     std::unique_ptr<SnapshotTaker> snapshots;

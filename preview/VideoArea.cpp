@@ -23,15 +23,10 @@ void VideoArea::Clear()
 void VideoArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (frame.size() == size()) {
-        painter.drawImage(0, 0, frame);
-        return;
-    }
-    // A frame of another size (the area was just resized) keeps its shape too.
-    painter.fillRect(rect(), Qt::black);
     if (frame.isNull())
-        return;
-    QRect place(QPoint(0, 0), frame.size().scaled(size(), Qt::KeepAspectRatio));
-    place.moveCenter(rect().center());
-    painter.drawImage(place, frame);
+        painter.fillRect(rect(), Qt::black);
+    else if (frame.size() == size())
+        painter.drawImage(0, 0, frame);
+    else
+        painter.drawImage(rect(), frame);
 }
