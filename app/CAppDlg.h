@@ -19,7 +19,9 @@ class CEngineRunner;
 class CHoverImageButton;
 class CHtmlCtrl;
 class CSeekSlider;
+class NoticeLine;
 class SnapshotTaker;
+struct SnapshotResult;
 class VideoArea;
 class CLabel;
 class CButtonST;
@@ -79,6 +81,8 @@ public:
     void OnSeek(int notifyId, int value);
     void OnSnapshotButton(QWidget* button);
     void TakeSnapshot();
+    // The end of a snapshot: a passing notice in the preview pane, never a box.
+    void OnSnapshotEnded(const SnapshotResult& result);
     void OnOpenSnapshotFolder();
     void OnChangeSnapshotFolder();
 
@@ -100,6 +104,7 @@ public:
     CHoverImageButton* StopButton() const { return stopButton; }
     CHoverImageButton* SnapshotButton() const { return snapshotButton; }
     CHoverImageButton* SnapshotMenuButton() const { return snapshotMenuButton; }
+    NoticeLine* PreviewNotice() const { return previewNotice; }
     CDXGraph* PreviewGraph() const { return previewGraph.get(); }
     const std::string& PreviewFile() const { return previewFile; }
     bool IsPositionTimerRunning() const { return positionTimer.isActive(); }
@@ -137,7 +142,10 @@ private:
     void CreateControls();
     void CreatePreviewPane();
     bool OpenPreview(const std::string& path);
+    void OnPreviewRendered(bool ready);
     void ClosePreview();
+    // Back to nothing loaded: no graph, no file, no position to follow.
+    void ResetPreview();
     void StartPreview();
     void ShowPlay(bool play);
     void LoadSettings();
@@ -170,6 +178,7 @@ private:
     CHoverImageButton* stopButton = nullptr;
     CHoverImageButton* snapshotButton = nullptr;
     CHoverImageButton* snapshotMenuButton = nullptr;
+    NoticeLine* previewNotice = nullptr;
 
     sources::CMediaInfoBinding mediaInfo;
     app::FolderSettings folders;
@@ -185,6 +194,7 @@ private:
     CMediaProfile profile;
     std::unique_ptr<CEngineRunner> runner;
     std::unique_ptr<CDXGraph> previewGraph;
+    unsigned long previewSerial = 0;  // which graph a queued render result is of
     std::string previewFile;
     QTimer positionTimer;
     std::unique_ptr<SnapshotTaker> snapshots;

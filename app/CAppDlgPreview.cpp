@@ -1,9 +1,11 @@
 // The main window's preview pane: a player for the selected source, and snapshots.
 #include <QTableWidget>
+#include <cstring>
 
 #include "app/CAppDlg.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
+#include "controls/NoticeLine.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "preview/CDXGraph.h"
@@ -18,6 +20,40 @@ constexpr const char* kCreateGraphFailedText = "Failed to play create graph.";
 constexpr const char* kRenderFailedText =
     "Failed to play the file.\nTry to press 'Convert' button to convert the file to other format.";
 constexpr const char* kDisplayFailedText = "Failed to set player window.";
+constexpr const char* kPlayFailedLine = "Failed to play the file.\n";
+constexpr const char* kSnapshotSavedText = "Snapshot saved: ";
+constexpr const char* kSnapshotNotSavedText = "Snapshot not saved: ";
+
+// Why `path` does not play. The advice to convert it stays for a file that no decoder
+// plays; a file that is gone, is no file or cannot be read says that instead, with its
+// path.
+std::string RenderFailedText(const std::string& path, const CDXGraph::RenderFailure& failure)
+{
+    using Failure = CDXGraph::RenderFailure;
+    switch (failure.kind) {
+    case Failure::Kind::Missing:
+        return kPlayFailedLine + std::string("The file is gone: ") + path;
+    case Failure::Kind::NotAFile: {
+        const char* what = "is not a regular file.";
+        switch (failure.fileType) {
+        case Failure::FileType::Folder: what = "is a folder, not a file."; break;
+        case Failure::FileType::Pipe: what = "is a named pipe, not a file."; break;
+        case Failure::FileType::Device: what = "is a device, not a file."; break;
+        case Failure::FileType::Socket: what = "is a socket, not a file."; break;
+        case Failure::FileType::Other: break;
+        }
+        return kPlayFailedLine + path + "\n" + what;
+    }
+    case Failure::Kind::Unreadable:
+        return kPlayFailedLine + path + "\ncannot be read: " + std::strerror(failure.errorNumber) + ".";
+    case Failure::Kind::NoAnswer:
+        return kPlayFailedLine + path + "\ndoes not answer.";
+    case Failure::Kind::None:
+    case Failure::Kind::NotPlayable:
+        break;
+    }
+    return kRenderFailedText;
+}
 
 }  // namespace
 
@@ -54,6 +90,11 @@ void CAppDlg::CreatePreviewPane()
     connect(stopButton, &QPushButton::clicked, this, &CAppDlg::OnStop);
     for (CHoverImageButton* button : {snapshotButton, snapshotMenuButton})
         connect(button, &QPushButton::clicked, this, [this, button] { OnSnapshotButton(button); });
+
+    // Over the foot of the video area, above it.
+    previewNotice = new NoticeLine(this);
+    previewNotice->SetArea(videoArea->geometry());
+    snapshots->SetListener([this](const SnapshotResult& result) { OnSnapshotEnded(result); });
 }
 
 void CAppDlg::ShowPlay(bool play)
@@ -86,15 +127,12 @@ void CAppDlg::OnPlay()
         StartPreview();
         return;
     }
-    // A file that cannot be played leaves nothing loaded: no graph, no file to take a
-    // snapshot of, no position to follow.
-    ClosePreview();
-    previewFile.clear();
-    positionTimer.stop();
-    seekBar->SetPos(0.0);
-    ShowPlay(true);
+    ResetPreview();
 }
 
+// The file is opened by the graph's own thread, so nothing here waits for it: the pane
+// shows it playing at once, and a file that turns out not to play is reported and
+// unloaded when the graph says so (OnPreviewRendered).
 bool CAppDlg::OpenPreview(const std::string& path)
 {
     ClosePreview();
@@ -103,26 +141,57 @@ bool CAppDlg::OpenPreview(const std::string& path)
         messages.ShowMessage(kCreateGraphFailedText, "");
         return false;
     }
-    if (!previewGraph->RenderMediaFile(path)) {
-        messages.ShowMessage(kRenderFailedText, "");
-        return false;
-    }
+    // A file with sound only plays with the area left black.
     if (!previewGraph->SetDisplayWindow(videoArea)) {
         messages.ShowMessage(kDisplayFailedText, "");
         return false;
     }
     previewGraph->SetEventWindow(this, kGraphEvent);
     connect(previewGraph.get(), &CDXGraph::GraphEvent, this, &CAppDlg::OnGraphEvent);
+    // Queued, so that the graph is never destroyed inside its own signal; the serial
+    // drops the result of a graph that has been replaced meanwhile.
+    const unsigned long serial = ++previewSerial;
+    connect(
+        previewGraph.get(), &CDXGraph::Rendered, this,
+        [this, serial](bool ready) {
+            if (serial == previewSerial)
+                OnPreviewRendered(ready);
+        },
+        Qt::QueuedConnection);
+    if (!previewGraph->RenderMediaFile(path)) {
+        messages.ShowMessage(kRenderFailedText, "");
+        return false;
+    }
     previewGraph->PauseGraph();
     previewFile = path;
     return true;
+}
+
+void CAppDlg::OnPreviewRendered(bool ready)
+{
+    if (ready || !previewGraph)
+        return;
+    const std::string path = previewFile;
+    const CDXGraph::RenderFailure failure = previewGraph->RenderFailureReason();
+    ResetPreview();
+    messages.ShowMessage(RenderFailedText(path, failure), "");
+}
+
+void CAppDlg::ResetPreview()
+{
+    ClosePreview();
+    previewFile.clear();
+    positionTimer.stop();
+    seekBar->SetPos(0.0);
+    ShowPlay(true);
 }
 
 void CAppDlg::ClosePreview()
 {
     if (!previewGraph)
         return;
-    previewGraph->StopGraph();
+    // Destroying the graph stops it. A stop asked for first would keep the graph's
+    // thread busy, and a busy thread is left to free the graph itself.
     previewGraph->SetEventWindow(nullptr, kGraphEvent);
     previewGraph.reset();
 }
@@ -210,6 +279,14 @@ void CAppDlg::OnSnapshotButton(QWidget* button)
 void CAppDlg::TakeSnapshot()
 {
     snapshots->TakeSnapshot(previewGraph.get(), previewFile, folders.snapshotFolder);
+}
+
+void CAppDlg::OnSnapshotEnded(const SnapshotResult& result)
+{
+    const std::string text =
+        result.saved ? kSnapshotSavedText + result.path : kSnapshotNotSavedText + result.reason;
+    previewNotice->ShowNotice(QString::fromLocal8Bit(text.c_str()),
+                              result.saved ? NoticeLine::Tone::Done : NoticeLine::Tone::Failed);
 }
 
 void CAppDlg::OnOpenSnapshotFolder()

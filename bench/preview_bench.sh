@@ -37,7 +37,7 @@ for run in $(seq "$runs"); do
   p=$(cpu env QT_QPA_PLATFORM=offscreen "$harness" "$clip" $((seconds + 5)))
   echo "run $run: preview_harness $(cat "$work/out")"
   r=$(cpu gst-launch-1.0 -q playbin uri="$uri" audio-sink=autoaudiosink \
-        video-sink="videoconvertscale ! capsfilter caps=video/x-raw,format=BGRx,width=248,height=186 ! appsink sync=true max-buffers=1 drop=true qos=true enable-last-sample=false wait-on-eos=false")
+        video-sink="videoconvertscale add-borders=true ! capsfilter caps=video/x-raw,format=BGRx,width=248,height=186,pixel-aspect-ratio=1/1 ! appsink sync=true max-buffers=1 drop=true qos=true enable-last-sample=false wait-on-eos=false")
   echo "run $run: preview ${p}s CPU, gst-launch ${r}s CPU"
   program_total=$(awk -v a="$program_total" -v b="$p" 'BEGIN { print a + b }')
   reference_total=$(awk -v a="$reference_total" -v b="$r" 'BEGIN { print a + b }')

@@ -4,13 +4,17 @@
 #include <QImage>
 #include <QMetaObject>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gst/app/gstappsink.h>
@@ -19,9 +23,18 @@
 
 #include "preview/VideoArea.h"
 
-// What GStreamer's threads share with the object: frames and event notifications are
-// posted to `graph` only while it is set, under the lock, so nothing is posted to an
-// object that ReleaseGraph has let go of (it clears `graph` first).
+// A state change or seek for the graph's thread, or the open that comes first.
+struct CDXGraph::Job {
+    enum class Kind { Open, State, Seek };
+    Kind kind = Kind::State;
+    std::string path;                 // Open
+    GstState state = GST_STATE_NULL;  // State
+    gint64 position = 0;              // Seek, in nanoseconds
+};
+
+// What GStreamer's threads share with the object: frames, render results and event
+// notifications are posted to `graph` only while it is set, under the lock, so nothing
+// is posted to an object that ReleaseGraph has let go of (it clears `graph` first).
 struct CDXGraph::Relay {
     std::mutex lock;
     CDXGraph* graph = nullptr;
@@ -32,6 +45,21 @@ struct CDXGraph::Relay {
     std::condition_variable eventArrived;
     QImage frame;              // the latest frame, at the size the sink negotiated
     bool framePosted = false;  // a DeliverFrame is on its way (one at a time)
+
+    // The graph's own thread: one call of GraphCallbacks::Work at a time runs the jobs
+    // in order while `working` is set.
+    std::deque<Job> jobs;
+    bool working = false;
+    // Seeks asked for and not yet made: until they are, the position is the last one's.
+    int seeksWaiting = 0;
+    gint64 lastSeek = 0;
+    // Handed over by ReleaseGraph while the thread is busy: it stops and frees them.
+    GstElement* leftPlaybin = nullptr;
+    GstElement* leftCaps = nullptr;
+
+    RenderState render = RenderState::None;
+    RenderFailure failure;
+    std::condition_variable renderEnded;
 };
 
 namespace {
@@ -98,20 +126,59 @@ bool IsPlaybin(GstElement* element)
     return name == "playbin" || name == "playbin3";
 }
 
-// Whether `element` has settled in `target`; a change still under way says no.
-bool IsInState(GstElement* element, GstState target)
+// Whether `path` is a regular file that can be read, found out without waiting on it:
+// nothing that is not a regular file is opened (opening a named pipe waits for its
+// writer), and the open itself does not wait (O_NONBLOCK) and checks again what it got.
+CDXGraph::RenderFailure CheckFile(const std::string& path)
 {
-    GstState current = GST_STATE_VOID_PENDING;
-    const GstStateChangeReturn result = gst_element_get_state(element, &current, nullptr, 10 * GST_MSECOND);
-    return (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL) && current == target;
+    using Failure = CDXGraph::RenderFailure;
+    Failure failure;
+    const auto failed = [&failure](Failure::Kind kind, int error) {
+        failure.kind = error == ENOENT || error == ENOTDIR ? Failure::Kind::Missing : kind;
+        failure.errorNumber = error;
+        return failure;
+    };
+    const auto notAFile = [&failure](mode_t mode) {
+        failure.kind = Failure::Kind::NotAFile;
+        failure.fileType = S_ISDIR(mode)                    ? Failure::FileType::Folder
+                           : S_ISFIFO(mode)                 ? Failure::FileType::Pipe
+                           : S_ISCHR(mode) || S_ISBLK(mode) ? Failure::FileType::Device
+                           : S_ISSOCK(mode)                 ? Failure::FileType::Socket
+                                                            : Failure::FileType::Other;
+        return failure;
+    };
+
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return failed(Failure::Kind::Unreadable, errno);
+    if (!S_ISREG(info.st_mode))
+        return notAFile(info.st_mode);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(Failure::Kind::Unreadable, errno);
+    // Replaced since the first look? A read tells whether it answers at all.
+    char first = 0;
+    int error = 0;
+    bool regular = false;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if ((regular = S_ISREG(info.st_mode)) && ::pread(fd, &first, 1, 0) < 0)
+        error = errno;
+    ::close(fd);
+    if (error != 0)
+        return failed(Failure::Kind::Unreadable, error);
+    if (!regular)
+        return notAFile(info.st_mode);
+    return failure;
 }
 
 }  // namespace
 
-// C callbacks of the sinks and the bus; they run on GStreamer's threads. Each
-// registration holds its own reference to the relay (freed by FreeHolder).
+// C callbacks of the sinks, the bus and the graph's thread; they run on GStreamer's
+// threads. Each registration holds its own reference to the relay (freed by FreeHolder).
 struct GraphCallbacks {
     using RelayHolder = std::shared_ptr<CDXGraph::Relay>;
+    using Job = CDXGraph::Job;
 
     static void FreeHolder(gpointer data) { delete static_cast<RelayHolder*>(data); }
 
@@ -139,26 +206,120 @@ struct GraphCallbacks {
     }
     static GstFlowReturn Sample(GstAppSink* sink, gpointer data) { return Frame(gst_app_sink_pull_sample(sink), data); }
 
-    // Queues the end of stream and errors as events, tells the object when asked to,
-    // and drops every message from the bus.
+    // The end of a render, under the relay's lock: told to whoever waits and to the object.
+    static void EndRender(const RelayHolder& relay, CDXGraph::RenderState state,
+                          const CDXGraph::RenderFailure& failure = {})
+    {
+        relay->render = state;
+        relay->failure = failure;
+        if (state == CDXGraph::RenderState::Failed) {
+            relay->jobs.clear();  // what was asked for the file cannot happen now
+            relay->seeksWaiting = 0;
+        }
+        relay->renderEnded.notify_all();
+        if (relay->graph) {
+            CDXGraph* graph = relay->graph;
+            QMetaObject::invokeMethod(graph, [graph, relay] { graph->DeliverRendered(relay); }, Qt::QueuedConnection);
+        }
+    }
+
+    // The render ends when the whole graph has prerolled (ASYNC_DONE of the pipeline) or
+    // with its first error. Later, the end of stream and errors are queued as events, and
+    // the object is told when it asked to be. Every message is dropped from the bus.
     static GstBusSyncReply BusMessage(GstBus*, GstMessage* message, gpointer data)
     {
+        Handle(message, *static_cast<RelayHolder*>(data));
+        // A dropped message is the handler's to free; it holds its source, the graph too.
+        gst_message_unref(message);
+        return GST_BUS_DROP;
+    }
+    static void Handle(GstMessage* message, const RelayHolder& relay)
+    {
         const GstMessageType type = GST_MESSAGE_TYPE(message);
+        if (type == GST_MESSAGE_ASYNC_DONE && GST_IS_PIPELINE(GST_MESSAGE_SRC(message))) {
+            std::lock_guard<std::mutex> guard(relay->lock);
+            if (relay->render == CDXGraph::RenderState::Opening)
+                EndRender(relay, CDXGraph::RenderState::Ready);
+            return;
+        }
         if (type != GST_MESSAGE_EOS && type != GST_MESSAGE_ERROR)
-            return GST_BUS_DROP;
-        const RelayHolder& relay = *static_cast<RelayHolder*>(data);
+            return;
         std::lock_guard<std::mutex> guard(relay->lock);
+        if (relay->render == CDXGraph::RenderState::Opening) {
+            CDXGraph::RenderFailure failure;
+            failure.kind = CDXGraph::RenderFailure::Kind::NotPlayable;
+            EndRender(relay, CDXGraph::RenderState::Failed, failure);
+            return;
+        }
+        if (relay->render == CDXGraph::RenderState::Failed)
+            return;  // what a failed render still says
         relay->events.push_back(type == GST_MESSAGE_EOS ? CDXGraph::EC_COMPLETE : CDXGraph::EC_ERRORABORT);
         relay->eventArrived.notify_all();
         if (relay->graph && relay->notify) {
             CDXGraph* graph = relay->graph;
             QMetaObject::invokeMethod(graph, [graph, relay] { graph->DeliverEvent(relay); }, Qt::QueuedConnection);
         }
-        return GST_BUS_DROP;
+    }
+
+    // The graph's thread: runs the queued jobs in order until none is left, then frees
+    // what ReleaseGraph handed over meanwhile. Only here does anything wait for the file.
+    static void Work(GstElement* element, gpointer data)
+    {
+        const RelayHolder& relay = *static_cast<RelayHolder*>(data);
+        std::unique_lock<std::mutex> guard(relay->lock);
+        while (!relay->jobs.empty()) {
+            const Job job = relay->jobs.front();
+            relay->jobs.pop_front();
+            guard.unlock();
+            if (job.kind == Job::Kind::Open) {
+                const CDXGraph::RenderFailure problem = CheckFile(job.path);
+                gchar* uri = problem.kind == CDXGraph::RenderFailure::Kind::None
+                                 ? gst_filename_to_uri(job.path.c_str(), nullptr)
+                                 : nullptr;
+                if (uri)
+                    g_object_set(element, "uri", uri, nullptr);
+                g_free(uri);
+                guard.lock();
+                if (relay->render == CDXGraph::RenderState::Opening && !uri) {
+                    CDXGraph::RenderFailure failure = problem;
+                    if (failure.kind == CDXGraph::RenderFailure::Kind::None)
+                        failure.kind = CDXGraph::RenderFailure::Kind::NotPlayable;
+                    EndRender(relay, CDXGraph::RenderState::Failed, failure);
+                }
+            } else if (job.kind == Job::Kind::State) {
+                const GstStateChangeReturn result = gst_element_set_state(element, job.state);
+                guard.lock();
+                if (result == GST_STATE_CHANGE_FAILURE && relay->render == CDXGraph::RenderState::Opening) {
+                    CDXGraph::RenderFailure failure;
+                    failure.kind = CDXGraph::RenderFailure::Kind::NotPlayable;
+                    EndRender(relay, CDXGraph::RenderState::Failed, failure);
+                }
+            } else {
+                gst_element_seek(element, 1.0, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                                 GST_SEEK_TYPE_SET, job.position, GST_SEEK_TYPE_NONE, -1);
+                guard.lock();
+                --relay->seeksWaiting;
+            }
+        }
+        relay->working = false;
+        GstElement* leftPlaybin = std::exchange(relay->leftPlaybin, nullptr);
+        GstElement* leftCaps = std::exchange(relay->leftCaps, nullptr);
+        guard.unlock();
+        if (leftPlaybin) {
+            gst_element_set_state(leftPlaybin, GST_STATE_NULL);
+            gst_object_unref(leftCaps);
+            gst_object_unref(leftPlaybin);
+        }
     }
 };
 
-CDXGraph::CDXGraph(QObject* parent) : QObject(parent) {}
+CDXGraph::CDXGraph(QObject* parent) : QObject(parent), openTimer(new QTimer(this))
+{
+    openTimer->setSingleShot(true);
+    openTimer->setInterval(kOpenTimeoutMs);
+    connect(openTimer, &QTimer::timeout, this, &CDXGraph::GiveUpOpening);
+}
 
 CDXGraph::~CDXGraph()
 {
@@ -195,9 +356,10 @@ bool CDXGraph::Adopt(GstElement* element)
 
     gst_element_set_state(element, GST_STATE_NULL);
 
+    // The scaler keeps the picture's shape: square pixels out, black bars around.
     GError* error = nullptr;
     GstElement* videoSink = gst_parse_bin_from_description(
-        "videoconvertscale ! capsfilter name=size caps=video/x-raw,format=BGRx "
+        "videoconvertscale add-borders=true ! capsfilter name=size caps=video/x-raw,format=BGRx,pixel-aspect-ratio=1/1 "
         "! appsink name=frames sync=true max-buffers=1 drop=true qos=true enable-last-sample=false wait-on-eos=false",
         TRUE, &error);
     GstElement* audioSink = MakeAudioSink();
@@ -215,6 +377,7 @@ bool CDXGraph::Adopt(GstElement* element)
     serial = ++graphs;
     relay = std::make_shared<Relay>();
     relay->graph = this;
+    requestedState = GST_STATE_NULL;
 
     videoCaps = gst_bin_get_by_name(GST_BIN(videoSink), "size");
     GstElement* frames = gst_bin_get_by_name(GST_BIN(videoSink), "frames");
@@ -236,19 +399,32 @@ bool CDXGraph::Adopt(GstElement* element)
 
 void CDXGraph::ReleaseGraph()
 {
+    // A thread still busy with the graph (a file that does not answer) frees it when it
+    // is done; otherwise the graph is freed here, which waits for nothing but GStreamer.
+    bool handedOver = false;
     if (relay) {
         std::lock_guard<std::mutex> guard(relay->lock);
         relay->graph = nullptr;
         relay->notify = false;
         relay->frame = QImage();
+        relay->jobs.clear();
+        relay->seeksWaiting = 0;
+        if (relay->working && playbin) {
+            relay->leftPlaybin = playbin;
+            relay->leftCaps = videoCaps;
+            handedOver = true;
+        }
     }
     relay.reset();
+    openTimer->stop();
     if (area) {
         area->removeEventFilter(this);
         area->Clear();
     }
     area = nullptr;
-    if (playbin) {
+    // A graph handed over keeps its bus handler, which drops what the graph still says
+    // (a message left on the bus would hold the graph).
+    if (playbin && !handedOver) {
         gst_element_set_state(playbin, GST_STATE_NULL);
         GstBus* bus = gst_element_get_bus(playbin);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -258,57 +434,126 @@ void CDXGraph::ReleaseGraph()
     }
     playbin = nullptr;
     videoCaps = nullptr;
+    requestedState = GST_STATE_NULL;
+    renderStarted = false;
+    renderReported = false;
+    dumped = false;
+}
+
+void CDXGraph::Queue(const Job& job)
+{
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> guard(relay->lock);
+        // While the thumb is dragged only the latest of the waiting seeks matters.
+        if (job.kind == Job::Kind::Seek && !relay->jobs.empty() && relay->jobs.back().kind == Job::Kind::Seek) {
+            relay->jobs.back() = job;
+        } else {
+            relay->jobs.push_back(job);
+            if (job.kind == Job::Kind::Seek)
+                ++relay->seeksWaiting;
+        }
+        if (job.kind == Job::Kind::Seek)
+            relay->lastSeek = job.position;
+        start = !relay->working;
+        relay->working = true;
+    }
+    if (start)
+        gst_element_call_async(playbin, &GraphCallbacks::Work, new GraphCallbacks::RelayHolder(relay),
+                               &GraphCallbacks::FreeHolder);
+}
+
+void CDXGraph::RequestState(int state)
+{
+    if (!playbin || requestedState == state)
+        return;
+    requestedState = state;
+    Job job;
+    job.kind = Job::Kind::State;
+    job.state = static_cast<GstState>(state);
+    Queue(job);
 }
 
 bool CDXGraph::RenderMediaFile(const std::string& path)
 {
-    if (!playbin || path.empty())
+    if (!playbin || path.empty() || renderStarted)
         return false;
-    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
-    if (!uri)
-        return false;
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    g_object_set(playbin, "uri", uri, nullptr);
-    g_free(uri);
-
-    // An unplayable file posts an error while the state change stays pending, so the
-    // events are watched as well as the state.
-    bool ready = false;
-    if (gst_element_set_state(playbin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPrerollTimeoutMs);
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> guard(relay->lock);
-                if (relay->eventArrived.wait_for(guard, std::chrono::milliseconds(10),
-                                                 [this] { return !relay->events.empty(); }))
-                    break;
-            }
-            const GstStateChangeReturn state = gst_element_get_state(playbin, nullptr, nullptr, 0);
-            if (state == GST_STATE_CHANGE_SUCCESS || state == GST_STATE_CHANGE_NO_PREROLL)
-                ready = true;
-            if (state != GST_STATE_CHANGE_ASYNC || std::chrono::steady_clock::now() >= deadline)
-                break;
-        }
-    }
-    if (!ready) {
-        gst_element_set_state(playbin, GST_STATE_NULL);
+    renderStarted = true;
+    {
         std::lock_guard<std::mutex> guard(relay->lock);
-        relay->events.clear();  // they tell of this failed render only
-        return false;
+        relay->render = RenderState::Opening;
     }
-    DumpGraph();
+    Job open;
+    open.kind = Job::Kind::Open;
+    open.path = path;
+    Queue(open);
+    requestedState = GST_STATE_NULL;
+    RequestState(GST_STATE_PAUSED);
+    openTimer->start();
     return true;
+}
+
+bool CDXGraph::WaitRendered(int timeoutMs)
+{
+    if (!relay)
+        return false;
+    bool ready = false;
+    {
+        std::unique_lock<std::mutex> guard(relay->lock);
+        relay->renderEnded.wait_for(guard, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                    [this] { return relay->render != RenderState::Opening; });
+        ready = relay->render == RenderState::Ready;
+    }
+    if (GetRenderState() == RenderState::Opening)
+        GiveUpOpening();
+    if (ready)
+        DumpGraph();
+    else if (GetRenderState() == RenderState::Failed)
+        RequestState(GST_STATE_NULL);
+    return ready;
+}
+
+CDXGraph::RenderState CDXGraph::GetRenderState() const
+{
+    if (!relay)
+        return RenderState::None;
+    std::lock_guard<std::mutex> guard(relay->lock);
+    return relay->render;
+}
+
+CDXGraph::RenderFailure CDXGraph::RenderFailureReason() const
+{
+    if (!relay)
+        return {};
+    std::lock_guard<std::mutex> guard(relay->lock);
+    return relay->failure;
+}
+
+bool CDXGraph::HasVideo() const
+{
+    if (GetRenderState() != RenderState::Ready)
+        return false;
+    gint videoStreams = 0;
+    g_object_get(playbin, "n-video", &videoStreams, nullptr);
+    return videoStreams > 0;
+}
+
+void CDXGraph::GiveUpOpening()
+{
+    if (!relay)
+        return;
+    std::lock_guard<std::mutex> guard(relay->lock);
+    if (relay->render != RenderState::Opening)
+        return;
+    RenderFailure failure;
+    failure.kind = RenderFailure::Kind::NoAnswer;
+    GraphCallbacks::EndRender(relay, RenderState::Failed, failure);
 }
 
 bool CDXGraph::SetDisplayWindow(VideoArea* owner)
 {
     if (!playbin)
         return false;
-    gint videoStreams = 0;
-    g_object_get(playbin, "n-video", &videoStreams, nullptr);
-    if (videoStreams <= 0)
-        return false;
-
     if (area && area != owner) {
         area->removeEventFilter(this);
         area->Clear();
@@ -322,7 +567,9 @@ bool CDXGraph::SetDisplayWindow(VideoArea* owner)
             std::lock_guard<std::mutex> guard(relay->lock);
             shown = relay->frame;
         }
-        if (!shown.isNull())
+        if (shown.isNull())
+            owner->Clear();
+        else
             owner->SetFrame(shown);
     }
     return true;
@@ -340,29 +587,27 @@ void CDXGraph::SetEventWindow(QObject* window, int message)
 
 void CDXGraph::RunGraph()
 {
-    if (playbin && !IsInState(playbin, GST_STATE_PLAYING))
-        gst_element_set_state(playbin, GST_STATE_PLAYING);
+    RequestState(GST_STATE_PLAYING);
 }
 
 bool CDXGraph::PauseGraph()
 {
     if (!playbin)
         return false;
-    if (IsInState(playbin, GST_STATE_PAUSED))
-        return true;
-    return gst_element_set_state(playbin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    RequestState(GST_STATE_PAUSED);
+    return true;
 }
 
 void CDXGraph::StopGraph()
 {
-    if (playbin && !IsInState(playbin, GST_STATE_READY))
-        gst_element_set_state(playbin, GST_STATE_READY);
+    RequestState(GST_STATE_READY);
 }
 
 bool CDXGraph::GetDurationSeconds(double& seconds) const
 {
     gint64 duration = -1;
-    if (!playbin || !gst_element_query_duration(playbin, GST_FORMAT_TIME, &duration) || duration < 0)
+    if (!playbin || requestedState < GST_STATE_PAUSED || GetRenderState() == RenderState::Failed ||
+        !gst_element_query_duration(playbin, GST_FORMAT_TIME, &duration) || duration < 0)
         return false;
     seconds = static_cast<double>(duration) / GST_SECOND;
     return true;
@@ -371,7 +616,14 @@ bool CDXGraph::GetDurationSeconds(double& seconds) const
 bool CDXGraph::GetPositionSeconds(double& seconds) const
 {
     gint64 position = -1;
-    if (!playbin || !gst_element_query_position(playbin, GST_FORMAT_TIME, &position) || position < 0)
+    if (!playbin || requestedState < GST_STATE_PAUSED || GetRenderState() == RenderState::Failed)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(relay->lock);
+        if (relay->seeksWaiting > 0)
+            position = relay->lastSeek;
+    }
+    if (position < 0 && (!gst_element_query_position(playbin, GST_FORMAT_TIME, &position) || position < 0))
         return false;
     seconds = static_cast<double>(position) / GST_SECOND;
     return true;
@@ -381,10 +633,11 @@ bool CDXGraph::SetPositionSeconds(double seconds)
 {
     if (!playbin || !std::isfinite(seconds) || seconds < 0 || seconds * GST_SECOND >= 9.2e18)
         return false;
-    const auto position = static_cast<gint64>(seconds * GST_SECOND);
-    return gst_element_seek(playbin, 1.0, GST_FORMAT_TIME,
-                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), GST_SEEK_TYPE_SET,
-                            position, GST_SEEK_TYPE_NONE, -1);
+    Job seek;
+    seek.kind = Job::Kind::Seek;
+    seek.position = static_cast<gint64>(seconds * GST_SECOND);
+    Queue(seek);
+    return true;
 }
 
 bool CDXGraph::GetEvent(long& code, int timeoutMs)
@@ -428,22 +681,41 @@ void CDXGraph::DeliverEvent(const std::shared_ptr<Relay>& from)
         emit GraphEvent(eventMessage);
 }
 
+void CDXGraph::DeliverRendered(const std::shared_ptr<Relay>& from)
+{
+    if (from != relay || renderReported)
+        return;
+    const RenderState state = GetRenderState();
+    if (state == RenderState::Opening)
+        return;
+    renderReported = true;
+    openTimer->stop();
+    const bool ready = state == RenderState::Ready;
+    if (ready)
+        DumpGraph();
+    else
+        RequestState(GST_STATE_NULL);
+    emit Rendered(ready);
+}
+
 // The sink scales to the area, so the GUI thread paints frames without scaling them.
 void CDXGraph::FitVideoTo(QSize size)
 {
     if (!videoCaps || size.isEmpty())
         return;
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
-                                        size.width(), "height", G_TYPE_INT, size.height(), nullptr);
+                                        size.width(), "height", G_TYPE_INT, size.height(), "pixel-aspect-ratio",
+                                        GST_TYPE_FRACTION, 1, 1, nullptr);
     g_object_set(videoCaps, "caps", caps, nullptr);
     gst_caps_unref(caps);
 }
 
-void CDXGraph::DumpGraph() const
+void CDXGraph::DumpGraph()
 {
     const char* folder = std::getenv("GST_DEBUG_DUMP_DOT_DIR");
-    if (!folder || !*folder)
+    if (dumped || !playbin || !folder || !*folder)
         return;
+    dumped = true;
     gchar* dot = gst_debug_bin_to_dot_data(GST_BIN(playbin), GST_DEBUG_GRAPH_SHOW_ALL);
     std::ofstream(std::string(folder) + "/clipforge-graph-" + std::to_string(::getpid()) + "-" +
                   std::to_string(serial) + ".dot")

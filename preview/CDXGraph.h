@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -14,19 +15,23 @@ typedef struct _GstElement GstElement;
 // Times are seconds (double) at this interface.
 //
 // The preview uses one object per previewed file: construct, CreateGraph,
-// RenderMediaFile, SetDisplayWindow, SetEventWindow, PauseGraph, then RunGraph /
-// PauseGraph / StopGraph / SetPositionSeconds, and destroy it (or ReleaseGraph) before
-// the next file. Without a graph every call fails (false) or does nothing.
+// SetDisplayWindow, SetEventWindow, RenderMediaFile, then RunGraph / PauseGraph /
+// StopGraph / SetPositionSeconds, and destroy it (or ReleaseGraph) before the next file.
+// Without a graph every call fails (false) or does nothing.
 //
-// Threads: every member is called on the GUI thread (the thread that owns the object).
-// GStreamer's streaming threads never call back into the caller directly: frames and
-// event notifications are posted to this object and handled on its thread.
+// Threads: every member is called on the GUI thread (the thread that owns the object),
+// and none of them waits for the file: opening it, state changes and seeks run in order
+// on a thread of the graph's own, so a file that does not answer (a stalled network
+// mount, say) holds that thread, never the caller's. GStreamer's threads never call back
+// into the caller directly: frames, the result of the open and event notifications are
+// posted to this object and handled on its thread. Only WaitRendered blocks, for callers
+// without a window (tools, tests).
 //
 // Audio goes to the system's audio output; where none can be opened the sound goes to
 // a silent sink that keeps time, so the picture still plays.
 //
-// When GST_DEBUG_DUMP_DOT_DIR names a folder, RenderMediaFile writes the built graph
-// there as "clipforge-graph-<pid>-<n>.dot" for graph-inspection tools.
+// When GST_DEBUG_DUMP_DOT_DIR names a folder, the built graph is written there as
+// "clipforge-graph-<pid>-<n>.dot" for graph-inspection tools, once it has been rendered.
 class CDXGraph : public QObject {
     Q_OBJECT
 
@@ -35,8 +40,27 @@ public:
     static constexpr long EC_COMPLETE = 1;    // the clip played to its end
     static constexpr long EC_USERABORT = 2;   // (not produced; kept for the handler's switch)
     static constexpr long EC_ERRORABORT = 3;  // playback stopped on an error
-    // The longest RenderMediaFile blocks while the file prerolls.
-    static constexpr int kPrerollTimeoutMs = 5000;
+    // How long a file may take to open and show its first frame before it counts as
+    // not answering.
+    static constexpr int kOpenTimeoutMs = 10000;
+
+    // Where a render stands.
+    enum class RenderState { None, Opening, Ready, Failed };
+    // Why a render failed.
+    struct RenderFailure {
+        enum class Kind {
+            None,
+            Missing,      // nothing at the path (errorNumber says what stat said)
+            NotAFile,     // a folder, named pipe, device or socket (fileType says which)
+            Unreadable,   // there, but cannot be opened for reading (errorNumber)
+            NotPlayable,  // no installed decoder plays it (not media, unknown codec)
+            NoAnswer,     // not opened within kOpenTimeoutMs
+        };
+        enum class FileType { Other, Folder, Pipe, Device, Socket };
+        Kind kind = Kind::None;
+        FileType fileType = FileType::Other;
+        int errorNumber = 0;
+    };
 
     explicit CDXGraph(QObject* parent = nullptr);
     // ReleaseGraph().
@@ -47,9 +71,11 @@ public:
     // Makes a new, empty playbin. False, changing nothing, when a graph already exists;
     // false when GStreamer or its playbin cannot be loaded (the object stays empty).
     virtual bool CreateGraph();
-    // Stops and frees the graph: no frame or event notification of it is delivered
-    // afterwards, and the video area it painted is cleared to black. Safe on an empty
-    // object and any number of times.
+    // Stops and frees the graph: no frame, render result or event notification of it is
+    // delivered afterwards, and the video area it painted is cleared to black. Safe on an
+    // empty object and any number of times. Does not wait for a file: while the graph's
+    // thread is still busy (a file that does not answer), that thread stops and frees
+    // the graph when it is done.
     virtual void ReleaseGraph();
     // ReleaseGraph(), then takes over `playbin` (one reference is added; a floating
     // element is sunk, so it then belongs to this object): it is set to NULL state, its
@@ -61,19 +87,32 @@ public:
     // True while a graph exists.
     bool HasGraph() const;
 
-    // Opens `path` (a local file name in the program's 8-bit encoding) and prerolls it
-    // into the paused state, blocking the caller at most kPrerollTimeoutMs. True when the
-    // whole decoding chain was built and the first frame (or sound) is ready. False for
-    // what no installed decoder can play (not media, unknown codec, missing or unreadable
-    // file), on timeout, or without a graph; the graph is then left stopped (NULL).
-    // Call once per graph.
+    // Starts opening `path` (a local file name in the program's 8-bit encoding) and
+    // prerolling it into the paused state, and returns at once. On the graph's thread
+    // the path must first be a regular file that can be opened for reading (checked
+    // without waiting on it: a named pipe, device, socket or folder is refused unopened),
+    // then the whole decoding chain is built. The result arrives as Rendered(true) once
+    // the first frame (or sound) is ready, or Rendered(false) with RenderFailureReason
+    // saying why; a graph that failed is left stopped (NULL). Calls such as RunGraph
+    // made meanwhile take effect in order once the file is open. False (and no signal)
+    // without a graph, for an empty path, or when called a second time on a graph.
     bool RenderMediaFile(const std::string& path);
+    // Blocks until the render started by RenderMediaFile has finished or `timeoutMs` has
+    // passed (a render still going on then fails as NoAnswer). True when it is ready.
+    // For callers without a window to keep answering: tools and tests.
+    bool WaitRendered(int timeoutMs = kOpenTimeoutMs);
+    RenderState GetRenderState() const;
+    RenderFailure RenderFailureReason() const;
+    // True once rendered when the file has a video stream; false for sound only.
+    bool HasVideo() const;
 
-    // Shows the rendered file's video in `owner`: frames are scaled by GStreamer to the
-    // area's current size (and again whenever it is resized) and painted there, starting
-    // with the frame prerolled now. A null owner shows nothing. False, changing nothing,
-    // when there is no graph or the rendered file has no video stream (audio-only).
-    // An area destroyed before the graph simply stops being painted.
+    // Shows the rendered file's video in `owner`, letterboxed: frames are scaled by
+    // GStreamer to fit the area's current size (and again whenever it is resized) with
+    // their shape kept, black bars filling the rest, and painted there. May be called
+    // before or after RenderMediaFile; the area is black until a frame arrives and stays
+    // black for a file without video. A null owner shows nothing. False, changing
+    // nothing, when there is no graph. An area destroyed before the graph simply stops
+    // being painted.
     bool SetDisplayWindow(VideoArea* owner);
 
     // Event notification: once set, each end of stream and each error of this graph
@@ -82,29 +121,30 @@ public:
     // then drains the queue with GetEvent. A null window stops the notifications (the
     // events still queue up). A notification left behind by a released graph, or by a
     // destroyed window or graph object, is dropped: it never acts on a later graph.
+    // An error while the file is being rendered is no event: the render fails instead.
     void SetEventWindow(QObject* window, int message);
 
-    // State changes. The state is first asked with a 10 ms wait; a change still in
-    // progress counts as not being in the state.
-    //   RunGraph:   playing, unless already playing.
-    //   PauseGraph: paused, unless already paused. True when already paused or when the
-    //               change succeeded or is in progress; false without a graph or when
-    //               GStreamer refused it.
+    // State changes, asked for and not waited for; each runs after what was asked
+    // before it. The state asked for last counts: asking for it again does nothing.
+    //   RunGraph:   playing.
+    //   PauseGraph: paused. False without a graph, else true (a refusal by GStreamer
+    //               shows later as an error event).
     //   StopGraph:  stopped (GStreamer's READY state: no position or duration is known
-    //               afterwards), unless already stopped.
+    //               from the call on).
     void RunGraph();
     bool PauseGraph();
     void StopGraph();
 
     // The clip's duration and the current position. False, leaving `seconds` untouched,
-    // without a graph, while stopped, or when the value is unknown.
+    // without a graph, while stopped or not yet rendered, or when the value is unknown.
+    // While a seek waits to be made, the position is where it was asked to go.
     bool GetDurationSeconds(double& seconds) const;
     bool GetPositionSeconds(double& seconds) const;
 
     // Seeks to `seconds` from the start: flushing, to the key frame at or before it,
-    // the stop position unchanged. Returns whether the seek was accepted (not whether it
-    // has completed; a paused graph shows the new frame shortly after). False without a
-    // graph, for a negative or non-finite time, or when the seek is refused.
+    // the stop position unchanged. Returns whether the seek was taken (it runs after the
+    // calls before it; a paused graph shows the new frame shortly after). False without
+    // a graph or for a negative or non-finite time.
     bool SetPositionSeconds(double seconds);
 
     // Takes the next event of this graph's queue: EC_COMPLETE or EC_ERRORABORT. Waits
@@ -115,6 +155,9 @@ public:
 signals:
     // See SetEventWindow.
     void GraphEvent(int message);
+    // The end of a render that RenderMediaFile started: once per render, on this
+    // object's thread, through Qt's event queue.
+    void Rendered(bool ready);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,12 +165,17 @@ protected:
 private:
     friend struct GraphCallbacks;
     struct Relay;
+    struct Job;
 
     bool Adopt(GstElement* playbin);
+    void Queue(const Job& job);
+    void RequestState(int state);
+    void GiveUpOpening();
     void DeliverFrame(const std::shared_ptr<Relay>& from);
     void DeliverEvent(const std::shared_ptr<Relay>& from);
+    void DeliverRendered(const std::shared_ptr<Relay>& from);
     void FitVideoTo(QSize size);
-    void DumpGraph() const;
+    void DumpGraph();
 
     GstElement* playbin = nullptr;
     GstElement* videoCaps = nullptr;  // capsfilter before the appsink: frame size
@@ -135,5 +183,10 @@ private:
     QPointer<VideoArea> area;
     QPointer<QObject> eventWindow;
     int eventMessage = 0;
+    int requestedState = 0;    // the GstState asked for last
+    bool renderStarted = false;
+    bool renderReported = false;  // Rendered has been emitted for this graph
+    bool dumped = false;
+    QTimer* openTimer = nullptr;
     unsigned long serial = 0;  // which graph of this process (names the dumped graph)
 };

@@ -1,20 +1,29 @@
 #include "preview/SnapshotTaker.h"
 
+#include <QMetaObject>
+#include <QObject>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/AppNames.h"
 #include "base/PathServices.h"
+#include "conversion/EngineOutputReader.h"
 #include "platform/Messages.h"
 #include "preview/CDXGraph.h"
 #include "preview/UnattendedProcess.h"
 
-// The paths that running snapshot engines write.
+// The paths that running snapshot engines write, and where their results go.
 struct SnapshotTaker::Writing {
     mutable std::mutex lock;
     std::set<std::string> paths;
+    SnapshotTaker* taker = nullptr;  // cleared when the taker goes
+    QObject* context = nullptr;
 };
 
 namespace {
@@ -48,6 +57,20 @@ bool IsFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// Why no picture can be written in `folder`; empty when one can.
+std::string WhyNotWritable(const std::string& folder)
+{
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "the folder " + folder + " does not exist"
+                                                   : "the folder " + folder + " cannot be reached: " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return folder + " is not a folder";
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "the folder " + folder + " cannot be written: " + std::strerror(errno);
+    return {};
+}
+
 }  // namespace
 
 std::string SnapshotParameterText(double positionSeconds, const std::string& previewFile,
@@ -79,11 +102,46 @@ std::string SnapshotTitle(const std::string& path)
     return title;
 }
 
-SnapshotTaker::SnapshotTaker(platform::IMessages& messages) : messages(messages), writing(std::make_shared<Writing>())
+SnapshotTaker::SnapshotTaker(platform::IMessages& messages)
+    : messages(messages), writing(std::make_shared<Writing>()), context(std::make_unique<QObject>())
 {
+    writing->taker = this;
+    writing->context = context.get();
 }
 
-SnapshotTaker::~SnapshotTaker() = default;
+SnapshotTaker::~SnapshotTaker()
+{
+    // Results still on their way are dropped with the context they were posted to.
+    std::lock_guard<std::mutex> guard(writing->lock);
+    writing->taker = nullptr;
+    writing->context = nullptr;
+}
+
+void SnapshotTaker::SetListener(Listener heard)
+{
+    listener = std::move(heard);
+}
+
+void SnapshotTaker::Report(const SnapshotResult& result)
+{
+    std::lock_guard<std::mutex> guard(writing->lock);
+    Post(*writing, result);
+}
+
+// With `writing`'s lock held, so that the taker cannot go meanwhile.
+void SnapshotTaker::Post(Writing& writing, const SnapshotResult& result)
+{
+    if (!writing.context)
+        return;
+    SnapshotTaker* taker = writing.taker;
+    QMetaObject::invokeMethod(
+        writing.context,
+        [taker, result] {
+            if (taker->listener)
+                taker->listener(result);
+        },
+        Qt::QueuedConnection);
+}
 
 bool SnapshotTaker::MakeSnapshotPath(const std::string& previewFile, std::string& snapshotFolder,
                                      std::string& path) const
@@ -116,6 +174,17 @@ bool SnapshotTaker::TakeSnapshot(const CDXGraph* previewGraph, const std::string
     if (!app::GetDataFilePath(app::DataFile::Engine, messages, enginePath))
         return false;
 
+    SnapshotResult result;
+    result.path = snapshotPath;
+    if (previewGraph->GetRenderState() == CDXGraph::RenderState::Ready && !previewGraph->HasVideo())
+        result.reason = previewFile + " has no picture, only sound";
+    else
+        result.reason = WhyNotWritable(snapshotFolder);
+    if (!result.reason.empty()) {
+        Report(result);
+        return false;
+    }
+
     double position = 0.0;
     previewGraph->GetPositionSeconds(position);
     const std::string workingFolder = app::GetDataFolder();
@@ -130,10 +199,23 @@ bool SnapshotTaker::TakeSnapshot(const CDXGraph* previewGraph, const std::string
         std::lock_guard<std::mutex> guard(shared->lock);
         shared->paths.erase(snapshotPath);
     };
-    // Nothing is reported when the engine cannot start, as when it fails later.
-    if (StartUnattended(enginePath, SnapshotArguments(position, previewFile, snapshotPath), workingFolder,
-                        release) < 0) {
+    // On the thread that reaped the engine: its result goes to the taker's thread.
+    const auto ended = [shared, release, result](const platform::ProcessEnd& end, const std::string& errors) mutable {
+        EngineOutputReader reader;
+        reader.Feed(errors);
+        const EngineOutcome outcome = reader.Finish(end);
+        result.saved = outcome.kind == EngineOutcome::Kind::Converted;
+        result.reason = result.saved ? std::string() : outcome.reason;
         release();
+        std::lock_guard<std::mutex> guard(shared->lock);
+        Post(*shared, result);
+    };
+    if (StartUnattended(enginePath, SnapshotArguments(position, previewFile, snapshotPath), workingFolder,
+                        ended) < 0) {
+        const int error = errno;
+        result.reason = "the engine " + enginePath + " cannot be started: " + std::strerror(error);
+        release();
+        Report(result);
         return false;
     }
     return true;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CDXGraph;
+class QObject;
 namespace platform { class IMessages; }
 
 inline constexpr const char* kNoVideoPlayingText = "No video playing. Please select a video and play it.";
@@ -23,27 +25,44 @@ std::vector<std::string> SnapshotArguments(double positionSeconds, const std::st
 // Empty for "", "/videos/" or ".avi".
 std::string SnapshotTitle(const std::string& path);
 
+// How a snapshot ended: the picture saved at `path`, or not, and why not in plain words
+// (for a line such as "Snapshot not saved: <reason>").
+struct SnapshotResult {
+    bool saved = false;
+    std::string path;
+    std::string reason;
+};
+
 // Takes snapshots of the previewed file: each one runs the engine once more, unattended,
 // to write the frame at the preview's position as a PNG in the snapshot folder. The main
 // window owns one for its whole life and calls it on the GUI thread.
 //
 // Several snapshots may run at once. The names of those still being written count as
-// taken, so two quick snapshots get two names. Engines are not waited for, are reaped
-// when they end, and keep running (and finish their picture) when the program exits;
-// destroying the taker does not stop them either.
+// taken, so two quick snapshots get two names. Engines are not waited for and are
+// reaped when they end; destroying the taker does not stop them. Each snapshot that
+// gets as far as a path ends with one SnapshotResult for the listener, on the taker's
+// thread through Qt's event queue: saved, or why not (a folder that cannot be written,
+// a file without a picture, the engine's own reason). None arrives after the taker is
+// destroyed.
 class SnapshotTaker {
 public:
+    using Listener = std::function<void(const SnapshotResult&)>;
+
     explicit SnapshotTaker(platform::IMessages& messages);
     ~SnapshotTaker();
     SnapshotTaker(const SnapshotTaker&) = delete;
     SnapshotTaker& operator=(const SnapshotTaker&) = delete;
 
+    // Who hears how each snapshot ended.
+    void SetListener(Listener listener);
+
     // Takes a snapshot of `previewFile` at `previewGraph`'s position (0 when the graph
     // cannot tell it). Shows kNoVideoPlayingText when there is no graph or
     // MakeSnapshotPath fails, and the data folder's own messages when the engine cannot
-    // be found; then nothing is started. `snapshotFolder` may be replaced as
-    // MakeSnapshotPath says. True when an engine was started; whether it writes the
-    // picture is not reported.
+    // be found; then nothing is started and no result follows. `snapshotFolder` may be
+    // replaced as MakeSnapshotPath says. No engine is started either, but a result says
+    // why, when the folder cannot be written or the rendered file has no picture. True
+    // when an engine was started; its result follows when it ends.
     bool TakeSnapshot(const CDXGraph* previewGraph, const std::string& previewFile, std::string& snapshotFolder);
 
     // The next free snapshot path for `previewFile`: <folder>/<title>.png, or
@@ -60,6 +79,11 @@ public:
 private:
     struct Writing;
 
+    void Report(const SnapshotResult& result);
+    static void Post(Writing& writing, const SnapshotResult& result);
+
     platform::IMessages& messages;
     std::shared_ptr<Writing> writing;  // shared with the threads that reap the engines
+    std::unique_ptr<QObject> context;  // results are posted to it; gone with the taker
+    Listener listener;
 };

@@ -23,10 +23,15 @@ void VideoArea::Clear()
 void VideoArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (frame.isNull())
-        painter.fillRect(rect(), Qt::black);
-    else if (frame.size() == size())
+    if (frame.size() == size()) {
         painter.drawImage(0, 0, frame);
-    else
-        painter.drawImage(rect(), frame);
+        return;
+    }
+    // A frame of another size (the area was just resized) keeps its shape too.
+    painter.fillRect(rect(), Qt::black);
+    if (frame.isNull())
+        return;
+    QRect place(QPoint(0, 0), frame.size().scaled(size(), Qt::KeepAspectRatio));
+    place.moveCenter(rect().center());
+    painter.drawImage(place, frame);
 }

@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QWidget>
 
-// The preview's video area: a black rectangle that paints the latest frame it was given,
-// stretched over its whole size (the playback graph delivers frames at this size, so
-// normally nothing is scaled here).
+// The preview's video area: a black rectangle that paints the latest frame it was given.
+// The playback graph delivers frames at this size, already letterboxed, so normally
+// nothing is scaled here; a frame of another size is fitted with its shape kept.
 class VideoArea : public QWidget {
     Q_OBJECT
 

@@ -4,10 +4,16 @@
 
 #include <QMenu>
 #include <QTableWidget>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "app/CAppDlg.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
+#include "controls/NoticeLine.h"
 #include "gui/GuiTestSupport.h"
 #include "preview/CDXGraph.h"
 #include "preview/SnapshotTaker.h"
@@ -20,13 +26,16 @@ namespace {
 const std::string kNoFileAdded = "No file added. Please add a file to play.";
 const std::string kNoFileSelected = "No file selected. Please select a file from list to play.";
 
-// Clips shared by the suite: a red one, a longer one with a key frame every 0.2 s, a
-// short one that ends soon, audio only, and a file that is no media at all.
+// Clips shared by the suite: a red one (4:3) and a wide red one (16:9), a longer one with
+// a key frame every 0.2 s, a short one that ends soon, audio only, and a file that is no
+// media at all.
 const SuiteFiles& SuiteClips()
 {
     static const SuiteFiles clips([](const TempDir& folder) {
         RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=160x120:rate=25:duration=3", "-pix_fmt", "yuv420p",
                    folder / "red.mp4"});
+        RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=320x180:rate=25:duration=3", "-pix_fmt", "yuv420p",
+                   folder / "wide.mp4"});
         RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6", "-g", "5", "-pix_fmt", "yuv420p",
                    folder / "long.mp4"});
         RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-pix_fmt", "yuv420p",
@@ -64,6 +73,33 @@ protected:
         return seconds;
     }
     bool Playing() const { return window->PauseButton()->isVisible() && !window->PlayButton()->isVisible(); }
+    bool NothingLoaded() const
+    {
+        return window->PreviewGraph() == nullptr && window->PreviewFile().empty() &&
+               !window->IsPositionTimerRunning() && window->PlayButton()->isVisible() &&
+               !window->PauseButton()->isVisible();
+    }
+    // A copy of a suite clip in the test's home, for a test to take away or replace.
+    std::string OwnCopy(const std::string& clip, const std::string& name)
+    {
+        const std::string path = home.home / name;
+        WriteFile(path, ReadFile(*clips / clip));
+        return path;
+    }
+    QColor VideoPixel(int x, int y) const { return window->VideoArea()->grab().toImage().pixelColor(x, y); }
+    static bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+    static bool IsBlack(const QColor& c) { return c.red() < 30 && c.green() < 30 && c.blue() < 30; }
+    void InstallEngine()
+    {
+        MakeFolder(home.DataFolder());
+        ASSERT_EQ(::symlink(CLIPFORGE_ENGINE, (home.DataFolder() + "/cfengine").c_str()), 0);
+    }
+    void UseSnapshotFolder(const std::string& folder)
+    {
+        fake.ChooseFolderNext(folder);
+        window->OnChangeSnapshotFolder();
+        ASSERT_EQ(window->SnapshotFolder(), folder);
+    }
 
     WindowHome home;
     FakePlatform fake;
@@ -198,16 +234,21 @@ TEST_F(PreviewPaneTest, SeekingFollowsTheSeekBar)
     EXPECT_TRUE(WaitFor([&] { return Position() > 2.5 && Position() <= 3.0; }));
 }
 
+// A file that does not play is found out after Play has returned; then it is said why,
+// and nothing is left loaded. The advice to convert stays for what no decoder plays; a
+// file that is gone is named as gone.
 TEST_F(PreviewPaneTest, FilesThatCannotPlayLeaveNothingLoaded)
 {
-    Add({*clips / "long.mp4", *clips / "notes.txt", *clips / "song.mp3"});
+    const std::string gone = OwnCopy("red.mp4", "gone.mp4");
+    Add({*clips / "long.mp4", *clips / "notes.txt", gone});
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
     struct Case {
         int row;
         std::string message;
     };
     const Case cases[] = {
         {1, "Failed to play the file.\nTry to press 'Convert' button to convert the file to other format."},
-        {2, "Failed to set player window."},
+        {2, "Failed to play the file.\nThe file is gone: " + gone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -217,16 +258,154 @@ TEST_F(PreviewPaneTest, FilesThatCannotPlayLeaveNothingLoaded)
         Select(c.row);
         fake.ClearBoxes();
         window->OnPlay();
+        ASSERT_TRUE(WaitFor([&] { return !fake.Texts().empty(); }));
         EXPECT_EQ(fake.Texts(), std::vector<std::string>{c.message});
-        EXPECT_EQ(window->PreviewGraph(), nullptr);
-        EXPECT_EQ(window->PreviewFile(), "");
-        EXPECT_FALSE(window->IsPositionTimerRunning());
-        EXPECT_TRUE(window->PlayButton()->isVisible());
-        EXPECT_FALSE(window->PauseButton()->isVisible());
+        EXPECT_TRUE(NothingLoaded());
         // A snapshot now has nothing to take.
         fake.ClearBoxes();
         window->TakeSnapshot();
         EXPECT_EQ(fake.Texts(), std::vector<std::string>{kNoVideoPlayingText});
+    }
+}
+
+// A listed file that has become a named pipe: opening it would wait for a writer. Play
+// returns at once, the window keeps answering, and it says why the file does not play.
+TEST_F(PreviewPaneTest, PlayingANamedPipeNeverHoldsTheWindow)
+{
+    const std::string pipe = OwnCopy("red.mp4", "clip.mp4");
+    Add({pipe});
+    ASSERT_EQ(::unlink(pipe.c_str()), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    // Should the window wait on the pipe, writers come along after a while (as often as
+    // it is opened), so that the test fails instead of hanging.
+    std::atomic<bool> played{false}, rescued{false};
+    std::thread rescuer([&] {
+        if (WaitUntil([&] { return played.load(); }, std::chrono::seconds(10)))
+            return;
+        WaitUntil(
+            [&] {
+                const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    rescued = true;
+                    ::close(fd);
+                }
+                return played.load();
+            },
+            std::chrono::seconds(120));
+    });
+
+    QTimer clock;
+    int ticks = 0;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(20);
+    window->OnPlay();
+    played = true;
+    EXPECT_FALSE(rescued) << "Play waited for the pipe's writer";
+    EXPECT_TRUE(WaitFor([&] { return ticks >= 3 && !fake.Texts().empty(); }, 5000));
+    rescuer.join();
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(fake.Texts(), std::vector<std::string>{"Failed to play the file.\n" + pipe + "\nis a named pipe, not a file."});
+    EXPECT_TRUE(NothingLoaded());
+}
+
+TEST_F(PreviewPaneTest, AudioOnlyFilePlaysWithTheVideoAreaDark)
+{
+    Add({*clips / "song.mp3"});
+    window->OnPlay();
+    EXPECT_TRUE(Playing());
+    EXPECT_TRUE(WaitFor([&] { return Position() > 0.5; })) << Position();
+    EXPECT_TRUE(WaitFor([&] { return window->SeekBar()->GetPos() > 0; }));
+    EXPECT_TRUE(fake.Texts().empty());
+    EXPECT_EQ(window->PreviewFile(), *clips / "song.mp3");
+    EXPECT_TRUE(IsBlack(VideoPixel(124, 93)));
+    // Played to its end, it rewinds and waits like any clip.
+    EXPECT_TRUE(WaitFor([&] { return window->PlayButton()->isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return Position() >= 0 && Position() < 0.1; }));
+}
+
+// The picture keeps its shape: a wide clip gets black bars above and below, one of the
+// area's own 4:3 shape fills it.
+TEST_F(PreviewPaneTest, PictureKeepsItsShape)
+{
+    Add({*clips / "wide.mp4", *clips / "red.mp4"});
+    const struct {
+        int row;
+        int barRows;  // 248 x 186 holds 16:9 as 248 x 140
+    } cases[] = {{0, 23}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        Select(c.row);
+        window->OnPlay();
+        ASSERT_TRUE(WaitFor([&] { return IsRed(VideoPixel(124, 93)); }));
+        for (int x : {2, 124, 245}) {
+            EXPECT_TRUE(IsRed(VideoPixel(x, c.barRows + 2))) << x;
+            EXPECT_TRUE(IsRed(VideoPixel(x, 185 - c.barRows - 2))) << x;
+            if (c.barRows > 0) {
+                EXPECT_TRUE(IsBlack(VideoPixel(x, c.barRows - 3))) << x;
+                EXPECT_TRUE(IsBlack(VideoPixel(x, 185 - c.barRows + 3))) << x;
+            }
+        }
+    }
+}
+
+// Where a snapshot went, or why it did not, shows for a while over the foot of the video
+// area, in no box, while the clip plays on.
+TEST_F(PreviewPaneTest, SnapshotNotices)
+{
+    InstallEngine();
+    const std::string shots = home.home / "shots";
+    MakeFolder(shots);
+    UseSnapshotFolder(shots);
+    NoticeLine& notice = *window->PreviewNotice();
+    EXPECT_FALSE(notice.isVisible());
+
+    Add({*clips / "long.mp4", *clips / "song.mp3"});
+    Select(0);
+    window->OnPlay();
+    window->TakeSnapshot();
+    ASSERT_TRUE(WaitFor([&] { return notice.isVisible(); }, 60000));
+    EXPECT_EQ(notice.Text().toStdString(), "Snapshot saved: " + shots + "/long.png");
+    EXPECT_EQ(notice.GetTone(), NoticeLine::Tone::Done);
+    EXPECT_TRUE(Exists(shots + "/long.png"));
+    EXPECT_TRUE(Playing());
+    EXPECT_TRUE(fake.Texts().empty());
+    // Over the foot of the video area, within it.
+    const QRect area = window->VideoArea()->geometry();
+    EXPECT_TRUE(area.contains(notice.geometry())) << notice.geometry().y();
+    EXPECT_GT(notice.geometry().top(), area.center().y());
+    // It goes by itself.
+    EXPECT_TRUE(WaitFor([&] { return !notice.isVisible(); }, NoticeLine::kHoldMs + NoticeLine::kFadeMs + 5000));
+
+    // Not saved: a folder that cannot be written, a file with sound only.
+    TempDir locked;
+    ASSERT_EQ(::chmod(locked.path().c_str(), 0555), 0);
+    const bool root = ::geteuid() == 0;  // root writes in any folder of a disk, not under /proc
+    const std::string readOnly = root ? std::string("/proc/1") : locked.path();
+    const struct {
+        std::string name;
+        int row;
+        std::string folder;
+        std::string text;  // how it starts
+    } cases[] = {
+        {"read-only", 0, readOnly,
+         "Snapshot not saved: the folder " + readOnly + " cannot be written: " + (root ? "" : "Permission denied")},
+        {"sound only", 1, shots, "Snapshot not saved: " + *clips / "song.mp3" + " has no picture, only sound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseSnapshotFolder(c.folder);
+        Select(c.row);
+        window->OnPlay();
+        ASSERT_TRUE(WaitFor([&] { return window->PreviewGraph()->GetRenderState() == CDXGraph::RenderState::Ready; }));
+        fake.ClearBoxes();
+        window->TakeSnapshot();
+        ASSERT_TRUE(WaitFor([&] { return notice.isVisible(); }));
+        EXPECT_EQ(notice.Text().toStdString().compare(0, c.text.size(), c.text), 0) << notice.Text().toStdString();
+        EXPECT_EQ(notice.GetTone(), NoticeLine::Tone::Failed);
+        EXPECT_TRUE(fake.Texts().empty());
+        EXPECT_TRUE(Playing());
+        notice.hide();
     }
 }
 

@@ -3,10 +3,18 @@
 #include <QColor>
 #include <QImage>
 #include <QSignalSpy>
+#include <atomic>
 #include <cmath>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <gst/gst.h>
 
 #include "gui/GuiTestSupport.h"
 #include "preview/CDXGraph.h"
@@ -49,13 +57,15 @@ protected:
     {
         return Made("notes.txt", [](const std::string& path) { testsupport::WriteFile(path, "not a media file\n"); });
     }
-    // Left half red, right half blue: shows whether the frame fills the area.
-    static std::string Halves()
+    // Left half red, right half blue, in a picture of `size` pixels of shape `sar`:
+    // shows where the frame lies in the area and whether it is stretched.
+    static std::string Halves(const std::string& name, int width, int height, const std::string& sar = "1")
     {
-        return Made("halves.mp4", [](const std::string& path) {
-            RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x240:r=25:d=3", "-f", "lavfi", "-i",
-                    "color=c=blue:s=160x240:r=25:d=3", "-filter_complex", "[0][1]hstack,format=yuv420p", "-c:v",
-                    "libx264", "-preset", "ultrafast", path});
+        return Made(name, [=](const std::string& path) {
+            const std::string half = ":s=" + std::to_string(width / 2) + "x" + std::to_string(height) + ":r=25:d=3";
+            RunFfmpeg({"-f", "lavfi", "-i", "color=c=red" + half, "-f", "lavfi", "-i", "color=c=blue" + half,
+                       "-filter_complex", "[0][1]hstack,setsar=" + sar + ",format=yuv420p", "-c:v", "libx264",
+                       "-preset", "ultrafast", path});
         });
     }
     // 90 s, tiny and at 5 frames a second, with a key frame every 5 s.
@@ -72,6 +82,7 @@ protected:
     {
         ASSERT_TRUE(graph.CreateGraph());
         ASSERT_TRUE(graph.RenderMediaFile(path)) << path;
+        ASSERT_TRUE(graph.WaitRendered()) << path;
     }
 
     static inline TempDir* clips = nullptr;
@@ -154,27 +165,194 @@ TEST_F(Graph, EndOfStreamReachesTheEventWindowAndQueue)
     EXPECT_TRUE(WaitFor([&] { return !area.Frame().isNull(); })) << "the rewound frame is shown";
 }
 
-TEST_F(Graph, WhatNoDecoderPlaysFailsToRender)
-{
-    for (const std::string& path : {NotMedia(), *clips / "missing.mp4"}) {
-        SCOPED_TRACE(path);
-        CDXGraph graph;
-        ASSERT_TRUE(graph.CreateGraph());
-        EXPECT_FALSE(graph.RenderMediaFile(path));
-        double seconds = 0.0;
-        EXPECT_FALSE(graph.GetDurationSeconds(seconds));
-    }
-}
-
-TEST_F(Graph, AudioOnlyFileRendersButHasNoPicture)
+TEST_F(Graph, RenderEndsOnceThroughTheEventQueue)
 {
     CDXGraph graph;
-    Open(graph, Sound());
+    ASSERT_TRUE(graph.CreateGraph());
+    QSignalSpy rendered(&graph, &CDXGraph::Rendered);
+    ASSERT_TRUE(graph.RenderMediaFile(Short()));
+    EXPECT_FALSE(graph.RenderMediaFile(Short())) << "one file per graph";
+    EXPECT_TRUE(rendered.isEmpty()) << "never from inside the call";
+    ASSERT_TRUE(rendered.wait(20000));
+    EXPECT_EQ(rendered.takeFirst().at(0).toBool(), true);
+    EXPECT_EQ(graph.GetRenderState(), CDXGraph::RenderState::Ready);
+    EXPECT_TRUE(graph.HasVideo());
+
+    // Playing to the end prerolls nothing again.
+    QObject window;
+    graph.SetEventWindow(&window, kGraphMessage);
+    QSignalSpy events(&graph, &CDXGraph::GraphEvent);
+    graph.RunGraph();
+    ASSERT_TRUE(events.wait(20000));
+    EXPECT_TRUE(rendered.isEmpty()) << "once";
+}
+
+// What cannot be played fails to render, and says why. Nothing that is not a regular
+// file is opened: a named pipe without a writer fails as promptly as the rest (were it
+// opened, the graph's thread would wait for a writer and the render would end only as
+// not answering, after CDXGraph::kOpenTimeoutMs).
+TEST_F(Graph, WhatCannotPlayFailsToRenderAndSaysWhy)
+{
+    using Kind = CDXGraph::RenderFailure::Kind;
+    using Type = CDXGraph::RenderFailure::FileType;
+    TempDir odd;
+    const std::string pipe = odd / "clip.mp4";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string socketPath = odd / "clip.sock";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const struct {
+        std::string path;
+        Kind kind;
+        Type type;
+    } cases[] = {
+        {NotMedia(), Kind::NotPlayable, Type::Other},
+        {*clips / "missing.mp4", Kind::Missing, Type::Other},
+        {*clips / "missing/clip.mp4", Kind::Missing, Type::Other},
+        {pipe, Kind::NotAFile, Type::Pipe},
+        {"/dev/zero", Kind::NotAFile, Type::Device},
+        {socketPath, Kind::NotAFile, Type::Socket},
+        {odd.path(), Kind::NotAFile, Type::Folder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CDXGraph graph;
+        ASSERT_TRUE(graph.CreateGraph());
+        QSignalSpy rendered(&graph, &CDXGraph::Rendered);
+        ASSERT_TRUE(graph.RenderMediaFile(c.path));
+        graph.RunGraph();  // asked for meanwhile, and dropped with the file
+        ASSERT_TRUE(rendered.wait(CDXGraph::kOpenTimeoutMs / 2));
+        EXPECT_EQ(rendered.takeFirst().at(0).toBool(), false);
+        EXPECT_EQ(graph.GetRenderState(), CDXGraph::RenderState::Failed);
+        EXPECT_EQ(graph.RenderFailureReason().kind, c.kind);
+        EXPECT_EQ(graph.RenderFailureReason().fileType, c.type);
+        EXPECT_FALSE(graph.WaitRendered(0));
+        double seconds = 0.0;
+        EXPECT_FALSE(graph.GetDurationSeconds(seconds));
+        EXPECT_FALSE(graph.GetPositionSeconds(seconds));
+        EXPECT_FALSE(graph.HasVideo());
+        long code = 0;
+        EXPECT_FALSE(graph.GetEvent(code)) << "a failed render is no event";
+    }
+    ::close(listening);
+}
+
+// A playbin of the test's own, with `uri`, that says when it has been freed.
+GstElement* WatchedPlaybin(const std::string& path, std::atomic<bool>& freed)
+{
+    gst_init(nullptr, nullptr);
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin)
+        return nullptr;
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    g_object_set(playbin, "uri", uri, nullptr);
+    g_free(uri);
+    g_object_weak_ref(G_OBJECT(playbin), [](gpointer flag, GObject*) { *static_cast<std::atomic<bool>*>(flag) = true; },
+                      &freed);
+    return playbin;
+}
+
+// Nothing of a graph outlives its release: not the messages it posted (each holds the
+// graph), not its state changes.
+TEST_F(Graph, ReleasedGraphIsFreed)
+{
+    std::atomic<bool> freed{false};
+    GstElement* playbin = WatchedPlaybin(Short(), freed);
+    ASSERT_NE(playbin, nullptr);
+    {
+        CDXGraph graph;
+        ASSERT_TRUE(graph.AttachGraph(playbin));  // a floating one: the graph's own now
+        graph.RunGraph();
+        long code = 0;
+        ASSERT_TRUE(graph.GetEvent(code, 20000));
+        EXPECT_EQ(code, CDXGraph::EC_COMPLETE);
+        graph.SetPositionSeconds(0.5);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return freed.load(); }, std::chrono::seconds(10)));
+}
+
+// A source that does not answer, made by hand (RenderMediaFile never opens a pipe): a
+// playbin reading a named pipe that nobody writes. Its opening holds the graph's thread
+// only; the caller goes on, releases the graph at once, and the graph's thread frees it
+// once the source answers.
+TEST_F(Graph, ASourceThatDoesNotAnswerHoldsOnlyTheGraphsThread)
+{
+    TempDir odd;
+    const std::string pipe = odd / "stuck.mp4";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> freed{false};
+    GstElement* playbin = WatchedPlaybin(pipe, freed);
+    ASSERT_NE(playbin, nullptr);
+
+    // Writers, as often as the pipe is opened, once the calls have returned or when they
+    // have not after a while: the test then fails instead of hanging.
+    std::atomic<bool> returned{false}, rescued{false};
+    const auto write = [&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
+    };
+    std::thread writer([&] {
+        const bool inTime = WaitUntil([&] { return returned.load(); }, std::chrono::seconds(10));
+        WaitUntil(
+            [&] {
+                if (write() && !inTime)
+                    rescued = true;
+                return freed.load();
+            },
+            std::chrono::seconds(60));
+    });
+
+    // A thread of ours waits in the kernel for the pipe's writer.
+    const auto openingThePipe = [] {
+        for (const std::string& task : scan::Entries("/proc/self/task"))
+            if (testsupport::ReadFile("/proc/self/task/" + task + "/wchan") == "wait_for_partner")
+                return true;
+        return false;
+    };
+    {
+        CDXGraph graph;
+        ASSERT_TRUE(graph.AttachGraph(playbin));  // a floating one: the graph's own now
+        EXPECT_TRUE(graph.PauseGraph());
+        EXPECT_TRUE(WaitUntil(openingThePipe, std::chrono::seconds(5)));
+        graph.SetPositionSeconds(1.0);
+        double seconds = -1.0;
+        EXPECT_TRUE(graph.GetPositionSeconds(seconds)) << "the seek asked for";
+        EXPECT_DOUBLE_EQ(seconds, 1.0);
+        graph.ReleaseGraph();
+    }
+    returned = true;
+    EXPECT_FALSE(rescued) << "the caller waited for the source";
+    EXPECT_TRUE(WaitUntil([&] { return freed.load(); }, std::chrono::seconds(30))) << "the graph was never freed";
+    writer.join();
+    EXPECT_FALSE(rescued);
+}
+
+TEST_F(Graph, AudioOnlyFilePlaysWithTheAreaBlack)
+{
+    CDXGraph graph;
     VideoArea area;
-    EXPECT_FALSE(graph.SetDisplayWindow(&area));
+    area.resize(248, 186);
+    area.SetFrame(QImage(248, 186, QImage::Format_RGB32));  // something shown before
+    ASSERT_TRUE(graph.CreateGraph());
+    ASSERT_TRUE(graph.SetDisplayWindow(&area));
+    EXPECT_TRUE(area.Frame().isNull()) << "dark until a picture comes";
+    ASSERT_TRUE(graph.RenderMediaFile(Sound()));
+    ASSERT_TRUE(graph.WaitRendered());
+    EXPECT_FALSE(graph.HasVideo());
     double seconds = 0.0;
     EXPECT_TRUE(graph.GetDurationSeconds(seconds));
     EXPECT_NEAR(seconds, 1.0, 0.05);
+
+    // The sound plays (to a silent sink where there is no audio device): time passes.
+    graph.RunGraph();
+    EXPECT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(seconds) && seconds > 0.3; })) << seconds;
+    EXPECT_TRUE(area.Frame().isNull());
 }
 
 TEST_F(Graph, CreateGraphTwiceKeepsTheFirstGraph)
@@ -270,7 +448,57 @@ TEST_F(Graph, EventOfAReleasedGraphIsIgnored)
     EXPECT_TRUE(graph.GetEvent(code));
 }
 
-TEST_F(Graph, VideoAreaPaintsTheFrameFilledToItsSize)
+// The picture keeps its shape in the area: black bars above and below a wide one, at
+// its sides for a tall one, none for one of the area's own shape (4:3). Each clip is red
+// on its left half and blue on its right.
+TEST_F(Graph, VideoAreaShowsThePictureLetterboxed)
+{
+    const struct {
+        std::string name;
+        std::string clip;
+        int barRows, barColumns;  // at the top and bottom, at the left and right
+    } cases[] = {
+        // 248 x 186 holds 16:9 as 248 x 140 (23 rows above and below), 2:3 as 124 x 186.
+        {"16:9", Halves("wide.mp4", 320, 180), 23, 0},
+        {"4:3", Halves("square.mp4", 160, 120), 0, 0},
+        {"2:3", Halves("tall.mp4", 160, 240), 0, 62},
+        // Stored 4:3 but shown 16:9: its pixels are wide.
+        {"16:9 in wide pixels", Halves("anamorphic.mp4", 320, 240, "4/3"), 23, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoArea area;
+        area.resize(248, 186);
+        area.show();
+        CDXGraph graph;
+        ASSERT_TRUE(graph.CreateGraph());
+        ASSERT_TRUE(graph.SetDisplayWindow(&area));
+        ASSERT_TRUE(graph.RenderMediaFile(c.clip));
+        ASSERT_TRUE(graph.WaitRendered());
+        ASSERT_TRUE(WaitFor([&] { return area.Frame().size() == area.size(); }));
+
+        const QImage shown = area.grab().toImage();
+        const int middleRow = 93, leftColumn = c.barColumns + 4, rightColumn = 247 - c.barColumns - 4;
+        EXPECT_TRUE(Near(shown.pixelColor(leftColumn, middleRow), Qt::red));
+        EXPECT_TRUE(Near(shown.pixelColor(rightColumn, middleRow), Qt::blue));
+        // The picture reaches the bars and no further.
+        EXPECT_TRUE(Near(shown.pixelColor(leftColumn, c.barRows + 2), Qt::red));
+        EXPECT_TRUE(Near(shown.pixelColor(rightColumn, 185 - c.barRows - 2), Qt::blue));
+        if (c.barRows > 0) {
+            EXPECT_TRUE(Near(shown.pixelColor(leftColumn, c.barRows - 3), Qt::black));
+            EXPECT_TRUE(Near(shown.pixelColor(rightColumn, 185 - c.barRows + 3), Qt::black));
+        }
+        if (c.barColumns > 0) {
+            EXPECT_TRUE(Near(shown.pixelColor(c.barColumns - 3, middleRow), Qt::black));
+            EXPECT_TRUE(Near(shown.pixelColor(247 - c.barColumns + 3, middleRow), Qt::black));
+        }
+        // The halves meet in the middle: the picture is centred, not stretched.
+        EXPECT_TRUE(Near(shown.pixelColor(120, middleRow), Qt::red));
+        EXPECT_TRUE(Near(shown.pixelColor(127, middleRow), Qt::blue));
+    }
+}
+
+TEST_F(Graph, FramesFollowTheAreaSize)
 {
     VideoArea area;
     area.resize(248, 186);
@@ -278,13 +506,10 @@ TEST_F(Graph, VideoAreaPaintsTheFrameFilledToItsSize)
     EXPECT_TRUE(Near(PaintedAt(area, 124, 93), Qt::black)) << "black before any frame";
 
     CDXGraph graph;
-    Open(graph, Halves());
+    Open(graph, Halves("square.mp4", 160, 120));
     ASSERT_TRUE(graph.SetDisplayWindow(&area));
     ASSERT_TRUE(graph.PauseGraph());
     ASSERT_TRUE(WaitFor([&] { return !area.Frame().isNull(); }));
-    // The frame's left half red, its right half blue, over the whole area.
-    EXPECT_TRUE(Near(PaintedAt(area, 40, 93), Qt::red));
-    EXPECT_TRUE(Near(PaintedAt(area, 208, 93), Qt::blue));
 
     // Playing, the frames come at the area's size, and follow it when it changes.
     graph.RunGraph();
@@ -293,6 +518,14 @@ TEST_F(Graph, VideoAreaPaintsTheFrameFilledToItsSize)
     EXPECT_TRUE(WaitFor([&] { return area.Frame().size() == QSize(124, 92); })) << area.Frame().width();
     EXPECT_TRUE(Near(PaintedAt(area, 20, 46), Qt::red));
     EXPECT_TRUE(Near(PaintedAt(area, 104, 46), Qt::blue));
+
+    // A frame of another size than the area's, as just after a resize, keeps its shape.
+    QImage wide(160, 90, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    graph.ReleaseGraph();
+    area.SetFrame(wide);
+    EXPECT_TRUE(Near(PaintedAt(area, 62, 46), Qt::green));
+    EXPECT_TRUE(Near(PaintedAt(area, 62, 5), Qt::black));
 }
 
 TEST_F(Graph, StateChangesFollowTheirRules)

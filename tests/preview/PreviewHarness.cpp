@@ -21,10 +21,16 @@ int main(int argc, char** argv)
     area.show();
 
     CDXGraph graph;
-    if (!graph.CreateGraph() || !graph.RenderMediaFile(argv[1]) || !graph.SetDisplayWindow(&area)) {
+    if (!graph.CreateGraph() || !graph.SetDisplayWindow(&area) || !graph.RenderMediaFile(argv[1])) {
         std::fprintf(stderr, "preview_harness: cannot play %s\n", argv[1]);
         return 1;
     }
+    QObject::connect(&graph, &CDXGraph::Rendered, &application, [&](bool ready) {
+        if (!ready) {
+            std::fprintf(stderr, "preview_harness: cannot play %s\n", argv[1]);
+            application.exit(1);
+        }
+    });
     QObject::connect(&graph, &CDXGraph::GraphEvent, &application, [&] {
         long code = 0;
         while (graph.GetEvent(code))

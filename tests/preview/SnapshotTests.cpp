@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <set>
+#include <sys/stat.h>
 
 #include "gui/GuiTestSupport.h"
 #include "base/AppNames.h"
@@ -91,6 +94,16 @@ protected:
         return path;
     }
 
+    // A clip of the preview, rendered into `graph`.
+    static void Render(CDXGraph& graph, const std::string& clip)
+    {
+        ASSERT_TRUE(graph.CreateGraph());
+        ASSERT_TRUE(graph.RenderMediaFile(clip));
+        ASSERT_TRUE(graph.WaitRendered());
+    }
+    // The results heard so far.
+    std::vector<SnapshotResult> Heard() const { return heard; }
+
     TempDir home;
     testsupport::ScopedEnv homeVar{"HOME", home.path()};
     testsupport::ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
@@ -98,6 +111,11 @@ protected:
     std::string shots = home / "my shots";
     FakePlatform messages;
     SnapshotTaker taker{messages};
+    std::vector<SnapshotResult> heard;
+    bool listening = [this] {
+        taker.SetListener([this](const SnapshotResult& result) { heard.push_back(result); });
+        return true;
+    }();
 };
 
 TEST_F(Snapshots, NamesCountUpPastTakenOnes)
@@ -162,6 +180,8 @@ TEST_F(Snapshots, RefusalsSayWhyAndStartNothing)
     EXPECT_EQ(Shown(messages), expected);
     EXPECT_EQ(taker.RunningCount(), 0);
     EXPECT_TRUE(scan::Entries(shots).empty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Heard().empty()) << "a box says it; there is nothing to add";
 }
 
 struct Rgb {
@@ -208,8 +228,7 @@ TEST_F(Snapshots, EngineWritesTheFrameAtThePreviewPositionUnderTwoNames)
             clip});
 
     CDXGraph graph;
-    ASSERT_TRUE(graph.CreateGraph());
-    ASSERT_TRUE(graph.RenderMediaFile(clip));
+    Render(graph, clip);
     ASSERT_TRUE(graph.SetPositionSeconds(2.5));
     double position = 0.0;
     ASSERT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && std::fabs(position - 2.5) < 0.05; }))
@@ -226,15 +245,118 @@ TEST_F(Snapshots, EngineWritesTheFrameAtThePreviewPositionUnderTwoNames)
     ExpectSnapshot(shots + "/colours.png", {0, 0, 255});
     ExpectSnapshot(shots + "/colours1.png", {0, 0, 255});
 
+    // Each says where it was saved.
+    ASSERT_TRUE(WaitFor([&] { return Heard().size() == 2; }));
+    std::set<std::string> saved;
+    for (const SnapshotResult& result : Heard()) {
+        EXPECT_TRUE(result.saved) << result.reason;
+        EXPECT_EQ(result.reason, "");
+        saved.insert(result.path);
+    }
+    EXPECT_EQ(saved, (std::set<std::string>{shots + "/colours.png", shots + "/colours1.png"}));
+
     // Every engine has been reaped.
     const auto zombies = scan::ChildrenOf(::getpid());
     EXPECT_EQ(scan::Living(zombies).size(), zombies.size()) << scan::Describe(zombies);
 }
 
+// A snapshot that is not written says why, through the listener and not in a box; where
+// the reason is known beforehand no engine starts.
+TEST_F(Snapshots, NotSavedSaysWhy)
+{
+    InstallEngine();
+    const std::string clip = home / "trip.mp4";
+    testsupport::MakeClip(clip, 160, 120, 2.0, 0);
+    const std::string song = home / "song.mp3";
+    testsupport::MakeClip(song, 0, 0, 2.0, 1);
+    // A folder that cannot be written: root writes in any folder of a disk, but not in
+    // the folders of a process under /proc.
+    TempDir locked;
+    ASSERT_EQ(::chmod(locked.path().c_str(), 0555), 0);
+    const bool root = ::geteuid() == 0;
+    const std::string readOnly = root ? std::string("/proc/1") : locked.path();
+
+    struct Case {
+        std::string name;
+        std::string source;
+        std::string folder;
+        std::function<void()> meanwhile;  // after the render
+        std::string reason;               // how the reason starts
+    };
+    const Case cases[] = {
+        {"read-only folder", clip, readOnly, nullptr,
+         "the folder " + readOnly + " cannot be written: " + (root ? "" : "Permission denied")},
+        // A missing folder falls back to the videos folder; with that gone too:
+        {"no folder at all", clip, home / "gone", [&] { ASSERT_EQ(::rmdir((home / "Videos").c_str()), 0); },
+         "the folder " + home / "Videos" + " does not exist"},
+        {"sound only", song, shots, nullptr, song + " has no picture, only sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        CDXGraph graph;
+        Render(graph, c.source);
+        if (c.meanwhile)
+            c.meanwhile();
+        std::string folder = c.folder;
+        EXPECT_FALSE(taker.TakeSnapshot(&graph, c.source, folder));
+        EXPECT_EQ(taker.RunningCount(), 0) << "nothing started";
+        EXPECT_TRUE(Heard().empty()) << "through the event queue";
+        ASSERT_TRUE(WaitFor([&] { return !Heard().empty(); }));
+        EXPECT_FALSE(Heard()[0].saved);
+        EXPECT_EQ(Heard()[0].reason.compare(0, c.reason.size(), c.reason), 0) << Heard()[0].reason;
+    }
+    EXPECT_TRUE(Shown(messages).empty()) << "no box";
+
+    // The engine's own reason: the source turned into something no decoder reads after
+    // the preview had opened it.
+    heard.clear();
+    testsupport::MakeFolder(home / "Videos");
+    CDXGraph graph;
+    Render(graph, clip);
+    testsupport::WriteFile(clip, "no longer a video\n");
+    std::string folder = shots;
+    ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
+    ASSERT_TRUE(WaitFor([&] { return !Heard().empty(); }, 60000));
+    EXPECT_FALSE(Heard()[0].saved);
+    EXPECT_EQ(Heard()[0].path, shots + "/trip.png");
+    EXPECT_NE(Heard()[0].reason.find(clip), std::string::npos) << Heard()[0].reason;
+    EXPECT_TRUE(scan::Entries(shots).empty());
+    EXPECT_TRUE(Shown(messages).empty());
+}
+
+TEST_F(Snapshots, NoResultArrivesAfterTheTakerIsGone)
+{
+    InstallEngine();
+    const std::string clip = home / "trip.mp4";
+    testsupport::MakeClip(clip, 160, 120, 1.0, 0);
+    CDXGraph graph;
+    Render(graph, clip);
+    int heardByGone = 0;
+    {
+        SnapshotTaker gone(messages);
+        gone.SetListener([&](const SnapshotResult&) { ++heardByGone; });
+        std::string folder = shots;
+        ASSERT_TRUE(gone.TakeSnapshot(&graph, clip, folder));
+    }
+    // The engine still finishes its picture; nobody is told. A later snapshot, whose
+    // engine ends well after that one, is heard as usual.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::Exists(shots + "/trip.png"); }, std::chrono::seconds(60)));
+    std::string folder = shots;
+    ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
+    ASSERT_TRUE(WaitFor([&] { return !Heard().empty(); }, 60000));
+    EXPECT_EQ(Heard()[0].path, shots + "/trip1.png");
+    EXPECT_EQ(heardByGone, 0);
+}
+
 TEST(UnattendedProcess, RunsInItsOwnSessionAndIsReapedWhenItEnds)
 {
     std::atomic<bool> ended{false};
-    const pid_t pid = StartUnattended("/bin/sleep", {"30"}, "/", [&] { ended = true; });
+    platform::ProcessEnd end;
+    const pid_t pid = StartUnattended("/bin/sleep", {"30"}, "/", [&](const platform::ProcessEnd& how, const std::string&) {
+        end = how;
+        ended = true;
+    });
     ASSERT_GT(pid, 0);
 
     // Its own session and group: what stops ours does not reach it.
@@ -248,11 +370,37 @@ TEST(UnattendedProcess, RunsInItsOwnSessionAndIsReapedWhenItEnds)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return ended.load(); }));
     scan::ProcInfo info;
     EXPECT_FALSE(scan::ReadProc(pid, info)) << "left as " << info.state;
+    EXPECT_EQ(end.kind, platform::ProcessEnd::Kind::Signaled);
+    EXPECT_EQ(end.signal, SIGTERM);
 
     errno = 0;
-    EXPECT_EQ(StartUnattended("/nonexistent/engine", {}, "", [&] { ended = false; }), -1);
+    EXPECT_EQ(StartUnattended("/nonexistent/engine", {}, "", [&](const platform::ProcessEnd&, const std::string&) {
+                  ended = false;
+              }),
+              -1);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(ended) << "nothing ended that never started";
+}
+
+TEST(UnattendedProcess, TellsHowItEndedAndWhatItSaidLast)
+{
+    std::atomic<bool> ended{false};
+    platform::ProcessEnd end;
+    std::string errors;
+    // More than is kept, then the last words.
+    const std::string script = "head -c 100000 /dev/zero | tr '\\0' x >&2; echo 'the last words' >&2; exit 3";
+    ASSERT_GT(StartUnattended("/bin/sh", {"-c", script}, "",
+                              [&](const platform::ProcessEnd& how, const std::string& said) {
+                                  end = how;
+                                  errors = said;
+                                  ended = true;
+                              }),
+              0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ended.load(); }));
+    EXPECT_EQ(end.kind, platform::ProcessEnd::Kind::Exited);
+    EXPECT_EQ(end.exitStatus, 3);
+    EXPECT_EQ(errors.size(), kUnattendedErrorBytes);
+    EXPECT_EQ(errors.substr(errors.size() - 15), "the last words\n");
 }
 
 }  // namespace
