@@ -1,5 +1,6 @@
 // The main window's preview pane: a player for the selected source, and snapshots.
 #include <QTableWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "app/CAppDlg.h"
@@ -264,10 +265,8 @@ void CAppDlg::OnSeek(int notifyId, int)
     const int value = static_cast<int>(seekBar->GetPos());
     if (!previewGraph)
         return;
-    double duration = 1.0;
-    if (!previewGraph->GetDurationSeconds(duration))
-        duration = 1.0;
-    previewGraph->SetPositionSeconds(duration * value / 1000.0);
+    // The graph maps the share to the duration once that is known.
+    previewGraph->SetPositionFraction(std::clamp(value / 1000.0, 0.0, 1.0));
 }
 
 void CAppDlg::OnSnapshotButton(QWidget* button)

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QMetaObject>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,13 +25,25 @@
 
 #include "preview/VideoArea.h"
 
+namespace {
+
+// Where a seek goes: a time, or a share of the duration, which may not be known yet when
+// it is asked for. Seeks are numbered in the order asked.
+struct SeekTarget {
+    gint64 position = 0;   // nanoseconds
+    double fraction = -1;  // when >= 0: this share of the duration instead
+    unsigned long number = 0;
+};
+
+}  // namespace
+
 // A state change or seek for the graph's thread, or the open that comes first.
 struct CDXGraph::Job {
     enum class Kind { Open, State, Seek };
     Kind kind = Kind::State;
     std::string path;                 // Open
     GstState state = GST_STATE_NULL;  // State
-    gint64 position = 0;              // Seek, in nanoseconds
+    SeekTarget seek;                  // Seek
 };
 
 // What GStreamer's threads share with the object: frames, render results and event
@@ -50,9 +64,22 @@ struct CDXGraph::Relay {
     // in order while `working` is set.
     std::deque<Job> jobs;
     bool working = false;
-    // Seeks asked for and not yet made: until they are, the position is the last one's.
-    int seeksWaiting = 0;
-    gint64 lastSeek = 0;
+
+    // Seeks. Until the latest one asked for has been made and the pipeline has prerolled
+    // there (or it was dropped), `settled` is below its number and the position is where
+    // it goes.
+    unsigned long seeksAsked = 0;
+    SeekTarget asked;
+    unsigned long settled = 0;
+    // A seek fails while the pipeline is between states, so one reached in order waits
+    // here until the pipeline has settled in PAUSED or PLAYING (and, for a share, until
+    // the duration is known). While it waits for a change under way (`blocking`), the
+    // jobs after it wait too; below PAUSED nothing settles by itself, so they go on and
+    // the seek is made once the pipeline next reaches PAUSED.
+    std::optional<SeekTarget> pending;
+    bool blocking = false;
+    bool recheck = false;        // the pipeline may have settled since `pending` was tried
+    unsigned long inFlight = 0;  // the seek made last, until its preroll is done
     // Handed over by ReleaseGraph while the thread is busy: it stops and frees them.
     GstElement* leftPlaybin = nullptr;
     GstElement* leftCaps = nullptr;
@@ -214,7 +241,8 @@ struct GraphCallbacks {
         relay->failure = failure;
         if (state == CDXGraph::RenderState::Failed) {
             relay->jobs.clear();  // what was asked for the file cannot happen now
-            relay->seeksWaiting = 0;
+            DropSeeks(relay);
+            relay->settled = relay->asked.number;
         }
         relay->renderEnded.notify_all();
         if (relay->graph) {
@@ -236,15 +264,31 @@ struct GraphCallbacks {
     static void Handle(GstMessage* message, const RelayHolder& relay)
     {
         const GstMessageType type = GST_MESSAGE_TYPE(message);
-        if (type == GST_MESSAGE_ASYNC_DONE && GST_IS_PIPELINE(GST_MESSAGE_SRC(message))) {
+        const bool fromPipeline = GST_IS_PIPELINE(GST_MESSAGE_SRC(message));
+        if (type == GST_MESSAGE_ASYNC_DONE && fromPipeline) {
             std::lock_guard<std::mutex> guard(relay->lock);
             if (relay->render == CDXGraph::RenderState::Opening)
                 EndRender(relay, CDXGraph::RenderState::Ready);
+            SeekLanded(relay);
+            Recheck(message, relay);
+            return;
+        }
+        // A change that completes at once posts no ASYNC_DONE; a share waits for the duration.
+        if ((type == GST_MESSAGE_STATE_CHANGED && fromPipeline) || type == GST_MESSAGE_DURATION_CHANGED) {
+            std::lock_guard<std::mutex> guard(relay->lock);
+            Recheck(message, relay);
             return;
         }
         if (type != GST_MESSAGE_EOS && type != GST_MESSAGE_ERROR)
             return;
         std::lock_guard<std::mutex> guard(relay->lock);
+        if (type == GST_MESSAGE_EOS) {
+            SeekLanded(relay);
+        } else {
+            // A broken pipeline makes no seek; what waited behind one goes on.
+            DropSeeks(relay);
+            Recheck(message, relay);
+        }
         if (relay->render == CDXGraph::RenderState::Opening) {
             CDXGraph::RenderFailure failure;
             failure.kind = CDXGraph::RenderFailure::Kind::NotPlayable;
@@ -261,15 +305,104 @@ struct GraphCallbacks {
         }
     }
 
-    // The graph's thread: runs the queued jobs in order until none is left, then frees
-    // what ReleaseGraph handed over meanwhile. Only here does anything wait for the file.
+    // Under the lock. The seek made last has prerolled (or ended in the end of stream).
+    static void SeekLanded(const RelayHolder& relay)
+    {
+        relay->settled = std::max(relay->settled, relay->inFlight);
+        relay->inFlight = 0;
+    }
+    // Under the lock. Seeks not yet made are dropped: a stop forgets the position.
+    static void DropSeeks(const RelayHolder& relay)
+    {
+        if (relay->pending)
+            relay->settled = std::max(relay->settled, relay->pending->number);
+        relay->pending.reset();
+        relay->blocking = false;
+        SeekLanded(relay);
+    }
+    // Under the lock. The pipeline of `message` may have settled: a seek that waits for
+    // that is tried again, by the graph's thread, started here when it is idle.
+    static void Recheck(GstMessage* message, const RelayHolder& relay)
+    {
+        relay->recheck = true;
+        if (relay->working || (!relay->pending && relay->jobs.empty()))
+            return;
+        GstObject* top = GST_OBJECT(gst_object_ref(GST_MESSAGE_SRC(message)));
+        while (GstObject* parent = gst_object_get_parent(top)) {
+            gst_object_unref(top);
+            top = parent;
+        }
+        if (GST_IS_PIPELINE(top)) {
+            relay->working = true;
+            gst_element_call_async(GST_ELEMENT(top), &Work, new RelayHolder(relay), &FreeHolder);
+        }
+        gst_object_unref(top);
+    }
+
+    // On the graph's thread: makes the waiting seek if the pipeline can take it now.
+    static void TrySeek(GstElement* element, const RelayHolder& relay)
+    {
+        GstState current = GST_STATE_VOID_PENDING, next = GST_STATE_VOID_PENDING;
+        const GstStateChangeReturn change = gst_element_get_state(element, &current, &next, 0);
+        std::unique_lock<std::mutex> guard(relay->lock);
+        if (!relay->pending)
+            return;
+        if (change == GST_STATE_CHANGE_ASYNC) {
+            relay->blocking = true;  // ASYNC_DONE or the state reached tries again
+            return;
+        }
+        relay->blocking = false;
+        if (change == GST_STATE_CHANGE_FAILURE || current < GST_STATE_PAUSED)
+            return;
+        SeekTarget target = *relay->pending;
+        if (target.fraction >= 0) {
+            guard.unlock();
+            gint64 duration = -1;
+            const bool known = gst_element_query_duration(element, GST_FORMAT_TIME, &duration) && duration > 0;
+            guard.lock();
+            if (!relay->pending || relay->pending->number != target.number || !known)
+                return;  // released meanwhile, or DURATION_CHANGED tries again
+            target.position = static_cast<gint64>(std::llround(target.fraction * static_cast<double>(duration)));
+        }
+        relay->pending.reset();
+        relay->inFlight = target.number;
+        guard.unlock();
+        // A flushing seek prerolls again, which ends in ASYNC_DONE.
+        const bool made = gst_element_seek(element, 1.0, GST_FORMAT_TIME,
+                                           static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                                           GST_SEEK_TYPE_SET, target.position, GST_SEEK_TYPE_NONE, -1);
+        guard.lock();
+        if (!made) {  // a settled pipeline refuses only what it cannot seek in
+            relay->settled = std::max(relay->settled, target.number);
+            if (relay->inFlight == target.number)
+                relay->inFlight = 0;
+        }
+    }
+
+    // The graph's thread: runs the queued jobs in order until none is left or the next
+    // must wait for a seek, then frees what ReleaseGraph handed over meanwhile. Only here
+    // does anything wait for the file.
     static void Work(GstElement* element, gpointer data)
     {
         const RelayHolder& relay = *static_cast<RelayHolder*>(data);
         std::unique_lock<std::mutex> guard(relay->lock);
-        while (!relay->jobs.empty()) {
+        for (;;) {
+            if (relay->pending && relay->recheck) {
+                relay->recheck = false;
+                guard.unlock();
+                TrySeek(element, relay);
+                guard.lock();
+                continue;
+            }
+            if ((relay->pending && relay->blocking) || relay->jobs.empty())
+                break;
             const Job job = relay->jobs.front();
             relay->jobs.pop_front();
+            if (job.kind == Job::Kind::Seek) {
+                relay->pending = job.seek;  // the latest one counts
+                relay->recheck = true;
+                continue;
+            }
             guard.unlock();
             if (job.kind == Job::Kind::Open) {
                 const CDXGraph::RenderFailure problem = CheckFile(job.path);
@@ -286,7 +419,7 @@ struct GraphCallbacks {
                         failure.kind = CDXGraph::RenderFailure::Kind::NotPlayable;
                     EndRender(relay, CDXGraph::RenderState::Failed, failure);
                 }
-            } else if (job.kind == Job::Kind::State) {
+            } else {
                 const GstStateChangeReturn result = gst_element_set_state(element, job.state);
                 guard.lock();
                 if (result == GST_STATE_CHANGE_FAILURE && relay->render == CDXGraph::RenderState::Opening) {
@@ -294,12 +427,8 @@ struct GraphCallbacks {
                     failure.kind = CDXGraph::RenderFailure::Kind::NotPlayable;
                     EndRender(relay, CDXGraph::RenderState::Failed, failure);
                 }
-            } else {
-                gst_element_seek(element, 1.0, GST_FORMAT_TIME,
-                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
-                                 GST_SEEK_TYPE_SET, job.position, GST_SEEK_TYPE_NONE, -1);
-                guard.lock();
-                --relay->seeksWaiting;
+                if (job.state < GST_STATE_PAUSED)
+                    DropSeeks(relay);
             }
         }
         relay->working = false;
@@ -408,7 +537,7 @@ void CDXGraph::ReleaseGraph()
         relay->notify = false;
         relay->frame = QImage();
         relay->jobs.clear();
-        relay->seeksWaiting = 0;
+        GraphCallbacks::DropSeeks(relay);
         if (relay->working && playbin) {
             relay->leftPlaybin = playbin;
             relay->leftCaps = videoCaps;
@@ -445,16 +574,18 @@ void CDXGraph::Queue(const Job& job)
     bool start = false;
     {
         std::lock_guard<std::mutex> guard(relay->lock);
-        // While the thumb is dragged only the latest of the waiting seeks matters.
-        if (job.kind == Job::Kind::Seek && !relay->jobs.empty() && relay->jobs.back().kind == Job::Kind::Seek) {
-            relay->jobs.back() = job;
-        } else {
-            relay->jobs.push_back(job);
-            if (job.kind == Job::Kind::Seek)
-                ++relay->seeksWaiting;
+        Job queued = job;
+        if (job.kind == Job::Kind::Seek) {
+            queued.seek.number = ++relay->seeksAsked;
+            relay->asked = queued.seek;
+        } else if (job.kind == Job::Kind::State && job.state < GST_STATE_PAUSED) {
+            relay->settled = relay->asked.number;  // the stop will drop what is not made by then
         }
-        if (job.kind == Job::Kind::Seek)
-            relay->lastSeek = job.position;
+        // While the thumb is dragged only the latest of the waiting seeks matters.
+        if (job.kind == Job::Kind::Seek && !relay->jobs.empty() && relay->jobs.back().kind == Job::Kind::Seek)
+            relay->jobs.back() = queued;
+        else
+            relay->jobs.push_back(queued);
         start = !relay->working;
         relay->working = true;
     }
@@ -618,11 +749,17 @@ bool CDXGraph::GetPositionSeconds(double& seconds) const
     gint64 position = -1;
     if (!playbin || requestedState < GST_STATE_PAUSED || GetRenderState() == RenderState::Failed)
         return false;
+    std::optional<SeekTarget> going;
     {
         std::lock_guard<std::mutex> guard(relay->lock);
-        if (relay->seeksWaiting > 0)
-            position = relay->lastSeek;
+        if (relay->asked.number > relay->settled)
+            going = relay->asked;
     }
+    gint64 duration = -1;
+    if (going && going->fraction < 0)
+        position = going->position;
+    else if (going && gst_element_query_duration(playbin, GST_FORMAT_TIME, &duration) && duration > 0)
+        position = static_cast<gint64>(std::llround(going->fraction * static_cast<double>(duration)));
     if (position < 0 && (!gst_element_query_position(playbin, GST_FORMAT_TIME, &position) || position < 0))
         return false;
     seconds = static_cast<double>(position) / GST_SECOND;
@@ -635,7 +772,18 @@ bool CDXGraph::SetPositionSeconds(double seconds)
         return false;
     Job seek;
     seek.kind = Job::Kind::Seek;
-    seek.position = static_cast<gint64>(seconds * GST_SECOND);
+    seek.seek.position = static_cast<gint64>(seconds * GST_SECOND);
+    Queue(seek);
+    return true;
+}
+
+bool CDXGraph::SetPositionFraction(double fraction)
+{
+    if (!playbin || !(fraction >= 0.0 && fraction <= 1.0))
+        return false;
+    Job seek;
+    seek.kind = Job::Kind::Seek;
+    seek.seek.fraction = fraction;
     Queue(seek);
     return true;
 }

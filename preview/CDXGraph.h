@@ -125,7 +125,8 @@ public:
     void SetEventWindow(QObject* window, int message);
 
     // State changes, asked for and not waited for; each runs after what was asked
-    // before it. The state asked for last counts: asking for it again does nothing.
+    // before it (after a seek asked before it, too: see SetPositionSeconds). The state
+    // asked for last counts: asking for it again does nothing.
     //   RunGraph:   playing.
     //   PauseGraph: paused. False without a graph, else true (a refusal by GStreamer
     //               shows later as an error event).
@@ -137,15 +138,27 @@ public:
 
     // The clip's duration and the current position. False, leaving `seconds` untouched,
     // without a graph, while stopped or not yet rendered, or when the value is unknown.
-    // While a seek waits to be made, the position is where it was asked to go.
+    // Until the seek asked for last has been made and the pipeline has prerolled there,
+    // the position is where it was asked to go (for a share of a duration not yet known,
+    // where the pipeline is).
     bool GetDurationSeconds(double& seconds) const;
     bool GetPositionSeconds(double& seconds) const;
 
     // Seeks to `seconds` from the start: flushing, to the key frame at or before it,
-    // the stop position unchanged. Returns whether the seek was taken (it runs after the
-    // calls before it; a paused graph shows the new frame shortly after). False without
-    // a graph or for a negative or non-finite time.
+    // the stop position unchanged. Returns whether the seek was taken; it is made in the
+    // order asked, after the calls before it. GStreamer seeks only in a pipeline settled
+    // in PAUSED or PLAYING, so a seek that comes while a state change is under way (just
+    // after PauseGraph, or before the file has prerolled) is kept and made once the
+    // change is done, and the calls after it wait for it. One that comes while stopped
+    // or before the file is open is made when the graph next reaches PAUSED, unless a
+    // stop comes first. Of seeks waiting together only the latest is made. A paused
+    // graph shows the new frame shortly after. False without a graph or for a negative
+    // or non-finite time.
     bool SetPositionSeconds(double seconds);
+    // The same to `fraction` (0 to 1) of the clip's duration, as the seek bar asks: the
+    // duration is read when the seek is made, and a seek waits until it is known.
+    // False without a graph or for a share outside 0..1.
+    bool SetPositionFraction(double fraction);
 
     // Takes the next event of this graph's queue: EC_COMPLETE or EC_ERRORABORT. Waits
     // up to `timeoutMs` for one (0: does not wait). False when none came or without a

@@ -132,6 +132,108 @@ TEST_F(Graph, SeekLandsOnAKeyFrameAtOrBeforeTheTime)
     EXPECT_FALSE(graph.SetPositionSeconds(std::nan("")));
 }
 
+// GStreamer seeks only in a pipeline settled in PAUSED or PLAYING; a seek asked while it
+// is between states is kept and made once it has settled, in the order asked. Each case
+// ends paused where the seek lands: the key frame at or before 12.5 s is at 10 s, while
+// the position reads 12.5 (the time asked) until the seek has been made and prerolled.
+TEST_F(Graph, SeeksAskedBetweenStatesAreMadeInOrder)
+{
+    const auto playing = [](CDXGraph& graph) {
+        graph.RunGraph();
+        double seconds = 0.0;
+        return WaitFor([&] { return graph.GetPositionSeconds(seconds) && seconds > 0.4; });
+    };
+    const struct {
+        std::string name;
+        std::function<void(CDXGraph&)> calls;  // after RenderMediaFile
+        double landsAt;
+    } cases[] = {
+        {"before the file has prerolled", [](CDXGraph& graph) { graph.SetPositionSeconds(12.5); }, 10.0},
+        {"just after a pause",
+         [&](CDXGraph& graph) {
+             ASSERT_TRUE(graph.WaitRendered());
+             ASSERT_TRUE(playing(graph));
+             graph.PauseGraph();
+             graph.SetPositionSeconds(12.5);
+         },
+         10.0},
+        {"playing, before a pause",
+         [&](CDXGraph& graph) {
+             ASSERT_TRUE(graph.WaitRendered());
+             graph.RunGraph();
+             graph.SetPositionSeconds(12.5);
+             graph.PauseGraph();
+         },
+         10.0},
+        {"while stopped, made once paused",
+         [](CDXGraph& graph) {
+             ASSERT_TRUE(graph.WaitRendered());
+             graph.StopGraph();
+             graph.SetPositionSeconds(12.5);
+             graph.PauseGraph();
+         },
+         10.0},
+        {"dragged: the latest counts",
+         [](CDXGraph& graph) {
+             for (double seconds : {30.0, 62.0, 12.5})
+                 graph.SetPositionSeconds(seconds);
+         },
+         10.0},
+        // Half of 90 s, asked before the duration is known.
+        {"a share of the duration", [](CDXGraph& graph) { EXPECT_TRUE(graph.SetPositionFraction(0.5)); }, 45.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDXGraph graph;
+        ASSERT_TRUE(graph.CreateGraph());
+        ASSERT_TRUE(graph.RenderMediaFile(Long()));
+        c.calls(graph);
+        double position = -1.0;
+        EXPECT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && std::fabs(position - c.landsAt) < 0.05; }))
+            << "position " << position;
+    }
+}
+
+TEST_F(Graph, SeekWhilePlayingPlaysOnFromThere)
+{
+    CDXGraph graph;
+    Open(graph, Long());
+    graph.RunGraph();
+    double position = -1.0;
+    ASSERT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && position > 0.4; }));
+    ASSERT_TRUE(graph.SetPositionSeconds(12.5));
+    EXPECT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && position >= 10.0 && position < 11.0; }))
+        << position;
+    EXPECT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && position > 11.0 && position < 12.5; }))
+        << position;
+}
+
+// A stop forgets a seek that was not made before it: playing again starts at the start.
+TEST_F(Graph, StopDropsASeekNotYetMade)
+{
+    CDXGraph graph;
+    ASSERT_TRUE(graph.CreateGraph());
+    ASSERT_TRUE(graph.RenderMediaFile(Long()));
+    ASSERT_TRUE(graph.SetPositionSeconds(12.5));  // before the preroll: kept
+    graph.StopGraph();
+    graph.RunGraph();
+    double position = -1.0;
+    ASSERT_TRUE(WaitFor([&] { return graph.GetPositionSeconds(position) && position > 0.3; })) << position;
+    EXPECT_LT(position, 5.0);
+}
+
+TEST_F(Graph, SharesOutsideTheClipAreRefused)
+{
+    CDXGraph empty;
+    EXPECT_FALSE(empty.SetPositionFraction(0.5)) << "no graph";
+    CDXGraph graph;
+    Open(graph, Short());
+    for (double fraction : {-0.01, 1.01, std::nan(""), HUGE_VAL})
+        EXPECT_FALSE(graph.SetPositionFraction(fraction)) << fraction;
+    // The end itself is in the clip.
+    EXPECT_TRUE(graph.SetPositionFraction(1.0));
+}
+
 TEST_F(Graph, EndOfStreamReachesTheEventWindowAndQueue)
 {
     QObject window;
