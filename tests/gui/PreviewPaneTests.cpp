@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -26,7 +28,7 @@ namespace {
 const std::string kNoFileAdded = "No file added. Please add a file to play.";
 const std::string kNoFileSelected = "No file selected. Please select a file from list to play.";
 
-// Clips shared by the suite: a red one (4:3) and a wide red one (16:9), a longer one with
+// Clips shared by the suite: red ones of 4:3, 16:9 and 2.39:1, a longer one with
 // a key frame every 0.2 s, a short one that ends soon, audio only, and a file that is no
 // media at all.
 const SuiteFiles& SuiteClips()
@@ -36,6 +38,8 @@ const SuiteFiles& SuiteClips()
                    folder / "red.mp4"});
         RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=320x180:rate=25:duration=3", "-pix_fmt", "yuv420p",
                    folder / "wide.mp4"});
+        RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=478x200:rate=25:duration=3", "-pix_fmt", "yuv420p",
+                   folder / "cinema.mp4"});
         RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6", "-g", "5", "-pix_fmt", "yuv420p",
                    folder / "long.mp4"});
         RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-pix_fmt", "yuv420p",
@@ -328,11 +332,11 @@ TEST_F(PreviewPaneTest, AudioOnlyFilePlaysWithTheVideoAreaDark)
 // area's own 4:3 shape fills it.
 TEST_F(PreviewPaneTest, PictureKeepsItsShape)
 {
-    Add({*clips / "wide.mp4", *clips / "red.mp4"});
+    Add({*clips / "wide.mp4", *clips / "red.mp4", *clips / "cinema.mp4"});
     const struct {
         int row;
-        int barRows;  // 248 x 186 holds 16:9 as 248 x 140
-    } cases[] = {{0, 23}, {1, 0}};
+        int barRows;  // 248 x 186 holds 16:9 as 248 x 140, 2.39:1 as 248 x 104
+    } cases[] = {{0, 23}, {1, 0}, {2, 41}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         Select(c.row);
@@ -377,7 +381,10 @@ TEST_F(PreviewPaneTest, SnapshotNotices)
     // It goes by itself.
     EXPECT_TRUE(WaitFor([&] { return !notice.isVisible(); }, NoticeLine::kHoldMs + NoticeLine::kFadeMs + 5000));
 
-    // Not saved: a folder that cannot be written, a file with sound only.
+    // Not saved: a folder that cannot be written, one deleted after it was chosen with no
+    // videos folder to fall back on, a file with sound only.
+    const std::string gone = home.home / "gone";
+    MakeFolder(gone);
     TempDir locked;
     ASSERT_EQ(::chmod(locked.path().c_str(), 0555), 0);
     const bool root = ::geteuid() == 0;  // root writes in any folder of a disk, not under /proc
@@ -386,15 +393,24 @@ TEST_F(PreviewPaneTest, SnapshotNotices)
         std::string name;
         int row;
         std::string folder;
-        std::string text;  // how it starts
+        std::function<void()> meanwhile;  // after the folder is chosen
+        std::string text;                 // how it starts
     } cases[] = {
-        {"read-only", 0, readOnly,
+        {"read-only", 0, readOnly, nullptr,
          "Snapshot not saved: the folder " + readOnly + " cannot be written: " + (root ? "" : "Permission denied")},
-        {"sound only", 1, shots, "Snapshot not saved: " + *clips / "song.mp3" + " has no picture, only sound"},
+        {"sound only", 1, shots, nullptr, "Snapshot not saved: " + *clips / "song.mp3" + " has no picture, only sound"},
+        {"deleted", 0, gone,
+         [&] {
+             ASSERT_EQ(::rmdir(gone.c_str()), 0);
+             std::filesystem::remove_all(home.Videos());
+         },
+         "Snapshot not saved: the folder " + home.Videos() + " does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UseSnapshotFolder(c.folder);
+        if (c.meanwhile)
+            c.meanwhile();
         Select(c.row);
         window->OnPlay();
         ASSERT_TRUE(WaitFor([&] { return window->PreviewGraph()->GetRenderState() == CDXGraph::RenderState::Ready; }));
