@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fcntl.h>
@@ -226,16 +227,32 @@ TEST_F(PreviewPaneTest, TheVideoAreaShowsTheClip)
     EXPECT_GT(underWindow.red(), 200);
 }
 
+// The bar's place is a share of the clip: long.mp4 lasts 6 s with a key frame every
+// 0.2 s, so a seek lands on a key frame short of the time asked, which the position
+// reads until the seek has been made.
 TEST_F(PreviewPaneTest, SeekingFollowsTheSeekBar)
 {
     Add({*clips / "long.mp4"});
     window->OnPlay();
     window->OnPause();
-    window->SeekBar()->SetPos(500);
-    window->OnSeek(2, 500);  // another control's notification
-    EXPECT_TRUE(WaitFor([&] { return Position() >= 0 && Position() < 0.5; }));
-    window->OnSeek(1, 0);  // the value is read from the bar, not from the message
-    EXPECT_TRUE(WaitFor([&] { return Position() > 2.5 && Position() <= 3.0; }));
+    // At once: the file is still opening and pausing, its duration not yet known.
+    window->SeekBar()->SetPos(540);  // 3.24 s
+    window->OnSeek(1, 0);            // the value is read from the bar, not from the message
+    EXPECT_TRUE(WaitFor([&] { return std::abs(Position() - 3.2) < 0.02; }))
+        << "position " << Position() << ", bar " << window->SeekBar()->GetPos();
+
+    // Another control's notification seeks nothing (a seek asked shows in the position
+    // at once).
+    window->SeekBar()->SetPos(100);
+    window->OnSeek(2, 100);
+    EXPECT_NEAR(Position(), 3.2, 0.02);
+
+    // Dragged: the latest place counts.
+    for (int value : {900, 700, 210}) {  // ..., 1.26 s
+        window->SeekBar()->SetPos(value);
+        window->OnSeek(1, value);
+    }
+    EXPECT_TRUE(WaitFor([&] { return std::abs(Position() - 1.2) < 0.02; })) << Position();
 }
 
 // A file that does not play is found out after Play has returned; then it is said why,
