@@ -25,6 +25,7 @@
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
 #include "controls/CLabel.h"
+#include "controls/MainWindowLayout.h"
 #include "controls/SkinFont.h"
 #include "controls/SkinResources.h"
 #include "base/AppNames.h"
@@ -55,8 +56,6 @@ constexpr const char* kFileFilter =
     "*.mp1v;*.mp2v;*.wmv;*.asf;*.mp4;*.mov;*.3gp;*.ts;*.m2ts;*.tp;*.trp;*.3g2;*.rm;*.rmvb;*.flv;*.mkv;*.dv;*.nut;"
     "*nsv|Audio Files|*.mp3;*.m4a;*.mp2;*.mpa;*.wma;*.aac;*.ac3;*.ogg;*.aiff;*.ra;*.ram;*.wav;*.asf|All Files|*.*||";
 
-const QRect kListRect(10, 45, 440, 256);
-
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
 CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
@@ -69,7 +68,7 @@ CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
     button->SetColor(CButtonST::ColorRole::NormalText, QColor(0, 255, 255));
     button->SetColor(CButtonST::ColorRole::FocusedText, QColor(0, 255, 255));
     button->SetColor(CButtonST::ColorRole::PressedText, QColor(255, 0, 255));
-    button->SetBtnCursor(132);
+    button->SetBtnCursor(skin::id::kHandCursor);
     return button;
 }
 
@@ -91,7 +90,7 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     setWindowTitle(QString::fromUtf8(app::kMainWindowTitle));
     setWindowIcon(skin::AppIcon());
     setFixedSize(platform::DialogUnits(477, 270));
-    SetBitmap(130);
+    SetBitmap(skin::id::kMainBackground);
     skin::UseFormFont(*this);
     pendingFilesTimer.setInterval(kPendingFilesPeriodMs);
     pendingFilesTimer.setSingleShot(true);
@@ -120,15 +119,7 @@ void CAppDlg::CreateControls()
     connect(removeFilesButton, &QPushButton::clicked, this, &CAppDlg::RemoveSelectedFiles);
 
     formatCaption = MakeFormCaption(QStringLiteral("Output Format:"), this, QRect(10, 321, 95, 24), 9, Qt::white);
-    formatButton = new CHoverImageButton(this);
-    formatButton->move(105, 321);
-    formatButton->LoadImages(142, 142, 142, 143);
-    formatButton->SetFontSize(72);
-    formatButton->SetCaptionColor(0xFF000000);
-    formatButton->SetDisabledCaptionColor(0xFF808080);
-    formatButton->SetAlign(skin::StringAlignment::Near);
-    // Clear of the bar's rounded left end.
-    formatButton->SetCaptionOffset(4, 0);
+    formatButton = CHoverImageButton::CreateFormatSelector(this);
     connect(formatButton, &QPushButton::clicked, this, &CAppDlg::OnFormatButton);
     // Kept from the form for its place only; it has no use.
     changeButton = MakeButton("Change", this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
@@ -136,7 +127,7 @@ void CAppDlg::CreateControls()
 
     pathCaption = MakeFormCaption(QStringLiteral("Output Path:"), this, QRect(10, 350, 95, 24), 9, Qt::white);
     outputPathBox = new QLineEdit(this);
-    outputPathBox->setGeometry(105, 350, 347, 24);
+    outputPathBox->setGeometry(layout::kOutputPathBox);
     outputPathBox->setReadOnly(true);
     browseButton = MakeButton("Browse", this, QRect(QPoint(457, 350), platform::DialogUnits(50, 14)));
     connect(browseButton, &QPushButton::clicked, this, &CAppDlg::OnBrowse);
@@ -144,13 +135,13 @@ void CAppDlg::CreateControls()
     connect(convertButton, &QPushButton::clicked, this, &CAppDlg::OnConvert);
 
     instructionsPane = new CHtmlCtrl(this);
-    instructionsPane->setGeometry(kListRect);
+    instructionsPane->setGeometry(layout::kSourceList);
     instructionsPane->setSource(QUrl::fromLocalFile(StartPagePath(QCoreApplication::applicationDirPath())));
     connect(instructionsPane, &CHtmlCtrl::command, this,
             [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
 
     sourceListView = new QTableWidget(0, 3, this);
-    sourceListView->setGeometry(kListRect);
+    sourceListView->setGeometry(layout::kSourceList);
     sourceListView->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Duration"),
                                                QStringLiteral("Estimate Size")});
     sourceListView->setColumnWidth(0, 265);
@@ -254,7 +245,7 @@ void CAppDlg::QueueFiles(const std::vector<std::string>& paths)
     if (loadState == LoadState::Idle)
         StartLoading();
     if (!sourceListView->isVisible()) {
-        sourceListView->setGeometry(kListRect);
+        sourceListView->setGeometry(layout::kSourceList);
         instructionsPane->hide();
         sourceListView->show();
     }

@@ -6,6 +6,7 @@
 #include "app/CAppDlg.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
+#include "controls/MainWindowLayout.h"
 #include "controls/NoticeLine.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
@@ -61,30 +62,20 @@ std::string RenderFailedText(const std::string& path, const CDXGraph::RenderFail
 void CAppDlg::CreatePreviewPane()
 {
     videoArea = new ::VideoArea(this);
-    videoArea->setGeometry(460, 45, 248, 186);
+    videoArea->setGeometry(layout::kVideoArea);
 
     seekBar = CSeekSlider::CreateSeekBar(this);
     connect(seekBar, &CSeekSlider::ValueNotify, this, &CAppDlg::OnSeek);
 
-    struct Button {
-        CHoverImageButton*& button;
-        QPoint place;
-        int normal, disabled, pressed, hovered;
-        const char* tip;
+    const std::pair<CHoverImageButton*&, const layout::PreviewButton&> buttons[] = {
+        {playButton, layout::kPlayButton},
+        {pauseButton, layout::kPauseButton},
+        {stopButton, layout::kStopButton},
+        {snapshotButton, layout::kSnapshotButton},
+        {snapshotMenuButton, layout::kSnapshotMenuButton},
     };
-    const Button buttons[] = {
-        {playButton, {460, 271}, 148, 149, 150, 151, "Play"},
-        {pauseButton, {460, 271}, 152, 153, 154, 155, "Pause"},
-        {stopButton, {490, 271}, 156, 157, 158, 159, "Stop"},
-        {snapshotButton, {550, 271}, 166, 167, 168, 169, "Snapshot"},
-        {snapshotMenuButton, {580, 271}, 170, 173, 172, 171, "Snapshot"},
-    };
-    for (const Button& b : buttons) {
-        b.button = new CHoverImageButton(this);
-        b.button->move(b.place);
-        b.button->LoadImages(b.normal, b.disabled, b.pressed, b.hovered);
-        b.button->SetToolTipText(QString::fromLatin1(b.tip));
-    }
+    for (const auto& [button, place] : buttons)
+        button = CHoverImageButton::CreatePreviewButton(place, this);
     pauseButton->hide();
     connect(playButton, &QPushButton::clicked, this, &CAppDlg::OnPlay);
     connect(pauseButton, &QPushButton::clicked, this, &CAppDlg::OnPause);

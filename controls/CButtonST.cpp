@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "controls/SkinIds.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinResources.h"
 
@@ -42,7 +43,7 @@ void CButtonST::SetColor(ColorRole role, const QColor& colour)
 
 void CButtonST::SetBtnCursor(int cursorId)
 {
-    setCursor(cursorId == 132 ? skin::HandCursor() : QCursor(Qt::ArrowCursor));
+    setCursor(cursorId == skin::id::kHandCursor ? skin::HandCursor() : QCursor(Qt::ArrowCursor));
 }
 
 void CButtonST::DrawTransparent(bool on)

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "controls/MainWindowLayout.h"
+
 namespace {
 
 constexpr int kHoverPollMs = 100;
@@ -167,6 +169,31 @@ bool CHoverImageButton::LoadImages(int normal, int disabled, int pressed, int ho
     SetHoverImage(load(hovered, all));
     SetImages(std::move(normalImage), std::move(pressedImage), std::move(disabledImage));
     return all;
+}
+
+CHoverImageButton* CHoverImageButton::CreatePreviewButton(const layout::PreviewButton& place, QWidget* parent)
+{
+    auto* button = new CHoverImageButton(parent);
+    button->move(place.at);
+    const skin::id::ButtonFaces& faces = place.faces;
+    button->LoadImages(faces.normal, faces.disabled, faces.pressed, faces.hovered);
+    button->SetToolTipText(QString::fromLatin1(place.tip));
+    return button;
+}
+
+CHoverImageButton* CHoverImageButton::CreateFormatSelector(QWidget* parent)
+{
+    auto* selector = new CHoverImageButton(parent);
+    selector->move(layout::kFormatSelector.topLeft());
+    selector->LoadImages(skin::id::kFormatSelector, skin::id::kFormatSelector, skin::id::kFormatSelector,
+                         skin::id::kFormatSelectorHovered);
+    selector->SetFontSize(72);
+    selector->SetCaptionColor(0xFF000000);
+    selector->SetDisabledCaptionColor(0xFF808080);
+    selector->SetAlign(skin::StringAlignment::Near);
+    // Clear of the bar's rounded left end.
+    selector->SetCaptionOffset(4, 0);
+    return selector;
 }
 
 void CHoverImageButton::SetHoverImage(std::unique_ptr<SkinImage> image)

@@ -9,6 +9,8 @@
 #include "controls/SkinFont.h"
 #include "controls/SkinImage.h"
 
+namespace layout { struct PreviewButton; }
+
 // A push button that draws nothing of the platform's button look: only the image of its
 // state (normal, pressed, disabled), sized to the normal image, with the caption drawn
 // anti-aliased over it. With a colour key on the normal image, clicks on key-coloured
@@ -80,6 +82,10 @@ public:
     // hands them to SetImages and SetHoverImage. True only if all four loaded.
     bool LoadImages(int normal, int disabled, int pressed, int hovered);
     void SetHoverImage(std::unique_ptr<SkinImage> image);
+    // A round button of the preview pane at its place, with its faces and tip.
+    static CHoverImageButton* CreatePreviewButton(const layout::PreviewButton& place, QWidget* parent);
+    // The output format selector at its place, its caption left-aligned in black.
+    static CHoverImageButton* CreateFormatSelector(QWidget* parent);
     void SetToolTipText(const QString& text);
 
     bool HitTest(int x, int y) const override;

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "controls/MainWindowLayout.h"
+
 namespace {
 
 constexpr int kHoverPollMs = 100;
@@ -144,11 +146,11 @@ SkinImage* CImageSlider::GetThumbImage() const
 
 bool CImageSlider::LoadSkinImages()
 {
-    bool all = track->LoadFromResource(162);
-    all = thumbNormal->LoadFromResource(160) && all;
-    all = thumbPressed->LoadFromResource(165) && all;
-    all = thumbDisabled->LoadFromResource(164) && all;
-    hoverEnabled = thumbHovered->LoadFromResource(163);
+    bool all = track->LoadFromResource(skin::id::kSeekGroove);
+    all = thumbNormal->LoadFromResource(skin::id::kSeekThumb) && all;
+    all = thumbPressed->LoadFromResource(skin::id::kSeekThumbPressed) && all;
+    all = thumbDisabled->LoadFromResource(skin::id::kSeekThumbDisabled) && all;
+    hoverEnabled = thumbHovered->LoadFromResource(skin::id::kSeekThumbHovered);
     return all && hoverEnabled;
 }
 
@@ -330,9 +332,9 @@ CSeekSlider* CSeekSlider::CreateSeekBar(QWidget* parent)
 {
     auto* bar = new CSeekSlider(parent);
     bar->SetNotifyId(1);
-    bar->setGeometry(460, 241, 248, 20);
-    bar->SetTrackRect(QRect(8, 3, 231, 5));
-    bar->SetThumbRect(QRect(1, 3, 15, 14));
+    bar->setGeometry(layout::kSeekBar);
+    bar->SetTrackRect(layout::kSeekTrack);
+    bar->SetThumbRect(layout::kSeekThumb);
     bar->LoadSkinImages();
     bar->SetThumbColorKeys();
     bar->SetRange(0.0, 1000.0);

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPixmap>
 
+#include "controls/SkinIds.h"
+
 // Outside any namespace, as the resource initialiser requires. Referencing it here also
 // keeps the linker from dropping the resource object out of the static library.
 static void InitSkinResourceData()
@@ -59,7 +61,7 @@ QIcon AppIcon()
 QCursor HandCursor()
 {
     InitSkinResources();
-    const QString path = QStringLiteral(":/cursor/132.png");
+    const QString path = QStringLiteral(":/cursor/%1.png").arg(skin::id::kHandCursor);
     QImage hand(path);
     if (hand.isNull())
         return QCursor(Qt::ArrowCursor);

@@ -6,8 +6,9 @@
 
 #include "controls/CDrawStringLabel.h"
 #include "controls/CLabel.h"
-#include "controls/SkinFont.h"
 #include "controls/CProgressListCtrl.h"
+#include "controls/SkinFont.h"
+#include "controls/SkinIds.h"
 #include "controls/SkinImage.h"
 #include "conversion/CEngineRunner.h"
 #include "conversion/TimeSizeText.h"
@@ -46,7 +47,7 @@ CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch
     setModal(true);
     setFixedSize(platform::DialogUnits(315, 170));
     skin::UseFormFont(*this);
-    SetBitmap(140);
+    SetBitmap(skin::id::kProgressBackground);
     SetUpControls();
 
     // Each job starts from a timer event of its own, as soon as the one before has ended.
@@ -81,7 +82,7 @@ void CConvertingProgressDialog::SetUpControls()
     connect(cancelButton, &QPushButton::clicked, this, &CConvertingProgressDialog::OnCancel);
 
     skin = std::make_unique<SkinImage>();
-    skin->LoadFromResource(140);
+    skin->LoadFromResource(skin::id::kProgressBackground);
 
     struct Caption {
         ValueLabel value;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "controls/CLabel.h"
+#include "controls/SkinIds.h"
 #include "platform/DialogUnits.h"
 
 CLoadingDialog::CLoadingDialog(QWidget* owner)
@@ -10,7 +11,7 @@ CLoadingDialog::CLoadingDialog(QWidget* owner)
       caption(MakeFormCaption(QString::fromLatin1(kCaption), this, platform::DialogRect(7, 16, 223, 21), 10, Qt::black))
 {
     setFixedSize(platform::DialogUnits(237, 51));
-    SetBitmap(138);
+    SetBitmap(skin::id::kLoadingBackground);
     caption->setAlignment(Qt::AlignCenter);
 }
 

@@ -26,6 +26,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
+
+#include "controls/MainWindowLayout.h"
 
 namespace {
 
@@ -59,6 +62,9 @@ QImage NewImage(int w, int h, bool alpha, qreal scale)
     image.fill(alpha ? Qt::transparent : Qt::black);
     return image;
 }
+
+QString Bitmap(int id) { return QStringLiteral("bitmap/%1.png").arg(id); }
+QString BinImage(int id) { return QStringLiteral("BIN_IMAGE/%1.png").arg(id); }
 
 // The part of `ground` under `area` (given in the small picture's pixels), at its ratio.
 QImage Cut(const QImage& ground, const QRect& area)
@@ -119,8 +125,8 @@ void Well(QPainter& p, const QRectF& r, qreal radius)
 
 QImage MainBackground(qreal scale)
 {
-    QImage image = NewImage(720, 440, false, scale);
-    const QRect all(0, 0, 720, 440);
+    QImage image = NewImage(layout::kMainWindowPicture.width(), layout::kMainWindowPicture.height(), false, scale);
+    const QRect all(QPoint(0, 0), layout::kMainWindowPicture);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(all, Vertical(0, 440, QColor(40, 63, 88), QColor(16, 29, 44)));
@@ -159,7 +165,8 @@ QImage MainBackground(qreal scale)
     // One panel holds both panes: the start page or source list on the left, the
     // preview on the right, a divider between them.
     Panel(p, QRectF(4.5, 41.5, 711, 266), 6, QColor(58, 88, 118), QColor(34, 54, 78), Alpha(kSkyBlue, 90));
-    Well(p, QRectF(9.5, 44.5, 441, 257), 2);
+    // Half a pixel out, so the well's line runs just outside the list.
+    Well(p, QRectF(layout::kSourceList).adjusted(-0.5, -0.5, 0.5, 0.5), 2);
     p.fillRect(QRectF(454, 50, 1, 250), QColor(0, 0, 0, 70));
     p.fillRect(QRectF(455, 50, 1, 250), QColor(255, 255, 255, 22));
 
@@ -171,10 +178,11 @@ QImage MainBackground(qreal scale)
     // Preview pane: video well, seek bar, the row of round buttons.
     p.setPen(QPen(QColor(0, 0, 0, 160), 1));
     p.setBrush(Qt::black);
-    p.drawRect(QRectF(459.5, 44.5, 249, 187));
+    const QRectF videoWell = QRectF(layout::kVideoArea).adjusted(-0.5, -0.5, 0.5, 0.5);
+    p.drawRect(videoWell);
     p.setPen(QPen(Alpha(kSkyBlue, 60), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(458.5, 43.5, 251, 189));
+    p.drawRect(videoWell.adjusted(-1, -1, 1, 1));
     // Divider between the playback and snapshot buttons.
     p.fillRect(QRectF(534, 274, 1, 22), QColor(0, 0, 0, 80));
     p.fillRect(QRectF(535, 274, 1, 22), QColor(255, 255, 255, 28));
@@ -256,7 +264,7 @@ QImage ProgressBackground(qreal scale)
 
 QImage FormatSelector(const QImage& ground, bool highlighted)
 {
-    QImage image = Cut(ground, QRect(105, 321, 347, 22));
+    QImage image = Cut(ground, layout::kFormatSelector);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bar(0.5, 0.5, 346, 21);
@@ -415,7 +423,7 @@ void MenuGlyph(QPainter& p, const QColor& c)
 
 QImage SeekGroove(const QImage& ground)
 {
-    QImage image = Cut(ground, QRect(460, 241, 248, 20)).convertToFormat(QImage::Format_ARGB32);
+    QImage image = Cut(ground, layout::kSeekBar).convertToFormat(QImage::Format_ARGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // The track runs from x 8 to 239; the thumb's centre row is y 10.
@@ -552,41 +560,40 @@ QImage HandCursor(qreal scale)
 void DrawAll(qreal scale)
 {
     const QImage main = MainBackground(scale);
-    Save(main, QStringLiteral("bitmap/130.png"));
-    Save(LoadingBackground(scale), QStringLiteral("bitmap/138.png"));
-    Save(ProgressBackground(scale), QStringLiteral("bitmap/140.png"));
-    Save(FormatSelector(main, false), QStringLiteral("bitmap/142.png"));
-    Save(FormatSelector(main, true), QStringLiteral("bitmap/143.png"));
+    Save(main, Bitmap(skin::id::kMainBackground));
+    Save(LoadingBackground(scale), Bitmap(skin::id::kLoadingBackground));
+    Save(ProgressBackground(scale), Bitmap(skin::id::kProgressBackground));
+    Save(FormatSelector(main, false), Bitmap(skin::id::kFormatSelector));
+    Save(FormatSelector(main, true), Bitmap(skin::id::kFormatSelectorHovered));
 
-    struct Round { int firstId; QPoint at; Glyph glyph; };
+    struct Round { layout::PreviewButton place; Glyph glyph; bool menu; };
     const Round rounds[] = {
-        {148, {460, 271}, PlayGlyph},
-        {152, {460, 271}, PauseGlyph},
-        {156, {490, 271}, StopGlyph},
-        {166, {550, 271}, CameraGlyph},
+        {layout::kPlayButton, PlayGlyph, false},
+        {layout::kPauseButton, PauseGlyph, false},
+        {layout::kStopButton, StopGlyph, false},
+        {layout::kSnapshotButton, CameraGlyph, false},
+        {layout::kSnapshotMenuButton, MenuGlyph, true},
     };
-    // Normal, disabled, pressed, hovered.
-    const State order[] = {State::Normal, State::Disabled, State::Pressed, State::Hovered};
     for (const Round& r : rounds) {
-        for (int i = 0; i < 4; ++i)
-            Save(RoundButton(main, r.at, QSize(30, 28), order[i], r.glyph, false),
-                 QStringLiteral("bitmap/%1.png").arg(r.firstId + i));
+        const skin::id::ButtonFaces& faces = r.place.faces;
+        const std::pair<State, int> states[] = {{State::Normal, faces.normal},
+                                                {State::Disabled, faces.disabled},
+                                                {State::Pressed, faces.pressed},
+                                                {State::Hovered, faces.hovered}};
+        for (const auto& [state, id] : states)
+            Save(RoundButton(main, r.place.at, r.place.size, state, r.glyph, r.menu),
+                 Bitmap(id));
     }
-    // The snapshot-menu button: normal, hovered, pressed, disabled.
-    const State menuOrder[] = {State::Normal, State::Hovered, State::Pressed, State::Disabled};
-    for (int i = 0; i < 4; ++i)
-        Save(RoundButton(main, {580, 271}, QSize(30, 20), menuOrder[i], MenuGlyph, true),
-             QStringLiteral("bitmap/%1.png").arg(170 + i));
 
-    Save(SeekGroove(main), QStringLiteral("BIN_IMAGE/162.png"));
-    Save(SeekThumb(State::Normal, scale), QStringLiteral("BIN_IMAGE/160.png"));
-    Save(SeekThumb(State::Hovered, scale), QStringLiteral("BIN_IMAGE/163.png"));
-    Save(SeekThumb(State::Disabled, scale), QStringLiteral("BIN_IMAGE/164.png"));
-    Save(SeekThumb(State::Pressed, scale), QStringLiteral("BIN_IMAGE/165.png"));
+    Save(SeekGroove(main), BinImage(skin::id::kSeekGroove));
+    Save(SeekThumb(State::Normal, scale), BinImage(skin::id::kSeekThumb));
+    Save(SeekThumb(State::Hovered, scale), BinImage(skin::id::kSeekThumbHovered));
+    Save(SeekThumb(State::Disabled, scale), BinImage(skin::id::kSeekThumbDisabled));
+    Save(SeekThumb(State::Pressed, scale), BinImage(skin::id::kSeekThumbPressed));
 
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         Save(AppIcon(size, scale), QStringLiteral("icon/128-%1.png").arg(size));
-    Save(HandCursor(scale), QStringLiteral("cursor/132.png"));
+    Save(HandCursor(scale), QStringLiteral("cursor/%1.png").arg(skin::id::kHandCursor));
 }
 
 }  // namespace
