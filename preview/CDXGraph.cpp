@@ -266,29 +266,50 @@ struct GraphCallbacks {
         const GstMessageType type = GST_MESSAGE_TYPE(message);
         const bool fromPipeline = GST_IS_PIPELINE(GST_MESSAGE_SRC(message));
         if (type == GST_MESSAGE_ASYNC_DONE && fromPipeline) {
-            std::lock_guard<std::mutex> guard(relay->lock);
-            if (relay->render == CDXGraph::RenderState::Opening)
-                EndRender(relay, CDXGraph::RenderState::Ready);
-            SeekLanded(relay);
-            Recheck(message, relay);
+            bool start = false;
+            {
+                std::lock_guard<std::mutex> guard(relay->lock);
+                if (relay->render == CDXGraph::RenderState::Opening)
+                    EndRender(relay, CDXGraph::RenderState::Ready);
+                SeekLanded(relay);
+                start = Recheck(relay);
+            }
+            if (start)
+                StartWork(message, relay);
             return;
         }
         // A change that completes at once posts no ASYNC_DONE; a share waits for the duration.
         if ((type == GST_MESSAGE_STATE_CHANGED && fromPipeline) || type == GST_MESSAGE_DURATION_CHANGED) {
-            std::lock_guard<std::mutex> guard(relay->lock);
-            Recheck(message, relay);
+            bool start = false;
+            {
+                std::lock_guard<std::mutex> guard(relay->lock);
+                start = Recheck(relay);
+            }
+            if (start)
+                StartWork(message, relay);
             return;
         }
         if (type != GST_MESSAGE_EOS && type != GST_MESSAGE_ERROR)
             return;
-        std::lock_guard<std::mutex> guard(relay->lock);
+        bool start = false;
+        std::unique_lock<std::mutex> guard(relay->lock);
         if (type == GST_MESSAGE_EOS) {
             SeekLanded(relay);
         } else {
             // A broken pipeline makes no seek; what waited behind one goes on.
             DropSeeks(relay);
-            Recheck(message, relay);
+            start = Recheck(relay);
         }
+        Notify(message, relay);
+        guard.unlock();
+        if (start)
+            StartWork(message, relay);
+    }
+    // Under the lock: the end of stream or an error ends a render, or is queued as an
+    // event and told to the object when it asked to be.
+    static void Notify(GstMessage* message, const RelayHolder& relay)
+    {
+        const GstMessageType type = GST_MESSAGE_TYPE(message);
         if (relay->render == CDXGraph::RenderState::Opening) {
             CDXGraph::RenderFailure failure;
             failure.kind = CDXGraph::RenderFailure::Kind::NotPlayable;
@@ -320,21 +341,30 @@ struct GraphCallbacks {
         relay->blocking = false;
         SeekLanded(relay);
     }
-    // Under the lock. The pipeline of `message` may have settled: a seek that waits for
-    // that is tried again, by the graph's thread, started here when it is idle.
-    static void Recheck(GstMessage* message, const RelayHolder& relay)
+    // Under the lock. The pipeline may have settled: a seek that waits for that is tried
+    // again by the graph's thread. True when that thread is idle and is to be started
+    // (StartWork, after the lock is let go).
+    static bool Recheck(const RelayHolder& relay)
     {
         relay->recheck = true;
         if (relay->working || (!relay->pending && relay->jobs.empty()))
-            return;
+            return false;
+        relay->working = true;
+        return true;
+    }
+    // Starts the graph's thread on the pipeline that `message` came from.
+    static void StartWork(GstMessage* message, const RelayHolder& relay)
+    {
         GstObject* top = GST_OBJECT(gst_object_ref(GST_MESSAGE_SRC(message)));
         while (GstObject* parent = gst_object_get_parent(top)) {
             gst_object_unref(top);
             top = parent;
         }
         if (GST_IS_PIPELINE(top)) {
-            relay->working = true;
             gst_element_call_async(GST_ELEMENT(top), &Work, new RelayHolder(relay), &FreeHolder);
+        } else {  // taken out of its pipeline meanwhile
+            std::unique_lock<std::mutex> guard(relay->lock);
+            Idle(relay, guard);
         }
         gst_object_unref(top);
     }
@@ -394,7 +424,16 @@ struct GraphCallbacks {
                 guard.lock();
                 continue;
             }
-            if ((relay->pending && relay->blocking) || relay->jobs.empty())
+            if (relay->pending && relay->blocking) {
+                // A stop further on drops the seek anyway: it need not wait for it.
+                const bool stopComing = std::any_of(relay->jobs.begin(), relay->jobs.end(), [](const Job& next) {
+                    return next.kind == Job::Kind::State && next.state < GST_STATE_PAUSED;
+                });
+                if (!stopComing)
+                    break;
+                DropSeeks(relay);
+            }
+            if (relay->jobs.empty())
                 break;
             const Job job = relay->jobs.front();
             relay->jobs.pop_front();
@@ -431,6 +470,12 @@ struct GraphCallbacks {
                     DropSeeks(relay);
             }
         }
+        Idle(relay, guard);
+    }
+    // With `guard` holding the lock: the graph's thread is done for now, and frees what
+    // ReleaseGraph handed over meanwhile.
+    static void Idle(const RelayHolder& relay, std::unique_lock<std::mutex>& guard)
+    {
         relay->working = false;
         GstElement* leftPlaybin = std::exchange(relay->leftPlaybin, nullptr);
         GstElement* leftCaps = std::exchange(relay->leftCaps, nullptr);
