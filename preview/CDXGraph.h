@@ -149,9 +149,9 @@ public:
     // order asked, after the calls before it. GStreamer seeks only in a pipeline settled
     // in PAUSED or PLAYING, so a seek that comes while a state change is under way (just
     // after PauseGraph, or before the file has prerolled) is kept and made once the
-    // change is done, and the calls after it wait for it. One that comes while stopped
-    // or before the file is open is made when the graph next reaches PAUSED, unless a
-    // stop comes first. Of seeks waiting together only the latest is made. A paused
+    // change is done, and the calls after it wait for it (but for a stop, which drops
+    // it). One that comes while stopped or before the file is open is made when the
+    // graph next reaches PAUSED, unless a stop comes first. Of seeks waiting together only the latest is made. A paused
     // graph shows the new frame shortly after. False without a graph or for a negative
     // or non-finite time.
     bool SetPositionSeconds(double seconds);
