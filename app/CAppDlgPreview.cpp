@@ -205,7 +205,8 @@ void CAppDlg::TakeSnapshot()
 
 void CAppDlg::OnOpenSnapshotFolder()
 {
-    shell.OpenFolder(folders.snapshotFolder);
+    if (!shell.OpenFolder(folders.snapshotFolder))
+        messages.ShowMessage(platform::NoFileBrowserText(folders.snapshotFolder), "");
 }
 
 void CAppDlg::OnChangeSnapshotFolder()

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +45,24 @@ std::string RealPath(const std::string& path)
     return result;
 }
 
+// Makes `folder` and any missing parents. 0, or the error of the step that failed.
+int MakeFolderPath(const std::string& folder)
+{
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (slash == std::string::npos)
+            return 0;
+    }
+}
+
 }  // namespace
+
+std::string DataFolderFailedText(const std::string& folder, int error)
+{
+    return std::string(kDataFolderFailedText) + "\n" + folder + ": " + std::strerror(error);
+}
 
 std::string GetAppDataFolder()
 {
@@ -75,11 +93,9 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
     // Anything already standing there, even a file, counts as the folder; a file is
     // then caught by the engine test below. On a new account ~/.local/share itself may
     // not exist yet: its missing parents are made too.
-    const auto makeFolder = [&folder] { return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST; };
-    const bool made = !base.empty() &&
-                      (makeFolder() || (errno == ENOENT && QDir().mkpath(QString::fromLocal8Bit(base.c_str())) && makeFolder()));
-    if (!made) {
-        messages.ShowMessage(kDataFolderFailedText, kAppTitle);
+    const int failure = base.empty() ? ENOENT : MakeFolderPath(folder);
+    if (failure != 0) {
+        messages.ShowMessage(DataFolderFailedText(folder, failure), kAppTitle);
         return false;
     }
     const std::string candidate = kind == DataFile::Engine ? ResolveEngine(folder) : JoinPath(folder, kSettingsFileName);

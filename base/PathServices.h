@@ -45,6 +45,8 @@ std::string ResolveEngine(const std::string& dataFolder);
 bool PlaceBundledEngine(const std::string& bundledEngine);
 
 inline constexpr const char* kDataFolderFailedText = "Failed to create data folder";
+// That text, then the folder and why it could not be made (`error` is an errno value).
+std::string DataFolderFailedText(const std::string& folder, int error);
 inline constexpr const char* kEngineMissingText =
     "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge";
 inline constexpr const char* kEngineMissingCaption = "Clipforge";

@@ -26,6 +26,7 @@
 #include "preview/VideoArea.h"
 #include "core/CatalogueTable.h"
 #include "gui/GuiTestSupport.h"
+#include "platform/Shell.h"
 #include "profiles/PresetCatalogue.h"
 
 using namespace testsupport;
@@ -518,6 +519,22 @@ TEST_F(MainWindowTest, OutputFolderFromSettingsAndChooser)
                   c.rewritten ? "savedir=" + c.expected + "\nsnapshotdir=" + shots + "\n" : "marker\n");
         EXPECT_EQ(fake.Boxes().size(), c.chosen.find('\n') == std::string::npos ? 0u : 1u);
     }
+}
+
+TEST_F(MainWindowTest, OpeningTheSnapshotFolderWithoutAFileManagerSaysSo)
+{
+    const std::string shots = home.home / "shots";
+    MakeFolder(shots);
+    WriteSettings("snapshotdir=" + shots + "\n");
+    for (bool fileBrowser : {true, false}) {
+        SCOPED_TRACE(fileBrowser);
+        fake.fileBrowser = fileBrowser;
+        fake.ClearBoxes();
+        Window().OnMenuCommand(CAppDlg::kOpenSnapshotFolderCommand);
+        const Box noFileBrowser{Box::Kind::Message, platform::NoFileBrowserText(shots), "Brevonix Clipforge"};
+        EXPECT_EQ(fake.Boxes(), fileBrowser ? std::vector<Box>() : std::vector<Box>{noFileBrowser});
+    }
+    EXPECT_EQ(fake.OpenedFolders(), std::vector<std::string>{shots});
 }
 
 TEST_F(MainWindowTest, EmptySavedFolderFailsConvert)
