@@ -17,30 +17,6 @@
 
 namespace {
 
-// "." and ".." resolved by name, as clipforge-cli does, so both show the same paths.
-std::string Normalised(const std::string& path)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string joined;
-    for (const std::string& part : parts)
-        joined += "/" + part;
-    return joined.empty() ? "/" : joined;
-}
-
 // A window that wants the focus on Wayland needs the token of the start that asked.
 void BringToFront(QWidget& window, const std::string& activationToken)
 {
@@ -73,12 +49,6 @@ CAppApp::CAppApp(platform::ISingleInstance& instance, platform::IMessages& messa
 {
 }
 
-std::string CAppApp::WorkingFolder()
-{
-    std::vector<char> buffer(PATH_MAX);
-    return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
-}
-
 std::vector<std::string> CAppApp::CommandLineFiles(const std::vector<std::string>& arguments,
                                                    const std::string& workingFolder, std::ostream& errors)
 {
@@ -90,7 +60,7 @@ std::vector<std::string> CAppApp::CommandLineFiles(const std::vector<std::string
             errors << "clipforge: " << argument << " is left out: the working folder cannot be read\n";
             continue;
         }
-        const std::string path = Normalised(argument[0] == '/' ? argument : workingFolder + "/" + argument);
+        const std::string path = app::NormalisedPath(argument[0] == '/' ? argument : workingFolder + "/" + argument);
         if (!platform::HandOverMessage::IsValidPath(path)) {
             errors << "clipforge: " << argument << " is left out: the name is too long\n";
             continue;
@@ -102,7 +72,7 @@ std::vector<std::string> CAppApp::CommandLineFiles(const std::vector<std::string
 
 void CAppApp::ParseCommandLine(const std::vector<std::string>& arguments, std::string activationToken)
 {
-    files = CommandLineFiles(arguments, WorkingFolder(), std::cerr);
+    files = CommandLineFiles(arguments, app::WorkingFolder(), std::cerr);
     this->activationToken = std::move(activationToken);
 }
 

@@ -43,7 +43,6 @@ public:
     static std::vector<std::string> CommandLineFiles(const std::vector<std::string>& arguments,
                                                      const std::string& workingFolder, std::ostream& errors);
     // The working folder; empty when it cannot be read (deleted, or too deep).
-    static std::string WorkingFolder();
 
 private:
     platform::ISingleInstance& instance;

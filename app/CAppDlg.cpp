@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <iostream>
+#include <iterator>
 #include <sys/stat.h>
 #include <utility>
 
@@ -62,7 +63,7 @@ CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
 {
     auto* button = new CButtonST(QString::fromLatin1(text), parent);
     button->setGeometry(place);
-    // No button takes Enter: it ends the window instead.
+    // No button is a default one: Enter works the focused button only (see keyPressEvent).
     button->setAutoDefault(false);
     button->setDefault(false);
     button->SetColor(CButtonST::ColorRole::NormalText, QColor(0, 255, 255));
@@ -159,6 +160,20 @@ void CAppDlg::CreateControls()
     sourceListView->hide();
 
     CreatePreviewPane();
+    SetTabOrder();
+}
+
+void CAppDlg::SetTabOrder()
+{
+    // Reading order: the top row, the left pane, the preview, then the output rows.
+    // Hidden controls (Pause or Play, the list or the start page) are passed over.
+    sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
+    QWidget* const order[] = {addFilesButton, removeFilesButton, instructionsPane,   sourceListView,
+                              playButton,     pauseButton,       stopButton,         snapshotButton,
+                              snapshotMenuButton, formatButton,  outputPathBox,      browseButton,
+                              convertButton};
+    for (std::size_t k = 1; k < std::size(order); ++k)
+        setTabOrder(order[k - 1], order[k]);
 }
 
 QString CAppDlg::StartPagePath(const QString& programFolder)
@@ -427,10 +442,14 @@ void CAppDlg::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        accept();
+        // Enter works the focused button, as Space does. It never ends the window: that
+        // would throw the list away with one stray key.
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && button->isEnabled())
+            button->click();
         return;
     case Qt::Key_Escape:
-        reject();
+        // The close box's way, so a load under way ends first.
+        close();
         return;
     default:
         CBkDialogST::keyPressEvent(event);

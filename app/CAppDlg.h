@@ -94,6 +94,10 @@ public:
 
     // What the window shows and holds.
     QTableWidget* SourceListView() const { return sourceListView; }
+    CButtonST* AddFilesButton() const { return addFilesButton; }
+    CButtonST* RemoveFilesButton() const { return removeFilesButton; }
+    CButtonST* BrowseButton() const { return browseButton; }
+    CButtonST* ConvertButton() const { return convertButton; }
     CHtmlCtrl* InstructionsPane() const { return instructionsPane; }
     CHoverImageButton* FormatButton() const { return formatButton; }
     QLineEdit* OutputPathBox() const { return outputPathBox; }
@@ -141,6 +145,7 @@ private:
 
     void CreateControls();
     void CreatePreviewPane();
+    void SetTabOrder();
     bool OpenPreview(const std::string& path);
     void OnPreviewRendered(bool ready);
     void ClosePreview();

@@ -281,7 +281,8 @@ void CAppDlg::OnSnapshotEnded(const SnapshotResult& result)
 
 void CAppDlg::OnOpenSnapshotFolder()
 {
-    shell.OpenFolder(folders.snapshotFolder);
+    if (!shell.OpenFolder(folders.snapshotFolder))
+        messages.ShowMessage(platform::NoFileBrowserText(folders.snapshotFolder), "");
 }
 
 void CAppDlg::OnChangeSnapshotFolder()

@@ -5,11 +5,14 @@
 #include <QString>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "base/AppNames.h"
 #include "platform/Messages.h"
@@ -44,7 +47,24 @@ std::string RealPath(const std::string& path)
     return result;
 }
 
+// Makes `folder` and any missing parents. 0, or the error of the step that failed.
+int MakeFolderPath(const std::string& folder)
+{
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (slash == std::string::npos)
+            return 0;
+    }
+}
+
 }  // namespace
+
+std::string DataFolderFailedText(const std::string& folder, int error)
+{
+    return std::string(kDataFolderFailedText) + "\n" + folder + ": " + std::strerror(error);
+}
 
 std::string GetAppDataFolder()
 {
@@ -63,6 +83,35 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + '/' + name;
 }
 
+std::string NormalisedPath(const std::string& absolute)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= absolute.size()) {
+        std::size_t end = absolute.find('/', start);
+        if (end == std::string::npos)
+            end = absolute.size();
+        const std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string joined;
+    for (const std::string& part : parts)
+        joined += "/" + part;
+    return joined.empty() ? "/" : joined;
+}
+
+std::string WorkingFolder()
+{
+    std::vector<char> buffer(PATH_MAX);
+    return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+}
+
 std::string GetDataFolder()
 {
     return JoinPath(GetAppDataFolder(), kDataFolderName);
@@ -75,11 +124,9 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
     // Anything already standing there, even a file, counts as the folder; a file is
     // then caught by the engine test below. On a new account ~/.local/share itself may
     // not exist yet: its missing parents are made too.
-    const auto makeFolder = [&folder] { return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST; };
-    const bool made = !base.empty() &&
-                      (makeFolder() || (errno == ENOENT && QDir().mkpath(QString::fromLocal8Bit(base.c_str())) && makeFolder()));
-    if (!made) {
-        messages.ShowMessage(kDataFolderFailedText, kAppTitle);
+    const int failure = base.empty() ? ENOENT : MakeFolderPath(folder);
+    if (failure != 0) {
+        messages.ShowMessage(DataFolderFailedText(folder, failure), kAppTitle);
         return false;
     }
     const std::string candidate = kind == DataFile::Engine ? ResolveEngine(folder) : JoinPath(folder, kSettingsFileName);

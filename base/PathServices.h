@@ -13,6 +13,11 @@ std::string GetAppDataFolder();
 std::string GetVideosFolder();
 // `folder` joined with `name` by exactly one separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
+// An absolute path with "." and ".." resolved by name (symbolic links are not followed)
+// and no empty parts; the bytes are kept as they are, since a name need not be UTF-8.
+std::string NormalisedPath(const std::string& absolute);
+// The working folder; empty when it cannot be read (deleted, or too deep for a path).
+std::string WorkingFolder();
 
 enum class DataFile { Engine, Settings };
 
@@ -45,6 +50,8 @@ std::string ResolveEngine(const std::string& dataFolder);
 bool PlaceBundledEngine(const std::string& bundledEngine);
 
 inline constexpr const char* kDataFolderFailedText = "Failed to create data folder";
+// That text, then the folder and why it could not be made (`error` is an errno value).
+std::string DataFolderFailedText(const std::string& folder, int error);
 inline constexpr const char* kEngineMissingText =
     "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge";
 inline constexpr const char* kEngineMissingCaption = "Clipforge";

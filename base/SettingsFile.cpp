@@ -112,8 +112,18 @@ FolderSettings LoadSettings(platform::IMessages& messages)
     if (!GetDataFilePath(DataFile::Settings, messages, path))
         return settings;
     std::ifstream file(path, std::ios::binary);
-    if (file)
-        ReadSettings(file, settings);
+    if (!file)
+        return settings;
+    FolderSettings stored = settings;
+    ReadSettings(file, stored);
+    // A relative folder would mean wherever the program happened to be started: no place
+    // to write into. Such a line counts as unusable and the default stays. An empty one
+    // is taken, and Convert then asks for another folder.
+    const auto usable = [](const std::string& folder) { return folder.empty() || folder.front() == '/'; };
+    if (usable(stored.outputFolder))
+        settings.outputFolder = stored.outputFolder;
+    if (usable(stored.snapshotFolder))
+        settings.snapshotFolder = stored.snapshotFolder;
     return settings;
 }
 

@@ -32,8 +32,9 @@ std::string SettingsText(const FolderSettings& settings);
 // the videos folder) when missing; the videos folder itself when that cannot be made.
 std::string DefaultOutputFolder();
 
-// Defaults, then the settings file (when there is one). Data-folder failures are
-// reported through `messages`; the defaults stay.
+// Defaults, then the settings file (when there is one). A stored folder that is not an
+// absolute path is unusable and leaves its default. Data-folder failures are reported
+// through `messages`; the defaults stay.
 FolderSettings LoadSettings(platform::IMessages& messages);
 // Replaces settings.ini with both lines. The file is written beside it under a temporary
 // name and renamed over it, so it is never left half-written. False when nothing was

@@ -22,7 +22,7 @@ public:
         return files;
     }
     bool ChooseFolder(const std::string&, std::string&) override { return false; }
-    void OpenFolder(const std::string&) override {}
+    bool OpenFolder(const std::string&) override { return true; }
 
 private:
     std::vector<std::string> files;

@@ -25,7 +25,7 @@ class NoShell : public platform::IShell {
 public:
     std::vector<std::string> OpenFiles(const std::string&, const std::string&, const std::string&) override { return {}; }
     bool ChooseFolder(const std::string&, std::string&) override { return false; }
-    void OpenFolder(const std::string&) override {}
+    bool OpenFolder(const std::string&) override { return true; }
 };
 
 }  // namespace

@@ -89,35 +89,15 @@ bool IsDirectory(const std::string& path)
 // False when the working folder cannot be read (deleted, or too deep for a path).
 bool MakeAbsolute(std::string& path, std::string& error)
 {
-    std::string joined = path;
     if (path.empty() || path[0] != '/') {
-        std::vector<char> buffer(PATH_MAX);
-        if (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        const std::string workingFolder = app::WorkingFolder();
+        if (workingFolder.empty()) {
             error = "cannot make " + path + " absolute: the working folder cannot be read (" + std::strerror(errno) + ")";
             return false;
         }
-        joined = std::string(buffer.data()) + "/" + path;
+        path = workingFolder + "/" + path;
     }
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= joined.size()) {
-        size_t end = joined.find('/', start);
-        if (end == std::string::npos)
-            end = joined.size();
-        const std::string part = joined.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    path.clear();
-    for (const std::string& part : parts)
-        path += "/" + part;
-    if (path.empty())
-        path = "/";
+    path = app::NormalisedPath(path);
     return true;
 }
 

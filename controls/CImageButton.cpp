@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "controls/MainWindowLayout.h"
 
@@ -20,6 +21,8 @@ std::unique_ptr<SkinImage> OrEmpty(std::unique_ptr<SkinImage> image)
 CImageButton::CImageButton(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(false);  // inside a dialog Enter must not press a picture button
+    // Reached with Tab, not taken by a click: a click leaves the focus where the user works.
+    setFocusPolicy(Qt::TabFocus);
     SetFontSize(85);
 }
 
@@ -144,6 +147,21 @@ void CImageButton::paintEvent(QPaintEvent*)
     buffer->SetColorKey(image->KeyColor(), image->KeyMode() == 0 ? 0 : 2);
     DrawCaption(*buffer);
     buffer->DrawAt(&painter, 0, 0);
+    if (hasFocus())
+        DrawFocusRing(painter);
+}
+
+void CImageButton::DrawFocusRing(QPainter& painter) const
+{
+    // Cyan dots over a dark line: seen on the dark round buttons and on the light bar.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const qreal radius = std::min<qreal>(4.0, ring.height() / 3);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 40, 60), 1));
+    painter.drawRoundedRect(ring, radius, radius);
+    painter.setPen(QPen(QColor(0, 255, 255), 1, Qt::DotLine));
+    painter.drawRoundedRect(ring, radius, radius);
 }
 
 CHoverImageButton::CHoverImageButton(QWidget* parent) : CImageButton(parent)

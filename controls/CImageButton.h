@@ -51,6 +51,8 @@ public:
 
 protected:
     virtual void DrawCaption(SkinImage& target);
+    // Shows that the button has the keyboard focus.
+    void DrawFocusRing(QPainter& painter) const;
 
     bool hitButton(const QPoint& pos) const override;
     void paintEvent(QPaintEvent* event) override;

@@ -321,8 +321,8 @@ void CConvertingProgressDialog::FinishBatch()
                                                    "", platform::IMessages::Icon::Question, FailureDetails());
     if (closed)
         return;
-    if (open)
-        shell.OpenFolder(batch.outputFolder);
+    if (open && !shell.OpenFolder(batch.outputFolder))
+        messages.ShowMessage(platform::NoFileBrowserText(batch.outputFolder), "");
     closed = true;
     done(QDialog::Accepted);
 }

@@ -22,8 +22,9 @@ public:
 std::string EngineMissingReason(const std::string& said)
 {
     const std::string engine = app::JoinPath(app::GetDataFolder(), app::kEngineFileName);
-    if (said == app::kDataFolderFailedText)
-        return "the data folder " + app::GetDataFolder() + " cannot be created";
+    const std::string folderFailed = app::kDataFolderFailedText;
+    if (said.compare(0, folderFailed.size(), folderFailed) == 0)
+        return "the data folder cannot be created: " + said.substr(said.find('\n') + 1);
     return "the conversion engine is missing: " + engine +
            "; reinstall Brevonix Clipforge, or run scripts/run.sh in its source folder, to put it there";
 }

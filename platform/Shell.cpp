@@ -37,4 +37,10 @@ std::string QtFileFilter(const std::string& filter)
     return result;
 }
 
+std::string NoFileBrowserText(const std::string& folder)
+{
+    return "No file manager could be started to show the folder " + folder +
+           ".\nInstall one (any that opens folders from the desktop will do), or open the folder yourself.";
+}
+
 }  // namespace platform

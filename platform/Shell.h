@@ -17,9 +17,13 @@ public:
                                                const std::string& filter) = 0;
     // The folder chooser. False when cancelled or no folder was chosen.
     virtual bool ChooseFolder(const std::string& title, std::string& folder) = 0;
-    // Opens a folder in the user's file browser.
-    virtual void OpenFolder(const std::string& folder) = 0;
+    // Opens a folder in the user's file browser. False when no file browser could be
+    // started; the caller says so with NoFileBrowserText.
+    virtual bool OpenFolder(const std::string& folder) = 0;
 };
+
+// What is said when OpenFolder found no file browser.
+std::string NoFileBrowserText(const std::string& folder);
 
 // A filter of description and pattern pairs ("Videos|*.avi;*.mpg|All Files|*.*||") in
 // Qt's notation ("Videos (*.avi *.mpg);;All Files (*)").

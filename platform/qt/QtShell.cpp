@@ -34,9 +34,10 @@ bool QtShell::ChooseFolder(const std::string& title, std::string& folder)
     return true;
 }
 
-void QtShell::OpenFolder(const std::string& folder)
+bool QtShell::OpenFolder(const std::string& folder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(folder.c_str())));
+    // False when no launcher (xdg-open and its kin) is installed or it could not start.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(folder.c_str())));
 }
 
 }  // namespace platform

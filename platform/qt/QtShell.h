@@ -16,7 +16,7 @@ public:
     std::vector<std::string> OpenFiles(const std::string& title, const std::string& folder,
                                        const std::string& filter) override;
     bool ChooseFolder(const std::string& title, std::string& folder) override;
-    void OpenFolder(const std::string& folder) override;
+    bool OpenFolder(const std::string& folder) override;
 
 private:
     QWidget* Owner() const;

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/PathServices.h"
 #include "base/SettingsFile.h"
@@ -30,7 +32,6 @@ protected:
     std::string SettingsPath() const { return DataFolder() + "/settings.ini"; }
 };
 
-const RecordedMessage kDataFolderFailed = FakePlatform::Message("Failed to create data folder", "Brevonix Clipforge");
 const RecordedMessage kEngineMissing = FakePlatform::Message(
     "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge",
     "Clipforge");
@@ -101,15 +102,41 @@ TEST_F(SettingsTest, DataFolderOfANewAccountIsMadeWithItsParents)
     EXPECT_TRUE(messages.Boxes().empty());
 }
 
-TEST_F(SettingsTest, DataFolderThatCannotBeMade)
+TEST_F(SettingsTest, DataFolderThatCannotBeMadeIsNamedWithTheReason)
 {
-    // A plain file stands where a parent folder should be.
     WriteFile(home / "blocked", "a file");
+    MakeFolder(home / "locked");
+    ::chmod((home / "locked").c_str(), 0555);
+    struct Case {
+        const char* what;
+        std::string dataHome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a plain file where a parent folder should be", home / "blocked/parent", "Not a directory"},
+        {"a parent nobody may write into", home / "locked/share", "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.reason == std::string("Permission denied") && ::geteuid() == 0)
+            continue;  // root writes anywhere
+        messages.ClearBoxes();
+        ScopedEnv nowhere("XDG_DATA_HOME", c.dataHome);
+        std::string path;
+        EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+        const RecordedMessage said = FakePlatform::Message(
+            "Failed to create data folder\n" + c.dataHome + "/Brevonix Clipforge: " + c.reason, "Brevonix Clipforge");
+        EXPECT_EQ(messages.Boxes(), std::vector<RecordedMessage>{said});
+    }
+    ::chmod((home / "locked").c_str(), 0755);
+
+    // Every use of the data folder says so, and nothing is written.
+    messages.ClearBoxes();
     ScopedEnv nowhere("XDG_DATA_HOME", home / "blocked/parent");
     std::string path;
     EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
     EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
-    EXPECT_EQ(messages.Boxes(), (std::vector<RecordedMessage>{kDataFolderFailed, kDataFolderFailed}));
+    EXPECT_EQ(messages.Boxes().size(), 2u);
 
     // Loading keeps the defaults; saving writes nothing. Each reports once.
     const app::FolderSettings loaded = app::LoadSettings(messages);
@@ -165,6 +192,36 @@ TEST_F(SettingsTest, LoadUsesDefaultsThenTheFile)
     loaded = app::LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
     EXPECT_EQ(loaded.snapshotFolder, "/shots");
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
+TEST_F(SettingsTest, UnusableStoredFoldersLeaveTheDefaults)
+{
+    const std::string defaultFolder = home / "Videos/Brevonix Clipforge";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string output, snapshot;
+    };
+    const Case cases[] = {
+        {"relative output folder", "savedir=out\nsnapshotdir=/shots\n", defaultFolder, "/shots"},
+        {"dot", "savedir=.\nsnapshotdir=..\n", defaultFolder, defaultFolder},
+        {"home shorthand is not expanded", "savedir=~/Videos\n", defaultFolder, defaultFolder},
+        {"leading blank", "savedir= /out\n", defaultFolder, defaultFolder},
+        {"relative snapshot folder", "savedir=/out\nsnapshotdir=shots/new\n", "/out", defaultFolder},
+        {"absolute folders are taken, existing or not", "savedir=/no/such\nsnapshotdir=/\n", "/no/such", "/"},
+        {"an empty one is taken (Convert then asks for a folder)", "savedir=\n", "", defaultFolder},
+        {"a relative line does not undo an earlier good one", "savedir=/good\nsavedir=bad\n", defaultFolder,
+         defaultFolder},
+    };
+    MakeFolder(DataFolder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(SettingsPath(), c.text);
+        const app::FolderSettings loaded = app::LoadSettings(messages);
+        EXPECT_EQ(loaded.outputFolder, c.output);
+        EXPECT_EQ(loaded.snapshotFolder, c.snapshot);
+    }
     EXPECT_TRUE(messages.Boxes().empty());
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/CAppDlg.h"
 #include "app/CHtmlCtrl.h"
+#include "controls/CButtonST.h"
 #include "controls/CProgressListCtrl.h"
 #include "conversion/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
@@ -25,6 +26,7 @@
 #include "preview/VideoArea.h"
 #include "core/CatalogueTable.h"
 #include "gui/GuiTestSupport.h"
+#include "platform/Shell.h"
 #include "profiles/PresetCatalogue.h"
 
 using namespace testsupport;
@@ -519,6 +521,22 @@ TEST_F(MainWindowTest, OutputFolderFromSettingsAndChooser)
     }
 }
 
+TEST_F(MainWindowTest, OpeningTheSnapshotFolderWithoutAFileManagerSaysSo)
+{
+    const std::string shots = home.home / "shots";
+    MakeFolder(shots);
+    WriteSettings("snapshotdir=" + shots + "\n");
+    for (bool fileBrowser : {true, false}) {
+        SCOPED_TRACE(fileBrowser);
+        fake.fileBrowser = fileBrowser;
+        fake.ClearBoxes();
+        Window().OnMenuCommand(CAppDlg::kOpenSnapshotFolderCommand);
+        const Box noFileBrowser{Box::Kind::Message, platform::NoFileBrowserText(shots), "Brevonix Clipforge"};
+        EXPECT_EQ(fake.Boxes(), fileBrowser ? std::vector<Box>() : std::vector<Box>{noFileBrowser});
+    }
+    EXPECT_EQ(fake.OpenedFolders(), std::vector<std::string>{shots});
+}
+
 TEST_F(MainWindowTest, EmptySavedFolderFailsConvert)
 {
     WriteSettings("savedir=\n");
@@ -553,14 +571,100 @@ TEST_F(MainWindowTest, LayoutAndKeys)
                 EXPECT_FALSE(button->isVisible());
     }
 
-    // Enter, Return and Escape end the window, wherever the focus is.
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        CAppDlg keyed(fake, fake);
-        keyed.show();
-        keyed.OutputPathBox()->setFocus();
-        QTest::keyClick(keyed.OutputPathBox(), key);
-        EXPECT_FALSE(keyed.isVisible()) << key;
+}
+
+// Counts the close requests a window gets (the close box's path).
+class CloseCounter : public QObject {
+public:
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        closes += event->type() == QEvent::Close;
+        return false;
     }
+};
+
+TEST_F(MainWindowTest, EnterWorksTheFocusedButtonAndEscapeClosesLikeTheCloseBox)
+{
+    const std::string out = home.home / "out";
+    MakeFolder(out);
+    WriteSettings("savedir=" + out + "\n");
+    struct Case {
+        const char* what;
+        std::function<QWidget*(CAppDlg&)> focus;
+        Qt::Key key;
+        std::vector<Box> boxes;   // what the key leads to
+        int folderChoosers;       // folder choosers opened
+        bool stillOpen;
+    };
+    const Case cases[] = {
+        {"Enter on Convert", [](CAppDlg& w) { return w.ConvertButton(); }, Qt::Key_Return, {kNoFiles}, 0, true},
+        {"keypad Enter on Convert", [](CAppDlg& w) { return w.ConvertButton(); }, Qt::Key_Enter, {kNoFiles}, 0, true},
+        {"Enter on Browse", [](CAppDlg& w) { return w.BrowseButton(); }, Qt::Key_Return, {}, 1, true},
+        {"Enter on Remove Files", [](CAppDlg& w) { return w.RemoveFilesButton(); }, Qt::Key_Return,
+         {kNothingSelected}, 0, true},
+        {"Enter in the path box", [](CAppDlg& w) { return w.OutputPathBox(); }, Qt::Key_Return, {}, 0, true},
+        {"Enter on the start page", [](CAppDlg& w) { return w.InstructionsPane(); }, Qt::Key_Return, {}, 0, true},
+        {"Escape in the path box", [](CAppDlg& w) { return w.OutputPathBox(); }, Qt::Key_Escape, {}, 0, false},
+        {"Escape on Convert", [](CAppDlg& w) { return w.ConvertButton(); }, Qt::Key_Escape, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAppDlg keyed(fake, fake);
+        CloseCounter counter;
+        keyed.installEventFilter(&counter);
+        keyed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&keyed));
+        QWidget* target = c.focus(keyed);
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return target->hasFocus(); }));
+        fake.ClearBoxes();
+        const std::size_t choosersBefore = fake.FolderChooserTitles().size();
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(fake.Boxes(), c.boxes);
+        EXPECT_EQ(fake.FolderChooserTitles().size() - choosersBefore, static_cast<std::size_t>(c.folderChoosers));
+        EXPECT_EQ(keyed.isVisible(), c.stillOpen);
+        EXPECT_EQ(counter.closes, c.stillOpen ? 0 : 1);
+    }
+}
+
+TEST_F(MainWindowTest, TabVisitsEveryControlInReadingOrderAndFocusShowsOnSkinnedButtons)
+{
+    AddFiles({*clips / "a.mp4"});
+    CAppDlg& w = *window;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const std::vector<QWidget*> order = {w.AddFilesButton(), w.RemoveFilesButton(), w.SourceListView(),
+                                         w.PlayButton(),     w.StopButton(),        w.SnapshotButton(),
+                                         w.SnapshotMenuButton(), w.FormatButton(),  w.OutputPathBox(),
+                                         w.BrowseButton(),   w.ConvertButton(),     w.AddFilesButton()};
+    order.front()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return order.front()->hasFocus(); }));
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[k]) << "Tab number " << k;
+    }
+    // And back again with Shift+Tab.
+    for (std::size_t k = order.size() - 1; k > 0; --k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), order[k - 1]) << "Shift+Tab number " << order.size() - k;
+    }
+
+    // A skinned button with the focus looks different from one without.
+    for (CHoverImageButton* button : {w.PlayButton(), w.FormatButton()}) {
+        w.AddFilesButton()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return !button->hasFocus(); }));
+        const QImage without = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return button->hasFocus(); }));
+        EXPECT_NE(button->grab().toImage(), without) << button->toolTip().toStdString();
+    }
+    // A click leaves the focus where it was.
+    w.OutputPathBox()->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(w.StopButton(), Qt::LeftButton, {}, QPoint(15, 14));
+    EXPECT_TRUE(w.OutputPathBox()->hasFocus());
 }
 
 TEST_F(MainWindowTest, ClosingDuringALoadWaitsForTheFileBeingProbed)

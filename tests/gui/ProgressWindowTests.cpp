@@ -15,6 +15,7 @@
 #include "conversion/CEngineRunner.h"
 #include "conversion/TimeSizeText.h"
 #include "gui/GuiTestSupport.h"
+#include "platform/Shell.h"
 #include "profiles/CMediaProfile.h"
 #include "support/EngineHome.h"
 
@@ -135,6 +136,17 @@ TEST_F(ProgressWindowTest, BatchOfOneRunsToTheEndAndOpensTheFolder)
     const int64_t size = FileSizeOf(out + "/a.mp4");
     ASSERT_GT(size, 0);
     EXPECT_EQ(w.EstimatedText().toStdString(), FormatByteSize(size));
+}
+
+TEST_F(ProgressWindowTest, WithoutAFileManagerOpeningTheFolderSaysSo)
+{
+    fake.fileBrowser = false;
+    Open({Source(*clips / "a.mp4", 1.0f)});
+    fake.AnswerQuestions({true});
+    ASSERT_TRUE(Closed());
+    ASSERT_EQ(fake.Boxes().size(), 2u);
+    EXPECT_EQ(fake.Boxes()[1], (Box{Box::Kind::Message, platform::NoFileBrowserText(out), "Brevonix Clipforge"}));
+    EXPECT_NE(fake.Boxes()[1].text.find(out), std::string::npos);
 }
 
 TEST_F(ProgressWindowTest, FailedFilesAreMarkedWithTheirReasonAndTheRestStillConverts)

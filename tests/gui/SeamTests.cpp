@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QThread>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include "gui/GuiTestSupport.h"
 #include "platform/Shell.h"
 #include "platform/qt/QtMessages.h"
+#include "platform/qt/QtShell.h"
 
 using namespace testsupport;
 
@@ -34,6 +36,16 @@ void ClickWhenOpen(QMessageBox::StandardButton button, SeenBox& seen)
         box->button(button)->click();
     });
 }
+
+// Takes the addresses the desktop would have opened.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened.push_back(url); }
+};
 
 }  // namespace
 
@@ -103,3 +115,22 @@ TEST(QtFileFilterTest, PairsBecomeQtFilters)
     for (const Case& c : cases)
         EXPECT_EQ(platform::QtFileFilter(c.filter), c.expected) << c.filter;
 }
+
+TEST(QtShellTest, OpeningAFolderSaysWhetherAFileBrowserTookIt)
+{
+    TempDir folder;
+    platform::QtShell shell;
+    // The desktop's launcher is looked up on first use: with none on the path, nothing can.
+    {
+        ScopedEnv noLauncher("PATH", folder.path());
+        ScopedEnv noDesktop("XDG_CURRENT_DESKTOP", "");
+        EXPECT_FALSE(shell.OpenFolder(folder.path()));
+    }
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    EXPECT_TRUE(shell.OpenFolder(folder.path()));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(catcher.opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(folder.path()))});
+}
+
+#include "SeamTests.moc"

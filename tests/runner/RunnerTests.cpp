@@ -207,7 +207,7 @@ TEST_F(RunnerTest, LaunchFailuresEndTheJobWithAReasonThatNamesWhatIsMissing)
              WriteFile(blocker, "");
              ::setenv("XDG_DATA_HOME", (blocker + "/data").c_str(), 1);
          },
-         [&] { return "the data folder " + blocker + "/data/Brevonix Clipforge cannot be created"; }, 0},
+         [&] { return "the data folder cannot be created: " + blocker + "/data/Brevonix Clipforge: Not a directory"; }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

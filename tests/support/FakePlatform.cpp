@@ -124,10 +124,13 @@ bool FakePlatform::ChooseFolder(const std::string& title, std::string& folder)
     return true;
 }
 
-void FakePlatform::OpenFolder(const std::string& folder)
+bool FakePlatform::OpenFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> guard(lock);
+    if (!fileBrowser)
+        return false;
     openedFolders.push_back(folder);
+    return true;
 }
 
 void FakePlatform::ChooseFiles(std::vector<std::string> files)

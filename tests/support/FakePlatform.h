@@ -63,7 +63,9 @@ public:
     std::vector<std::string> OpenFiles(const std::string& title, const std::string& folder,
                                        const std::string& filter) override;
     bool ChooseFolder(const std::string& title, std::string& folder) override;
-    void OpenFolder(const std::string& folder) override;
+    bool OpenFolder(const std::string& folder) override;
+    // Whether OpenFolder finds a file browser (it does unless told otherwise).
+    bool fileBrowser = true;
     // What the next open-file dialogs return (an empty list is a cancel).
     void ChooseFiles(std::vector<std::string> files);
     // What the next folder choosers return; an empty text is a cancel.
