@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUrl>
 #include <fstream>
 #include <map>
@@ -53,11 +53,11 @@ const SuiteFiles& SuiteClips()
     return clips;
 }
 
-std::vector<std::string> Column(const QTableWidget& list, int column)
+std::vector<std::string> Column(const QTableView& list, int column)
 {
     std::vector<std::string> texts;
-    for (int row = 0; row < list.rowCount(); ++row)
-        texts.push_back(list.item(row, column) ? list.item(row, column)->text().toStdString() : std::string());
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        texts.push_back(list.model()->index(row, column).data().toString().toStdString());
     return texts;
 }
 
@@ -287,7 +287,7 @@ TEST_F(MainWindowTest, SecondAddDuringALoadJoinsItsQueue)
 TEST_F(MainWindowTest, RemovingSelectedRowsKeepsRowsAndRecordsInStep)
 {
     AddFiles({*clips / "a.mp4", *clips / "b.mp4", *clips / "c.mp4", *clips / "d.mp4"});
-    QTableWidget& list = *window->SourceListView();
+    QTableView& list = *window->SourceListView();
 
     window->RemoveSelectedFiles();
     EXPECT_EQ(fake.Boxes(), std::vector<Box>{kNothingSelected});
@@ -298,7 +298,7 @@ TEST_F(MainWindowTest, RemovingSelectedRowsKeepsRowsAndRecordsInStep)
     fake.AnswerQuestions({false});
     window->RemoveSelectedFiles();
     EXPECT_EQ(fake.Boxes(), std::vector<Box>{kRemoveQuestion});
-    EXPECT_EQ(list.rowCount(), 4);
+    EXPECT_EQ(list.model()->rowCount(), 4);
 
     fake.AnswerQuestions({true});
     window->RemoveSelectedFiles();
@@ -310,7 +310,7 @@ TEST_F(MainWindowTest, RemovingSelectedRowsKeepsRowsAndRecordsInStep)
     list.selectAll();
     fake.AnswerQuestions({true});
     window->RemoveSelectedFiles();
-    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_EQ(list.model()->rowCount(), 0);
     EXPECT_TRUE(window->Sources().empty());
     EXPECT_TRUE(list.isVisible());
 }
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, MissingMediaLibraryIsReportedOncePerFile)
         files.push_back(*clips / "a.mp4");
     AddFiles(files);
     EXPECT_EQ(fake.Boxes(), std::vector<Box>(5, kLibraryMissing));
-    EXPECT_EQ(window->SourceListView()->rowCount(), 0);
+    EXPECT_EQ(window->SourceListView()->model()->rowCount(), 0);
     EXPECT_TRUE(window->SourceListView()->isVisible());
     EXPECT_FALSE(window->InstructionsPane()->isVisible());
 }
@@ -575,5 +575,5 @@ TEST_F(MainWindowTest, ClosingDuringALoadWaitsForTheFileBeingProbed)
     ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
     EXPECT_FALSE(window->IsLoading());
     EXPECT_LT(window->Sources().size(), files.size());
-    EXPECT_EQ(window->SourceListView()->rowCount(), static_cast<int>(window->Sources().size()));
+    EXPECT_EQ(window->SourceListView()->model()->rowCount(), static_cast<int>(window->Sources().size()));
 }

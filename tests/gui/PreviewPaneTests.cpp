@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/CAppDlg.h"
 #include "controls/CImageButton.h"
@@ -53,7 +53,7 @@ protected:
     }
     void Select(int row)
     {
-        QTableWidget& list = *window->SourceListView();
+        QTableView& list = *window->SourceListView();
         list.clearSelection();
         list.selectRow(row);
     }

@@ -1,0 +1,146 @@
+#include "sources/SourceLoader.h"
+
+#include <QWidget>
+#include <iostream>
+#include <utility>
+
+#include "platform/Messages.h"
+
+SourceLoader::SourceLoader(QWidget& owner, platform::IMessages& messages, std::string libraryPath, int workerCount)
+    : owner(owner), messages(messages)
+{
+    // Runs on a worker: only posts. One call on its way takes every outcome ready by then.
+    pool = std::make_unique<sources::ProbePool>(std::move(libraryPath), workerCount, std::cout, [this] {
+        if (!takePosted.exchange(true))
+            QMetaObject::invokeMethod(this, &SourceLoader::TakeOutcomes, Qt::QueuedConnection);
+    });
+    pendingFilesTimer.setInterval(kPendingFilesPeriodMs);
+    pendingFilesTimer.setSingleShot(true);
+    connect(&pendingFilesTimer, &QTimer::timeout, this, &SourceLoader::ProcessPendingFiles);
+}
+
+SourceLoader::~SourceLoader()
+{
+    // Joins the workers before anything they post to could go.
+    pool.reset();
+}
+
+bool SourceLoader::QueueFiles(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> accepted, refused;
+    for (const std::string& path : paths)
+        (sources::IsSpecialFile(path) ? refused : accepted).push_back(path);
+    if (!refused.empty())
+        ShowRefused(refused);
+    if (accepted.empty())
+        return false;
+    switch (state) {
+    case State::Idle:
+        pendingFiles = std::move(accepted);
+        StartLoading();
+        break;
+    case State::Queued:
+        pendingFiles.insert(pendingFiles.end(), accepted.begin(), accepted.end());
+        break;
+    case State::Probing:
+        // Files added during a load join it, behind the files before them.
+        pool->Add(accepted);
+        break;
+    }
+    return true;
+}
+
+void SourceLoader::ShowRefused(const std::vector<std::string>& refused)
+{
+    std::string text;
+    if (refused.size() == 1) {
+        text = kNotRegularText + refused.front();
+    } else {
+        text = kNotRegularManyText;
+        for (const std::string& path : refused)
+            text += "\n" + path;
+    }
+    messages.ShowMessage(text, "");
+}
+
+void SourceLoader::StartLoading()
+{
+    state = State::Queued;
+    owner.setAcceptDrops(false);
+    pendingFilesTimer.start();
+    loadingWindow = new CLoadingDialog(&owner);
+    PlaceLoadingWindow();
+    loadingWindow->show();
+}
+
+void SourceLoader::PlaceLoadingWindow()
+{
+    loadingWindow->move(owner.frameGeometry().topLeft() + QPoint(150, 150));
+}
+
+void SourceLoader::OwnerMoved()
+{
+    if (loadingWindow && loadingClosedOnce == 0) {
+        PlaceLoadingWindow();
+        loadingWindow->show();
+    }
+}
+
+void SourceLoader::ProcessPendingFiles()
+{
+    state = State::Probing;
+    owner.setEnabled(false);
+    pool->Add(std::exchange(pendingFiles, {}));
+}
+
+void SourceLoader::TakeOutcomes()
+{
+    takePosted = false;
+    // A message box below runs the event loop, and with it this again: the outer call
+    // takes what comes meanwhile, so rows and boxes keep the given order.
+    if (taking)
+        return;
+    taking = true;
+    while (std::optional<sources::ProbeOutcome> outcome = pool->TakeNext()) {
+        // As the probe would have told it on this thread: the row first (a failure to
+        // close the file comes after it), then the boxes, then the lines for stdout.
+        if (outcome->notRegular)
+            ShowRefused({outcome->path});
+        if (outcome->described)
+            emit sourceProbed(outcome->path, outcome->facts);
+        for (const sources::ProbeOutcome::Message& message : outcome->messages)
+            messages.ShowMessage(message.text, message.caption);
+        if (!outcome->diagnostics.empty()) {
+            std::cout << outcome->diagnostics;
+            std::cout.flush();
+        }
+    }
+    taking = false;
+    if (state == State::Probing && pool->Outstanding() == 0)
+        FinishLoading();
+}
+
+bool SourceLoader::DropQueued()
+{
+    pendingFiles.clear();
+    pendingFilesTimer.stop();
+    pool->DropQueued();
+    if (state == State::Queued || (state == State::Probing && !taking && pool->Outstanding() == 0))
+        FinishLoading();
+    return state == State::Idle;
+}
+
+void SourceLoader::FinishLoading()
+{
+    if (loadingWindow) {
+        // It refuses to close by itself (Enter and Escape), so it is ended and destroyed.
+        loadingWindow->done(0);
+        loadingWindow->deleteLater();
+        loadingWindow = nullptr;
+        loadingClosedOnce = 1;
+    }
+    state = State::Idle;
+    owner.setEnabled(true);
+    owner.setAcceptDrops(true);
+    emit loadingFinished();
+}
