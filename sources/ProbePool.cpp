@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -44,10 +45,20 @@ struct WorkerBinding {
         }
         messages.kept.clear();
         lines.str("");
-        outcome.succeeded = binding.ProbeSource(path, [&outcome](const std::string&, const ProbeFacts& facts) {
+        const AddSourceFn describe = [&outcome](const std::string&, const ProbeFacts& facts) {
             outcome.described = true;
             outcome.facts = facts;
-        });
+        };
+        if (binding.IsLoaded()) {
+            outcome.succeeded = binding.ProbeSource(path, describe);
+        } else {
+            // The library sets itself up at its first dlopen and MediaInfo_New, through
+            // the loader's own lock, which is no ordering the race detector can see:
+            // workers take that step one at a time.
+            static std::mutex firstUse;
+            std::lock_guard<std::mutex> guard(firstUse);
+            outcome.succeeded = binding.ProbeSource(path, describe);
+        }
         outcome.messages = std::exchange(messages.kept, {});
         outcome.diagnostics = lines.str();
         return outcome;
