@@ -9,14 +9,17 @@
 SourceLoader::SourceLoader(QWidget& owner, platform::IMessages& messages, std::string libraryPath, int workerCount)
     : owner(owner), messages(messages)
 {
-    // Runs on a worker: only posts. One call on its way takes every outcome ready by then.
+    // Runs on a worker: only posts, and only when no call is on its way already.
     pool = std::make_unique<sources::ProbePool>(std::move(libraryPath), workerCount, std::cout, [this] {
         if (!takePosted.exchange(true))
-            QMetaObject::invokeMethod(this, &SourceLoader::TakeOutcomes, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &SourceLoader::OutcomesReady, Qt::QueuedConnection);
     });
     pendingFilesTimer.setInterval(kPendingFilesPeriodMs);
     pendingFilesTimer.setSingleShot(true);
     connect(&pendingFilesTimer, &QTimer::timeout, this, &SourceLoader::ProcessPendingFiles);
+    takeTimer.setInterval(kTakePeriodMs);
+    takeTimer.setSingleShot(true);
+    connect(&takeTimer, &QTimer::timeout, this, &SourceLoader::TakeOutcomes);
 }
 
 SourceLoader::~SourceLoader()
@@ -93,9 +96,15 @@ void SourceLoader::ProcessPendingFiles()
     pool->Add(std::exchange(pendingFiles, {}));
 }
 
-void SourceLoader::TakeOutcomes()
+void SourceLoader::OutcomesReady()
 {
     takePosted = false;
+    if (!takeTimer.isActive())
+        takeTimer.start();
+}
+
+void SourceLoader::TakeOutcomes()
+{
     // A message box below runs the event loop, and with it this again: the outer call
     // takes what comes meanwhile, so rows and boxes keep the given order.
     if (taking)

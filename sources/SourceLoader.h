@@ -27,6 +27,9 @@ class SourceLoader : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPendingFilesPeriodMs = 200;
+    // Outcomes are taken at most this often, so that a run of quick probes adds its rows
+    // a batch at a time instead of repainting the list after each one.
+    static constexpr int kTakePeriodMs = 25;
     static constexpr const char* kNotRegularText = "Not a regular file, so it was not added: ";
     static constexpr const char* kNotRegularManyText = "Not regular files, so they were not added:";
 
@@ -61,6 +64,7 @@ private:
 
     void StartLoading();
     void ProcessPendingFiles();
+    void OutcomesReady();
     void TakeOutcomes();
     void FinishLoading();
     void PlaceLoadingWindow();
@@ -71,9 +75,10 @@ private:
     std::unique_ptr<sources::ProbePool> pool;
     std::vector<std::string> pendingFiles;  // queued before the timer fires
     QTimer pendingFilesTimer;
+    QTimer takeTimer;
     QPointer<CLoadingDialog> loadingWindow;
     int loadingClosedOnce = 0;
     State state = State::Idle;
     bool taking = false;                 // TakeOutcomes is running (a box may be open in it)
-    std::atomic<bool> takePosted{false};  // a call of TakeOutcomes is on its way
+    std::atomic<bool> takePosted{false};  // a call of OutcomesReady is on its way
 };
