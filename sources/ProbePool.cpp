@@ -170,6 +170,16 @@ void ProbePool::DropQueued()
     ready.notify_all();
 }
 
+void ProbePool::DropAll()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        entries.clear();
+        queue.clear();
+    }
+    ready.notify_all();
+}
+
 std::size_t ProbePool::Outstanding() const
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -213,8 +223,10 @@ void ProbePool::Work()
             std::lock_guard<std::mutex> guard(lock);
             --running;
             ++finishedCount;
-            // A file being probed is never dropped, so its entry is still there.
-            entries.at(number).outcome = std::move(outcome);
+            // Gone when the file was dropped while it was being probed.
+            const auto entry = entries.find(number);
+            if (entry != entries.end())
+                entry->second.outcome = std::move(outcome);
         }
         ready.notify_all();
         if (finished)

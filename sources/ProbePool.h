@@ -73,6 +73,8 @@ public:
     std::optional<ProbeOutcome> WaitNext(std::chrono::milliseconds timeout);
     // Files not started yet are forgotten; the probes under way still end and are taken.
     void DropQueued();
+    // Every file not taken yet is forgotten: the probes under way still end, unseen.
+    void DropAll();
     // Files added and not yet taken: queued, being probed or waiting to be taken.
     std::size_t Outstanding() const;
     // Probes ended since the pool was made.

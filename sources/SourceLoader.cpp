@@ -37,19 +37,11 @@ bool SourceLoader::QueueFiles(const std::vector<std::string>& paths)
         ShowRefused(refused);
     if (accepted.empty())
         return false;
-    switch (state) {
-    case State::Idle:
-        pendingFiles = std::move(accepted);
+    // Files added during a load join it, behind the files before them. Probing starts
+    // at once; the outcomes wait for the timer.
+    pool->Add(accepted);
+    if (state == State::Idle)
         StartLoading();
-        break;
-    case State::Queued:
-        pendingFiles.insert(pendingFiles.end(), accepted.begin(), accepted.end());
-        break;
-    case State::Probing:
-        // Files added during a load join it, behind the files before them.
-        pool->Add(accepted);
-        break;
-    }
     return true;
 }
 
@@ -93,7 +85,7 @@ void SourceLoader::ProcessPendingFiles()
 {
     state = State::Probing;
     owner.setEnabled(false);
-    pool->Add(std::exchange(pendingFiles, {}));
+    TakeOutcomes();
 }
 
 void SourceLoader::OutcomesReady()
@@ -107,7 +99,7 @@ void SourceLoader::TakeOutcomes()
 {
     // A message box below runs the event loop, and with it this again: the outer call
     // takes what comes meanwhile, so rows and boxes keep the given order.
-    if (taking)
+    if (taking || state != State::Probing)
         return;
     taking = true;
     while (std::optional<sources::ProbeOutcome> outcome = pool->TakeNext()) {
@@ -131,11 +123,16 @@ void SourceLoader::TakeOutcomes()
 
 bool SourceLoader::DropQueued()
 {
-    pendingFiles.clear();
-    pendingFilesTimer.stop();
-    pool->DropQueued();
-    if (state == State::Queued || (state == State::Probing && !taking && pool->Outstanding() == 0))
+    if (state == State::Queued) {
+        // Nothing has been shown of this load yet: none of it is added.
+        pendingFilesTimer.stop();
+        pool->DropAll();
         FinishLoading();
+    } else if (state == State::Probing) {
+        pool->DropQueued();
+        if (!taking && pool->Outstanding() == 0)
+            FinishLoading();
+    }
     return state == State::Idle;
 }
 

@@ -17,9 +17,10 @@ class QWidget;
 namespace platform { class IMessages; }
 
 // Adds files to the source list: queues them, shows the loading window, and probes them
-// on a pool of worker threads while the owner window stays disabled. The GUI thread only
-// takes the outcomes, in the order the files were given: it adds their rows (through
-// sourceProbed) and shows their messages, so it stays free to paint meanwhile.
+// on a pool of worker threads. The probes start at once; 200 ms after the first file was
+// queued the owner window is disabled and the GUI thread starts taking the outcomes, in
+// the order the files were given: it adds their rows (through sourceProbed) and shows
+// their messages, so it stays free to paint meanwhile.
 //
 // Lives on the GUI thread. Destroying it drops the queued files and waits for the probes
 // under way.
@@ -44,8 +45,9 @@ public:
     // True from the moment files are queued until the last of them has been taken.
     bool IsLoading() const { return state != State::Idle; }
     CLoadingDialog* LoadingWindow() const { return loadingWindow; }
-    // The owner is closing: the files not yet probed are dropped. True when the load is
-    // over; false while probes are still running (loadingFinished follows their rows).
+    // The owner is closing: the files not yet probed are dropped (before the 200 ms are
+    // up, every file is). True when the load is over; false while probes are still
+    // running (loadingFinished follows their rows).
     bool DropQueued();
     // Keeps the loading window beside the owner when that moves.
     void OwnerMoved();
@@ -72,8 +74,7 @@ private:
 
     QWidget& owner;
     platform::IMessages& messages;
-    std::unique_ptr<sources::ProbePool> pool;
-    std::vector<std::string> pendingFiles;  // queued before the timer fires
+    std::unique_ptr<sources::ProbePool> pool;  // holds the pending files
     QTimer pendingFilesTimer;
     QTimer takeTimer;
     QPointer<CLoadingDialog> loadingWindow;

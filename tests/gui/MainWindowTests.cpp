@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QUrl>
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -568,10 +569,19 @@ TEST_F(MainWindowTest, ClosingDuringALoadWaitsForTheFileBeingProbed)
     std::vector<std::string> files;
     for (int i = 0; i < 30; ++i)
         files.push_back(*clips / "a.mp4");
+    // Probes start as soon as files are queued: all but the first are held until the
+    // window has been asked to close.
+    ProbeGate gate;
+    std::atomic<int> probes{0};
+    Window().Loader().Pool().SetProbeHook([&](const std::string&) {
+        if (probes++ > 0)
+            gate.Hold();
+    });
     fake.ChooseFiles(files);
-    Window().AddFilesFromDialog();
+    window->AddFilesFromDialog();
     ASSERT_TRUE(WaitFor([&] { return !window->Sources().empty(); }));
     window->close();
+    gate.Open();
     ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
     EXPECT_FALSE(window->IsLoading());
     EXPECT_LT(window->Sources().size(), files.size());

@@ -5,8 +5,6 @@
 
 #include <QTableView>
 #include <QThread>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <sys/socket.h>
@@ -32,30 +30,6 @@ const SuiteFiles& SuiteClips()
     });
     return clips;
 }
-
-// Holds the probes that wait on it on their workers until the test opens it (or a long
-// deadline passes, so a broken test ends).
-class ProbeGate {
-public:
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            open = true;
-        }
-        opened.notify_all();
-    }
-    void Hold()
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        opened.wait_for(guard, std::chrono::seconds(60), [this] { return open; });
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable opened;
-    bool open = false;
-};
 
 // What the probe hook saw, from the workers: the files in the order their probes began,
 // and the threads that probed them.
@@ -142,10 +116,9 @@ TEST_F(SourceLoadingTest, RowsComeInTheGivenOrderWhicheverProbeEndsFirst)
     ASSERT_TRUE(WaitFor([&] { return pool.Finished() == files.size() - 1; }));
     // The window keeps turning meanwhile: a file added now joins the load.
     window->AddFiles({*clips / "e.mkv"});
-    ASSERT_TRUE(WaitFor([&] { return pool.Finished() == files.size(); }));
+    ASSERT_TRUE(WaitFor([&] { return pool.Finished() == files.size() && !window->isEnabled(); }));
     EXPECT_TRUE(window->IsLoading());
     EXPECT_TRUE(window->Sources().empty()) << "no row may come before the first file's";
-    EXPECT_FALSE(window->isEnabled());
     ASSERT_NE(window->LoadingWindow(), nullptr);
     EXPECT_TRUE(window->LoadingWindow()->isVisible());
 
@@ -213,7 +186,8 @@ TEST_F(SourceLoadingTest, ClosingDuringALoadWaitsOnlyForTheProbesUnderWay)
         gate.Hold();
     });
     window->AddFiles(files);
-    ASSERT_TRUE(WaitFor([&] { return log.Paths().size() == 2; }));  // both workers busy
+    // Both workers busy, and the load under way (the window disabled).
+    ASSERT_TRUE(WaitFor([&] { return log.Paths().size() == 2 && !window->isEnabled(); }));
 
     window->close();
     EXPECT_TRUE(window->isVisible()) << "the window waits for the files being probed";
@@ -229,16 +203,48 @@ TEST_F(SourceLoadingTest, ClosingDuringALoadWaitsOnlyForTheProbesUnderWay)
     EXPECT_EQ(log.Paths(), underWay);
 }
 
+// Before the window is disabled nothing of the load has been shown: a close then ends it
+// at once and adds nothing, not even the files whose probes had begun.
+TEST_F(SourceLoadingTest, ClosingBeforeTheLoadIsUnderWayAddsNothing)
+{
+    Open(2);
+    ProbeGate gate;
+    ProbeLog log;
+    sources::ProbePool& pool = window->Loader().Pool();
+    pool.SetProbeHook([&](const std::string& path) {
+        log.Record(path);
+        gate.Hold();
+    });
+    window->AddFiles({*clips / "a.mp4", *clips / "b.mkv", *clips / "c.mp4", *clips / "d.mp4"});
+    ASSERT_TRUE(window->isEnabled());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->IsLoading());
+    EXPECT_EQ(window->LoadingWindow(), nullptr);
+
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return pool.Finished() == log.Paths().size(); }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->Sources().empty());
+    EXPECT_LE(log.Paths().size(), 2u);
+}
+
 TEST_F(SourceLoadingTest, DestroyingTheWindowDuringALoadDropsTheQueue)
 {
     Open(2);
+    ProbeGate gate;
     ProbeLog log;
-    window->Loader().Pool().SetProbeHook([&](const std::string& path) { log.Record(path); });
+    window->Loader().Pool().SetProbeHook([&](const std::string& path) {
+        log.Record(path);
+        gate.Hold();
+    });
     const std::vector<std::string> files(40, *clips / "a.mp4");
     window->AddFiles(files);
-    ASSERT_TRUE(WaitFor([&] { return !window->Sources().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return log.Paths().size() == 2 && !window->isEnabled(); }));
+    // The two probes under way end while the window goes; what they post goes nowhere.
+    gate.Open();
     window.reset();
-    // Whatever the workers posted before they were joined goes nowhere.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_LT(log.Paths().size(), files.size());
