@@ -6,17 +6,19 @@
 #     waits for the last row; with its probe threads (one per core) and with one thread;
 #  2. by `clipforge-cli --probe` with all files in one call, both ways too;
 #  3. by the `mediainfo` program given all files in one call (output to /dev/null).
-# Prints each time, the best of the rounds, and the window's ratio to mediainfo
-# (goal: at most 0.6x), with the load average, as the machine may be shared.
+# Prints each round's times, the best of the rounds and the window's ratio to mediainfo
+# (goal: at most 0.6x), both of the best times and as the median of the rounds' own
+# ratios (each taken at one moment, so less swayed by other work on a shared machine),
+# with the load average.
 #
 # Usage: bench/probe_bench.sh [BUILD_DIR]   (default build/release, built if needed)
-# Environment: PROBE_BENCH_FILES (default 500), PROBE_BENCH_ROUNDS (default 3).
+# Environment: PROBE_BENCH_FILES (default 500), PROBE_BENCH_ROUNDS (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=$(realpath -m -- "${1:-$root/build/release}")
 count="${PROBE_BENCH_FILES:-500}"
-rounds="${PROBE_BENCH_ROUNDS:-3}"
+rounds="${PROBE_BENCH_ROUNDS:-5}"
 
 die() { echo "probe_bench: $*" >&2; exit 2; }
 for tool in ffmpeg mediainfo; do command -v "$tool" >/dev/null || die "$tool is missing: run scripts/install-deps.sh"; done
@@ -86,6 +88,7 @@ load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 mediainfo -- "${files[0]}" >/dev/null
 
 window_pool="" window_one="" cli_pool="" cli_one="" reference=""
+round_ratios=()
 for ((r = 1; r <= rounds; r++)); do
     t0="$(now)"
     mediainfo -- "${files[@]}" >/dev/null
@@ -97,6 +100,7 @@ for ((r = 1; r <= rounds; r++)); do
     c1="$(cli_seconds 1)"
     echo "round $r: mediainfo ${mi} s; window ${wp} s (${cores} threads), ${w1} s (1 thread);" \
          "clipforge-cli --probe ${cp_} s (${cores} threads), ${c1} s (1 thread)"
+    round_ratios+=("$(awk -v a="$wp" -v b="$mi" 'BEGIN { printf "%.3f", a / b }')")
     reference="$(best "$mi" "$reference")"
     window_pool="$(best "$wp" "$window_pool")"
     window_one="$(best "$w1" "$window_one")"
@@ -114,3 +118,5 @@ echo "  window, 1 probe thread:                  ${window_one} s  ratio to media
 echo "  clipforge-cli --probe, ${cores} threads:       ${cli_pool} s  ratio to mediainfo $(ratio "$cli_pool" "$reference")"
 echo "  clipforge-cli --probe, 1 thread:         ${cli_one} s  ratio to mediainfo $(ratio "$cli_one" "$reference")"
 echo "  window, ${cores} threads against 1 thread:     $(ratio "$window_pool" "$window_one")"
+median="$(printf '%s\n' "${round_ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')"
+echo "window against mediainfo, median of the rounds' ratios (${round_ratios[*]}): ${median}x (goal <= 0.6x)"
