@@ -14,7 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUrl>
 #include <iostream>
 #include <iterator>
@@ -85,17 +85,16 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     : CBkDialogST(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       messages(messages),
-      shell(shell),
-      mediaInfo(messages, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cout)
+      shell(shell)
 {
     setWindowTitle(QString::fromUtf8(app::kMainWindowTitle));
     setWindowIcon(skin::AppIcon());
     setFixedSize(platform::DialogUnits(477, 270));
     SetBitmap(skin::id::kMainBackground);
     skin::UseFormFont(*this);
-    pendingFilesTimer.setInterval(kPendingFilesPeriodMs);
-    pendingFilesTimer.setSingleShot(true);
-    connect(&pendingFilesTimer, &QTimer::timeout, this, &CAppDlg::ProcessPendingFiles);
+    loader = std::make_unique<SourceLoader>(*this, messages, sources::CMediaInfoBinding::DefaultLibraryPath());
+    connect(loader.get(), &SourceLoader::sourceProbed, this, &CAppDlg::AddSource);
+    connect(loader.get(), &SourceLoader::loadingFinished, this, &CAppDlg::OnLoadingFinished);
     runner = std::make_unique<CEngineRunner>();
     snapshots = std::make_unique<SnapshotTaker>(messages);
     positionTimer.setInterval(kPositionPeriodMs);
@@ -109,7 +108,8 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
 CAppDlg::~CAppDlg()
 {
     ClosePreview();
-    mediaInfo.ReleaseMediaInfo();
+    // Waits for the probes under way; nothing it posts can arrive after this.
+    loader.reset();
 }
 
 void CAppDlg::CreateControls()
@@ -141,10 +141,10 @@ void CAppDlg::CreateControls()
     connect(instructionsPane, &CHtmlCtrl::command, this,
             [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
 
-    sourceListView = new QTableWidget(0, 3, this);
+    sourceList = new SourceListModel(profile, this);
+    sourceListView = new QTableView(this);
+    sourceListView->setModel(sourceList);
     sourceListView->setGeometry(layout::kSourceList);
-    sourceListView->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Duration"),
-                                               QStringLiteral("Estimate Size")});
     sourceListView->setColumnWidth(0, 265);
     sourceListView->setColumnWidth(1, 100);
     sourceListView->setColumnWidth(2, 200);
@@ -197,7 +197,7 @@ void CAppDlg::LoadSettings()
 
 void CAppDlg::OnConvert()
 {
-    if (sources.empty()) {
+    if (Sources().empty()) {
         messages.ShowMessage(kNoFilesText, "");
         return;
     }
@@ -206,7 +206,7 @@ void CAppDlg::OnConvert()
         messages.ShowMessage(kNoOutputFolderText, "");
         return;
     }
-    CConvertingProgressDialog progressWindow(this, {sources, *runner, profile, folders.outputFolder}, messages, shell);
+    CConvertingProgressDialog progressWindow(this, {Sources(), *runner, profile, folders.outputFolder}, messages, shell);
     connect(&progressWindow, &CConvertingProgressDialog::batchEnded, this, &CAppDlg::batchEnded);
     batchRunning = true;
     progressWindow.exec();
@@ -251,14 +251,8 @@ void CAppDlg::AddFiles(const std::vector<std::string>& paths)
 
 void CAppDlg::QueueFiles(const std::vector<std::string>& paths)
 {
-    if (paths.empty())
+    if (!loader->QueueFiles(paths))
         return;
-    // Files added while a load is under way join its queue; one loading window serves all.
-    if (loadState == LoadState::Idle)
-        pendingFiles.clear();
-    pendingFiles.insert(pendingFiles.end(), paths.begin(), paths.end());
-    if (loadState == LoadState::Idle)
-        StartLoading();
     if (!sourceListView->isVisible()) {
         sourceListView->setGeometry(layout::kSourceList);
         instructionsPane->hide();
@@ -266,69 +260,18 @@ void CAppDlg::QueueFiles(const std::vector<std::string>& paths)
     }
 }
 
-void CAppDlg::StartLoading()
-{
-    loadState = LoadState::Queued;
-    setAcceptDrops(false);
-    pendingFilesTimer.start();
-    loadingWindow = new CLoadingDialog(this);
-    PlaceLoadingWindow();
-    loadingWindow->show();
-}
-
-void CAppDlg::PlaceLoadingWindow()
-{
-    loadingWindow->move(frameGeometry().topLeft() + QPoint(150, 150));
-}
-
-void CAppDlg::ProcessPendingFiles()
-{
-    loadState = LoadState::Probing;
-    setEnabled(false);
-    ProbeNextFile();
-}
-
-void CAppDlg::ProbeNextFile()
-{
-    if (closeRequested || pendingFiles.empty()) {
-        FinishLoading();
-        if (closeRequested)
-            close();
-        return;
-    }
-    const std::string path = pendingFiles.front();
-    pendingFiles.pop_front();
-    mediaInfo.ProbeSource(path, [this](const std::string& probed, const sources::ProbeFacts& facts) {
-        AddSource(probed, facts);
-    });
-    // The event loop turns between files, so both windows keep painting.
-    QTimer::singleShot(0, this, &CAppDlg::ProbeNextFile);
-}
-
-void CAppDlg::FinishLoading()
-{
-    if (loadingWindow) {
-        // It refuses to close by itself (Enter and Escape), so it is ended and destroyed.
-        loadingWindow->done(0);
-        loadingWindow->deleteLater();
-        loadingWindow = nullptr;
-        loadingClosedOnce = 1;
-    }
-    loadState = LoadState::Idle;
-    setEnabled(true);
-    setAcceptDrops(true);
-    emit loadingFinished();
-}
-
 void CAppDlg::AddSource(const std::string& path, const sources::ProbeFacts& facts)
 {
-    MediaFile source = sources::SourceRecord(path, facts);
-    const int row = sourceListView->rowCount();
-    sourceListView->insertRow(row);
-    sourceListView->setItem(row, 0, new QTableWidgetItem(Local(path)));
-    sourceListView->setItem(row, 1, new QTableWidgetItem(Local(facts.durationText)));
-    sourceListView->setItem(row, 2, new QTableWidgetItem(Local(FormatByteSize(profile.EstimateOutputSize(source)))));
-    sources.push_back(std::move(source));
+    sourceList->Append(sources::SourceRecord(path, facts), facts.durationText);
+}
+
+void CAppDlg::OnLoadingFinished()
+{
+    emit loadingFinished();
+    if (closeRequested) {
+        closeRequested = false;
+        close();
+    }
 }
 
 void CAppDlg::RemoveSelectedFiles()
@@ -345,12 +288,8 @@ void CAppDlg::RemoveSelectedFiles()
     // From the last row up, so the positions still to go stay valid.
     std::sort(rows.rbegin(), rows.rend());
     for (int row : rows) {
-        if (row < 0 || static_cast<std::size_t>(row) >= sources.size()) {
+        if (!sourceList->removeRows(row, 1))
             messages.ShowMessage(kRemoveFailedText, "");
-            continue;
-        }
-        sourceListView->removeRow(row);
-        sources.erase(sources.begin() + row);
     }
 }
 
@@ -420,10 +359,7 @@ bool CAppDlg::OnFormatCommand(int command)
 void CAppDlg::UpdateProfileDisplay()
 {
     formatButton->setText(Local(profile.GetPresetName()));
-    for (std::size_t k = 0; k < sources.size(); ++k) {
-        const std::string size = FormatByteSize(profile.EstimateOutputSize(sources[k]));
-        sourceListView->setItem(static_cast<int>(k), 2, new QTableWidgetItem(Local(size)));
-    }
+    sourceList->ProfileChanged();
 }
 
 // --- The output folder -------------------------------------------------------------------
@@ -458,26 +394,19 @@ void CAppDlg::keyPressEvent(QKeyEvent* event)
 
 void CAppDlg::closeEvent(QCloseEvent* event)
 {
-    // Files still queued are dropped; the window goes once the file being probed is done.
-    pendingFiles.clear();
-    pendingFilesTimer.stop();
-    if (loadState == LoadState::Probing) {
+    // Files still queued are dropped; the window goes once the files being probed are in.
+    if (!loader->DropQueued()) {
         closeRequested = true;
         event->ignore();
         return;
     }
-    if (loadState == LoadState::Queued)
-        FinishLoading();
     CBkDialogST::closeEvent(event);
 }
 
 void CAppDlg::moveEvent(QMoveEvent* event)
 {
     CBkDialogST::moveEvent(event);
-    if (loadingWindow && loadingClosedOnce == 0) {
-        PlaceLoadingWindow();
-        loadingWindow->show();
-    }
+    loader->OwnerMoved();
 }
 
 void CAppDlg::paintEvent(QPaintEvent* event)

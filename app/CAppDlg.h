@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QPointer>
 #include <QTimer>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +11,8 @@
 #include "sources/MediaFile.h"
 #include "sources/CLoadingDialog.h"
 #include "sources/MediaInfoBinding.h"
+#include "sources/SourceListModel.h"
+#include "sources/SourceLoader.h"
 
 class CDXGraph;
 class CEngineRunner;
@@ -27,7 +27,7 @@ class CLabel;
 class CButtonST;
 class QLineEdit;
 class QMenu;
-class QTableWidget;
+class QTableView;
 
 namespace platform {
 class IMessages;
@@ -40,7 +40,7 @@ class CAppDlg : public CBkDialogST {
     Q_OBJECT
 public:
     static constexpr int kPendingFilesTimer = 1025;
-    static constexpr int kPendingFilesPeriodMs = 200;
+    static constexpr int kPendingFilesPeriodMs = SourceLoader::kPendingFilesPeriodMs;
     // A dropped path is read into a buffer of this many bytes, terminator included.
     static constexpr std::size_t kDropPathBuffer = 512;
     static constexpr int kFormatMenu = 135;
@@ -93,7 +93,8 @@ public:
     static void BuildMenu(int menuId, QMenu& menu);
 
     // What the window shows and holds.
-    QTableWidget* SourceListView() const { return sourceListView; }
+    QTableView* SourceListView() const { return sourceListView; }
+    SourceListModel* SourceList() const { return sourceList; }
     CButtonST* AddFilesButton() const { return addFilesButton; }
     CButtonST* RemoveFilesButton() const { return removeFilesButton; }
     CButtonST* BrowseButton() const { return browseButton; }
@@ -112,14 +113,15 @@ public:
     CDXGraph* PreviewGraph() const { return previewGraph.get(); }
     const std::string& PreviewFile() const { return previewFile; }
     bool IsPositionTimerRunning() const { return positionTimer.isActive(); }
-    CLoadingDialog* LoadingWindow() const { return loadingWindow; }
-    const std::vector<MediaFile>& Sources() const { return sources; }
+    CLoadingDialog* LoadingWindow() const { return loader->LoadingWindow(); }
+    const std::vector<MediaFile>& Sources() const { return sourceList->Files(); }
     const std::string& OutputFolder() const { return folders.outputFolder; }
     const std::string& SnapshotFolder() const { return folders.snapshotFolder; }
     const CMediaProfile& Profile() const { return profile; }
     CEngineRunner& Runner() { return *runner; }
+    SourceLoader& Loader() { return *loader; }
     // True from the moment files are queued until the last of them has been probed.
-    bool IsLoading() const { return loadState != LoadState::Idle; }
+    bool IsLoading() const { return loader->IsLoading(); }
 
     // The start page: start.html in `programFolder`, else where it is installed (share/
     // beside the program's bin/); the first when neither exists.
@@ -141,8 +143,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    enum class LoadState { Idle, Queued, Probing };
-
     void CreateControls();
     void CreatePreviewPane();
     void SetTabOrder();
@@ -155,18 +155,15 @@ private:
     void ShowPlay(bool play);
     void LoadSettings();
     void QueueFiles(const std::vector<std::string>& paths);
-    void StartLoading();
-    void ProcessPendingFiles();
-    void ProbeNextFile();
-    void FinishLoading();
     void AddSource(const std::string& path, const sources::ProbeFacts& facts);
-    void PlaceLoadingWindow();
+    void OnLoadingFinished();
 
     platform::IMessages& messages;
     platform::IShell& shell;
 
     CHtmlCtrl* instructionsPane = nullptr;
-    QTableWidget* sourceListView = nullptr;
+    QTableView* sourceListView = nullptr;
+    SourceListModel* sourceList = nullptr;
     CButtonST* addFilesButton = nullptr;
     CButtonST* removeFilesButton = nullptr;
     CHoverImageButton* formatButton = nullptr;
@@ -185,17 +182,11 @@ private:
     CHoverImageButton* snapshotMenuButton = nullptr;
     NoticeLine* previewNotice = nullptr;
 
-    sources::CMediaInfoBinding mediaInfo;
     app::FolderSettings folders;
-    std::deque<std::string> pendingFiles;
-    std::vector<MediaFile> sources;
-    QPointer<CLoadingDialog> loadingWindow;
-    int loadingClosedOnce = 0;
-    LoadState loadState = LoadState::Idle;
+    std::unique_ptr<SourceLoader> loader;
     bool closeRequested = false;
     bool batchRunning = false;
     std::vector<std::string> heldFiles;  // handed over during a batch
-    QTimer pendingFilesTimer;
     CMediaProfile profile;
     std::unique_ptr<CEngineRunner> runner;
     std::unique_ptr<CDXGraph> previewGraph;

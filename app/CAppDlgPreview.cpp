@@ -1,5 +1,5 @@
 // The main window's preview pane: a player for the selected source, and snapshots.
-#include <QTableWidget>
+#include <QTableView>
 #include <algorithm>
 #include <cstring>
 
@@ -108,13 +108,13 @@ void CAppDlg::OnPlay()
     for (const QModelIndex& index : selected)
         row = row < 0 ? index.row() : std::min(row, index.row());
     if (row < 0) {
-        if (sourceListView->rowCount() != 1) {
+        if (sourceList->rowCount() != 1) {
             messages.ShowMessage(kNoFileSelectedText, "");
             return;
         }
         row = 0;
     }
-    const std::string path = sourceListView->item(row, 0)->text().toLocal8Bit().toStdString();
+    const std::string path = Sources()[static_cast<std::size_t>(row)].sourcePath;
     if (OpenPreview(path)) {
         StartPreview();
         return;

@@ -1,85 +1,122 @@
 #!/usr/bin/env bash
-# Probe benchmark (not a test): 200 small generated media files, probed once by
-# `clipforge-cli --probe` with all files in one call, and once by the `mediainfo` program
-# started once per file, in the same run. Prints both times and their ratio.
+# Probe benchmark (not a test), all figures from the same run: 500 small generated media
+# files (short video clips in MP4 and Matroska, sound in WAV, M4A and MP3; a few made by
+# ffmpeg, the rest copies under other names), probed
+#  1. by the main window: add_files_harness opens it offscreen, adds all files at once and
+#     waits for the last row; with its probe threads (one per core) and with one thread;
+#  2. by `clipforge-cli --probe` with all files in one call, both ways too;
+#  3. by the `mediainfo` program given all files in one call (output to /dev/null).
+# Prints each round's times, the best of the rounds and the window's ratio to mediainfo
+# (goal: at most 0.6x), both of the best times and as the median of the rounds' own
+# ratios (each taken at one moment, so less swayed by other work on a shared machine),
+# with the load average.
 #
-# Usage: bench/probe_bench.sh [CLI]   (default $CLIPFORGE_CLI, else build/cli/clipforge-cli)
-# Environment: PROBE_BENCH_FILES (default 200), PROBE_BENCH_ROUNDS (default 3; the best round counts).
+# Usage: bench/probe_bench.sh [BUILD_DIR]   (default build/release, built if needed)
+# Environment: PROBE_BENCH_FILES (default 500), PROBE_BENCH_ROUNDS (default 5).
 set -euo pipefail
-
-cli="${1:-${CLIPFORGE_CLI:-build/cli/clipforge-cli}}"
-count="${PROBE_BENCH_FILES:-200}"
-rounds="${PROBE_BENCH_ROUNDS:-3}"
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$(realpath -m -- "${1:-$root/build/release}")
+count="${PROBE_BENCH_FILES:-500}"
+rounds="${PROBE_BENCH_ROUNDS:-5}"
 
 die() { echo "probe_bench: $*" >&2; exit 2; }
-[[ -x "$cli" ]] || die "no clipforge-cli at '$cli' (build the clipforge-cli target or pass its path)"
-command -v ffmpeg >/dev/null || die "ffmpeg is not on PATH"
-command -v mediainfo >/dev/null || die "the mediainfo program is not on PATH"
+for tool in ffmpeg mediainfo; do command -v "$tool" >/dev/null || die "$tool is missing: run scripts/install-deps.sh"; done
 [[ "$count" =~ ^[1-9][0-9]*$ ]] || die "PROBE_BENCH_FILES must be a positive number"
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || die "PROBE_BENCH_ROUNDS must be a positive number"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/probe-bench.XXXXXX")"
-work="$(cd -- "$work" && pwd)"
-trap 'rm -rf -- "$work"' EXIT
+harness="$build/bench/add_files_harness"
+cli="$build/cli/clipforge-cli"
+if [ ! -x "$harness" ] || [ ! -x "$cli" ]; then
+    echo "building add_files_harness and clipforge-cli in $build ..." >&2
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target add_files_harness clipforge-cli >/dev/null
+fi
 
-# Three shapes in turn: video with audio (mp4), video with audio (mkv), audio only (wav, m4a).
-echo "making $count media files in $work ..."
+work="$(mktemp -d "${TMPDIR:-/tmp}/probe-bench.XXXXXX")"
+trap 'rm -rf -- "$work"' EXIT
+# The window reads and writes its settings under the home folder: a private one.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/media"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+echo "making $count media files in $work/media ..." >&2
+generate() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+generate -f lavfi -i testsrc=size=320x240:rate=15:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
+    -c:v mpeg4 -c:a aac -shortest "$work/seed.mp4"
+generate -f lavfi -i testsrc=size=176x144:rate=10:duration=3 -f lavfi -i sine=frequency=660:duration=3 \
+    -c:v mpeg4 -c:a libvorbis -shortest "$work/seed.mkv"
+generate -f lavfi -i sine=frequency=550:duration=1.5 -c:a pcm_s16le "$work/seed.wav"
+generate -f lavfi -i sine=frequency=330:duration=2 -c:a aac "$work/seed.m4a"
+generate -f lavfi -i sine=frequency=220:duration=2 -c:a libmp3lame "$work/seed.mp3"
+seeds=(mp4 mkv wav m4a mp4 mkv mp3)
 files=()
 for ((i = 0; i < count; i++)); do
-    seconds="$(printf '%d.%d' $((1 + i % 3)) $((i % 10)))"
-    case $((i % 4)) in
-        0) f="$work/clip $i.mp4"
-           ffmpeg -nostdin -hide_banner -loglevel error -y \
-               -f lavfi -i "testsrc=size=320x240:rate=15:duration=$seconds" \
-               -f lavfi -i "sine=frequency=440:duration=$seconds" \
-               -c:v mpeg4 -c:a aac -shortest -- "$f" ;;
-        1) f="$work/clip $i.mkv"
-           ffmpeg -nostdin -hide_banner -loglevel error -y \
-               -f lavfi -i "testsrc=size=176x144:rate=10:duration=$seconds" \
-               -f lavfi -i "sine=frequency=660:duration=$seconds" \
-               -c:v mpeg4 -c:a libvorbis -shortest -- "$f" ;;
-        2) f="$work/tone $i.wav"
-           ffmpeg -nostdin -hide_banner -loglevel error -y \
-               -f lavfi -i "sine=frequency=550:duration=$seconds" -c:a pcm_s16le -- "$f" ;;
-        3) f="$work/tone $i.m4a"
-           ffmpeg -nostdin -hide_banner -loglevel error -y \
-               -f lavfi -i "sine=frequency=330:duration=$seconds" -c:a aac -- "$f" ;;
-    esac
-    files+=("$f")
+    extension="${seeds[i % ${#seeds[@]}]}"
+    file="$work/media/clip $i.$extension"
+    cp -- "$work/seed.$extension" "$file"
+    files+=("$file")
 done
+# Every side reads the files from the page cache.
+cat -- "${files[@]}" >/dev/null
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
+window_seconds() {
+    local out
+    out="$(CLIPFORGE_PROBE_WORKERS="$1" "$harness" "${files[@]}" 2>/dev/null)"
+    local rows
+    rows="$(sed -n 's/^[0-9]* ms for \([0-9]*\) rows.*/\1/p' <<<"$out")"
+    [ "$rows" = "$count" ] || die "the window listed '${rows}' rows for $count files"
+    sed -n 's/.*(\([0-9.]*\) s)$/\1/p' <<<"$out"
+}
+cli_seconds() {
+    local t0 t1
+    t0="$(now)"
+    CLIPFORGE_PROBE_WORKERS="$1" "$cli" --probe "${files[@]}" >"$work/cli.out"
+    t1="$(now)"
+    [ "$(wc -l <"$work/cli.out")" -eq "$count" ] || die "clipforge-cli printed a line for fewer than $count files"
+    elapsed "$t0" "$t1"
+}
 
-# Warm the page cache and the dynamic loader for both sides before measuring.
-"$cli" --probe "${files[@]}" >/dev/null
+cores="$(nproc)"
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+# Warm the dynamic loader and the library on every side.
+"$cli" --probe "${files[0]}" >/dev/null
 mediainfo -- "${files[0]}" >/dev/null
 
-best_cli=""
-best_mi=""
+window_pool="" window_one="" cli_pool="" cli_one="" reference=""
+round_ratios=()
 for ((r = 1; r <= rounds; r++)); do
     t0="$(now)"
-    "$cli" --probe "${files[@]}" >"$work/cli.out"
+    mediainfo -- "${files[@]}" >/dev/null
     t1="$(now)"
-    for f in "${files[@]}"; do
-        mediainfo -- "$f" >/dev/null
-    done
-    t2="$(now)"
-    cli_s="$(elapsed "$t0" "$t1")"
-    mi_s="$(elapsed "$t1" "$t2")"
-    echo "round $r: clipforge-cli --probe ${cli_s} s, mediainfo per file ${mi_s} s"
-    best_cli="$(awk -v a="$cli_s" -v b="$best_cli" 'BEGIN { print (b == "" || a < b) ? a : b }')"
-    best_mi="$(awk -v a="$mi_s" -v b="$best_mi" 'BEGIN { print (b == "" || a < b) ? a : b }')"
+    mi="$(elapsed "$t0" "$t1")"
+    wp="$(window_seconds "$cores")"
+    w1="$(window_seconds 1)"
+    cp_="$(cli_seconds "$cores")"
+    c1="$(cli_seconds 1)"
+    echo "round $r: mediainfo ${mi} s; window ${wp} s (${cores} threads), ${w1} s (1 thread);" \
+         "clipforge-cli --probe ${cp_} s (${cores} threads), ${c1} s (1 thread)"
+    round_ratios+=("$(awk -v a="$wp" -v b="$mi" 'BEGIN { printf "%.3f", a / b }')")
+    reference="$(best "$mi" "$reference")"
+    window_pool="$(best "$wp" "$window_pool")"
+    window_one="$(best "$w1" "$window_one")"
+    cli_pool="$(best "$cp_" "$cli_pool")"
+    cli_one="$(best "$c1" "$cli_one")"
 done
+load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
-lines="$(wc -l <"$work/cli.out")"
-[[ "$lines" -eq "$count" ]] || die "clipforge-cli printed $lines lines for $count files"
-# Every generated file is media: each line must carry a duration text.
-empty="$(awk -F'\t' '$2 == ""' "$work/cli.out" | wc -l)"
-[[ "$empty" -eq 0 ]] || die "$empty files came back without a duration"
-
-echo "files:                          $count"
-echo "clipforge-cli --probe (1 call): ${best_cli} s"
-echo "mediainfo (1 call per file):    ${best_mi} s"
-awk -v c="$best_cli" -v m="$best_mi" \
-    'BEGIN { if (c > 0) printf "ratio (mediainfo / clipforge-cli): %.2fx\n", m / c; else print "ratio: n/a" }'
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "n/a" }'; }
+echo "files: $count; processor cores: $cores; load average before ${load_before}, after ${load_after}"
+echo "best of $rounds rounds:"
+echo "  mediainfo, all files in one call:        ${reference} s"
+echo "  window, ${cores} probe threads:                ${window_pool} s  ratio to mediainfo $(ratio "$window_pool" "$reference") (goal <= 0.6x)"
+echo "  window, 1 probe thread:                  ${window_one} s  ratio to mediainfo $(ratio "$window_one" "$reference")"
+echo "  clipforge-cli --probe, ${cores} threads:       ${cli_pool} s  ratio to mediainfo $(ratio "$cli_pool" "$reference")"
+echo "  clipforge-cli --probe, 1 thread:         ${cli_one} s  ratio to mediainfo $(ratio "$cli_one" "$reference")"
+echo "  window, ${cores} threads against 1 thread:     $(ratio "$window_pool" "$window_one")"
+median="$(printf '%s\n' "${round_ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')"
+echo "window against mediainfo, median of the rounds' ratios (${round_ratios[*]}): ${median}x (goal <= 0.6x)"

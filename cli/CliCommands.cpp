@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iostream>
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 #include <sys/stat.h>
@@ -24,6 +26,7 @@
 #include "profiles/PresetCatalogue.h"
 #include "sources/MediaFile.h"
 #include "sources/MediaInfoBinding.h"
+#include "sources/ProbePool.h"
 
 namespace cli {
 namespace {
@@ -134,16 +137,17 @@ public:
     std::string last;
 };
 
-// Probes every file in order; `handle` gets each file that the probe could list.
-// Returns how many probes failed, or -1 when the library could not be loaded (said
-// once). A stop ends the probing after the current file.
+// Probes the files on a pool of worker threads, several at once; `handle` gets each file
+// that the probe could list, in the given order, and the probes' messages come in the
+// same order. Returns how many probes failed, or -1 when the library could not be loaded
+// (said once). A stop drops the files not yet started and ends once those under way are
+// done.
 template <typename Handle>
-int ProbeAll(const std::vector<std::string>& files, Handle handle, const StopSignals* stop = nullptr)
+int ProbeAll(const std::vector<std::string>& files, Handle handle, StopSignals* stop = nullptr)
 {
     platform::StderrMessages messages;
     // The media library's full report stays out of the way of the data on standard output.
     const std::string library = sources::CMediaInfoBinding::DefaultLibraryPath();
-    sources::CMediaInfoBinding binding(messages, library, nullptr, std::cerr);
     {
         KeptMessages kept;
         sources::CMediaInfoBinding loader(kept, library, nullptr, std::cerr);
@@ -156,16 +160,33 @@ int ProbeAll(const std::vector<std::string>& files, Handle handle, const StopSig
         }
         loader.ReleaseMediaInfo();
     }
+    sources::ProbePool pool(library, 0, std::cerr);
+    if (stop)
+        stop->OnStop([&pool] { pool.DropQueued(); });
+    pool.Add(files);
+    if (stop && stop->Stopped())
+        pool.DropQueued();
     int failures = 0;
-    for (const std::string& file : files) {
-        if (stop && stop->Stopped())
-            break;
-        const bool ok = binding.ProbeSource(file, [&](const std::string& path, const sources::ProbeFacts& facts) {
-            handle(sources::SourceRecord(path, facts), facts);
-        });
-        if (!ok)
+    while (pool.Outstanding() > 0) {
+        std::optional<sources::ProbeOutcome> outcome = pool.WaitNext(std::chrono::seconds(1));
+        if (!outcome)
+            continue;
+        if (outcome->notRegular) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "clipforge-cli: not a regular file: %s\n", ForLine(outcome->path, Shown::Name).c_str());
+            ++failures;
+            continue;
+        }
+        if (outcome->described)
+            handle(sources::SourceRecord(outcome->path, outcome->facts), outcome->facts);
+        for (const sources::ProbeOutcome::Message& message : outcome->messages)
+            messages.ShowMessage(message.text, message.caption);
+        std::cerr << outcome->diagnostics;
+        if (!outcome->succeeded)
             ++failures;
     }
+    if (stop)
+        stop->OnStop(nullptr);
     std::fflush(stdout);
     return failures;
 }

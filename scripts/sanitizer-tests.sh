@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the engine runner and clipforge-cli tests, with the programs they run (the CLI
-# and cfengine), once with AddressSanitizer + UndefinedBehaviorSanitizer and once with
+# Builds the engine runner, media probe and clipforge-cli tests, with the programs they run
+# (the CLI and cfengine), once with AddressSanitizer + UndefinedBehaviorSanitizer and once with
 # ThreadSanitizer, each in a build folder of its own (build/asan, build/tsan), and runs
 # them. Any sanitizer report fails the run.
 set -euo pipefail
@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-targets=(process_tests progress_tests runner_tests cli_tests cli_convert_tests clipforge-cli cfengine)
-tests='^(ProcessTest|ProgressTest|RunnerTest|CliTest|CliConvertTest)\.'
+targets=(process_tests progress_tests runner_tests probe_tests cli_tests cli_convert_tests clipforge-cli cfengine)
+tests='^(ProcessTest|ProgressTest|RunnerTest|ProbeTest|CliTest|CliConvertTest)\.'
 
 # Reports stop the program at once with a failing status, also in the children the
 # tests start (the CLI and the engine inherit these settings).

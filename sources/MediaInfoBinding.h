@@ -45,6 +45,8 @@ public:
     static std::string DefaultLibraryPath();
 
     bool LoadMediaInfo();
+    // The library is open and the analysis handle made.
+    bool IsLoaded() const { return mediaInfoHandle != nullptr; }
     // Probes one file and hands its facts to addSource. False when the probe failed
     // (already reported); addSource may have been called even then (a failure after it).
     bool ProbeSource(const std::string& path, const AddSourceFn& addSource);

@@ -89,6 +89,57 @@ TEST_F(CliTest, ProbePrintsTheFacts)
     EXPECT_NEAR(std::stod(audio[4]), 1.5, 0.1);
 }
 
+// Several files are probed at once; the lines still come in the given order, each as the
+// probe of that file alone prints it, whatever file ends first. A transport stream takes
+// the library many times longer than the small clips, so it ends last unless waited for.
+TEST_F(CliTest, ProbeKeepsTheGivenOrder)
+{
+    TempDir work;
+    const std::string slow = work / "slow.ts";
+    RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20", "-f", "lavfi", "-i",
+               "sine=duration=20", "-c:v", "mpeg2video", "-b:v", "4M", "-minrate", "4M", "-maxrate", "4M",
+               "-bufsize", "2M", "-c:a", "mp2", slow});
+    WriteFile(work / "notes.txt", "not media\n");
+    const std::string wide = *folder / "wide.mp4", mono = *folder / "four three.mkv",
+                      avi = *folder / "fourteen.avi", sound = *folder / "sound.wav";
+    auto alone = [](const std::string& file) {
+        const ProgramResult result = Cli({"--probe", file});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result.out;
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"slow file first", {slow, wide, sound, mono, avi, wide, sound, mono}, 0, ""},
+        {"slow file in the middle, twice", {wide, sound, slow, avi, slow, mono}, 0, ""},
+        {"a file without media among them",
+         {slow, wide, work / "notes.txt", sound},
+         1,
+         "clipforge-cli: " + work / "notes.txt" + ": the media library finds no audio or video in this file\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* workers : {"1", "4"}) {
+            SCOPED_TRACE(std::string(c.what) + ", workers " + workers);
+            ScopedEnv count("CLIPFORGE_PROBE_WORKERS", workers);
+            std::string expected;
+            for (const std::string& file : c.files)
+                if (file != work / "notes.txt")
+                    expected += alone(file);
+            std::vector<std::string> args = c.files;
+            args.insert(args.begin(), "--probe");
+            const ProgramResult result = Cli(args);
+            EXPECT_EQ(result.exitCode, c.exitCode);
+            EXPECT_EQ(result.out, expected);
+            EXPECT_EQ(result.err, c.err);
+        }
+    }
+}
+
 TEST_F(CliTest, DryRunGivesTheEngineRunOfEveryPresetAndShape)
 {
     // Durations as the probe sees them, for the size estimate.

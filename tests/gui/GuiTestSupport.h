@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "support/FakePlatform.h"
@@ -17,6 +20,30 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3
 {
     return QTest::qWaitFor(condition, milliseconds);
 }
+
+// Holds the probes that wait on it on their worker threads until the test opens it (or
+// a long deadline passes, so that a broken test still ends).
+class ProbeGate {
+public:
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    void Hold()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        opened.wait_for(guard, std::chrono::seconds(60), [this] { return open; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+};
 
 // Files made once for a whole suite (by `make`, into a folder of their own).
 class SuiteFiles {

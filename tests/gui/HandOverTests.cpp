@@ -5,7 +5,7 @@
 
 #include <QLocalServer>
 #include <QPointer>
-#include <QTableWidget>
+#include <QTableView>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>

@@ -9,8 +9,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUrl>
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -55,11 +56,11 @@ const SuiteFiles& SuiteClips()
     return clips;
 }
 
-std::vector<std::string> Column(const QTableWidget& list, int column)
+std::vector<std::string> Column(const QTableView& list, int column)
 {
     std::vector<std::string> texts;
-    for (int row = 0; row < list.rowCount(); ++row)
-        texts.push_back(list.item(row, column) ? list.item(row, column)->text().toStdString() : std::string());
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        texts.push_back(list.model()->index(row, column).data().toString().toStdString());
     return texts;
 }
 
@@ -289,7 +290,7 @@ TEST_F(MainWindowTest, SecondAddDuringALoadJoinsItsQueue)
 TEST_F(MainWindowTest, RemovingSelectedRowsKeepsRowsAndRecordsInStep)
 {
     AddFiles({*clips / "a.mp4", *clips / "b.mp4", *clips / "c.mp4", *clips / "d.mp4"});
-    QTableWidget& list = *window->SourceListView();
+    QTableView& list = *window->SourceListView();
 
     window->RemoveSelectedFiles();
     EXPECT_EQ(fake.Boxes(), std::vector<Box>{kNothingSelected});
@@ -300,7 +301,7 @@ TEST_F(MainWindowTest, RemovingSelectedRowsKeepsRowsAndRecordsInStep)
     fake.AnswerQuestions({false});
     window->RemoveSelectedFiles();
     EXPECT_EQ(fake.Boxes(), std::vector<Box>{kRemoveQuestion});
-    EXPECT_EQ(list.rowCount(), 4);
+    EXPECT_EQ(list.model()->rowCount(), 4);
 
     fake.AnswerQuestions({true});
     window->RemoveSelectedFiles();
@@ -312,7 +313,7 @@ TEST_F(MainWindowTest, RemovingSelectedRowsKeepsRowsAndRecordsInStep)
     list.selectAll();
     fake.AnswerQuestions({true});
     window->RemoveSelectedFiles();
-    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_EQ(list.model()->rowCount(), 0);
     EXPECT_TRUE(window->Sources().empty());
     EXPECT_TRUE(list.isVisible());
 }
@@ -325,7 +326,7 @@ TEST_F(MainWindowTest, MissingMediaLibraryIsReportedOncePerFile)
         files.push_back(*clips / "a.mp4");
     AddFiles(files);
     EXPECT_EQ(fake.Boxes(), std::vector<Box>(5, kLibraryMissing));
-    EXPECT_EQ(window->SourceListView()->rowCount(), 0);
+    EXPECT_EQ(window->SourceListView()->model()->rowCount(), 0);
     EXPECT_TRUE(window->SourceListView()->isVisible());
     EXPECT_FALSE(window->InstructionsPane()->isVisible());
 }
@@ -672,12 +673,21 @@ TEST_F(MainWindowTest, ClosingDuringALoadWaitsForTheFileBeingProbed)
     std::vector<std::string> files;
     for (int i = 0; i < 30; ++i)
         files.push_back(*clips / "a.mp4");
+    // Probes start as soon as files are queued: all but the first are held until the
+    // window has been asked to close.
+    ProbeGate gate;
+    std::atomic<int> probes{0};
+    Window().Loader().Pool().SetProbeHook([&](const std::string&) {
+        if (probes++ > 0)
+            gate.Hold();
+    });
     fake.ChooseFiles(files);
-    Window().AddFilesFromDialog();
+    window->AddFilesFromDialog();
     ASSERT_TRUE(WaitFor([&] { return !window->Sources().empty(); }));
     window->close();
+    gate.Open();
     ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
     EXPECT_FALSE(window->IsLoading());
     EXPECT_LT(window->Sources().size(), files.size());
-    EXPECT_EQ(window->SourceListView()->rowCount(), static_cast<int>(window->Sources().size()));
+    EXPECT_EQ(window->SourceListView()->model()->rowCount(), static_cast<int>(window->Sources().size()));
 }

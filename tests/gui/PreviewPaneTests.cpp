@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -67,7 +67,7 @@ protected:
     }
     void Select(int row)
     {
-        QTableWidget& list = *window->SourceListView();
+        QTableView& list = *window->SourceListView();
         list.clearSelection();
         list.selectRow(row);
     }

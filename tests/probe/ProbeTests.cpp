@@ -3,7 +3,9 @@
 #include "base/AppNames.h"
 #include "platform/Messages.h"
 #include "sources/MediaInfoBinding.h"
+#include "sources/ProbePool.h"
 #include "support/FakePlatform.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -302,6 +309,109 @@ TEST_F(ProbeTest, UnusableLibraryIsReportedAtEveryProbe)
         binding->ReleaseMediaInfo();
         EXPECT_EQ(diagnostics.str(), c.releaseDiagnostics);
     }
+}
+
+// Several workers probe at once; outcomes are taken in the order the files were added,
+// each as the file's own probe gives it, also when a later file ends first.
+TEST_F(ProbeTest, PoolHandsOutcomesOverInTheOrderGiven)
+{
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    std::set<std::thread::id> threads;
+    std::ostringstream releaseLines;
+    sources::ProbePool pool("libmediainfo.so.0", 3, releaseLines);
+    pool.SetProbeHook([&](const std::string& path) {
+        std::unique_lock<std::mutex> guard(lock);
+        threads.insert(std::this_thread::get_id());
+        // The first file waits until the others are done.
+        if (path == videoPath)
+            released.wait_for(guard, std::chrono::seconds(60), [&] { return release; });
+    });
+    const std::vector<std::string> files = {videoPath, audioPath, notMediaPath, oddPath, audioPath};
+    pool.Add(files);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pool.Finished() == files.size() - 1; }));
+    EXPECT_FALSE(pool.TakeNext()) << "the first file is still being probed";
+    EXPECT_EQ(pool.Outstanding(), files.size());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    released.notify_all();
+
+    auto binding = MakeBinding("libmediainfo.so.0", nullptr);
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const std::optional<sources::ProbeOutcome> outcome = pool.WaitNext(std::chrono::seconds(60));
+        ASSERT_TRUE(outcome);
+        added.clear();
+        binding->ProbeSource(path, Recorder());
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(outcome->path, path);
+        EXPECT_TRUE(outcome->succeeded);
+        EXPECT_TRUE(outcome->described);
+        EXPECT_FALSE(outcome->notRegular);
+        EXPECT_EQ(outcome->facts.width, added[0].facts.width);
+        EXPECT_EQ(outcome->facts.durationText, added[0].facts.durationText);
+        EXPECT_EQ(outcome->facts.durationSeconds, added[0].facts.durationSeconds);
+        EXPECT_TRUE(outcome->messages.empty());
+    }
+    EXPECT_EQ(pool.Outstanding(), 0u);
+    EXPECT_FALSE(pool.WaitNext(std::chrono::milliseconds(0)));
+    EXPECT_GE(threads.size(), 2u);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+}
+
+// Dropping the queue forgets the files not started; those under way still end and are
+// handed over. Failures come back as the messages and lines the probe would have shown,
+// and a binding that cannot free its handle says so once per worker when the pool ends.
+TEST_F(ProbeTest, PoolDropsTheQueueAndKeepsEachFilesFailures)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool release = false;
+    std::vector<std::string> started;
+    std::ostringstream releaseLines;
+    {
+        sources::ProbePool pool("libc.so.6", 2, releaseLines);
+        pool.SetProbeHook([&](const std::string& path) {
+            std::unique_lock<std::mutex> guard(lock);
+            started.push_back(path);
+            changed.notify_all();
+            changed.wait_for(guard, std::chrono::seconds(60), [&] { return release; });
+        });
+        pool.Add({videoPath, audioPath, notMediaPath, oddPath});
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(60), [&] { return started.size() == 2; }));
+        }
+        pool.DropQueued();
+        EXPECT_EQ(pool.Outstanding(), 2u);
+        pool.Add({audioPath});  // still taken, after those under way
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            release = true;
+        }
+        changed.notify_all();
+        const ShownMessage noEntryPoints =
+            testsupport::FakePlatform::Message("Failed at init media analysis engine", app::kAppTitle);
+        for (const std::string& path : {videoPath, audioPath, audioPath}) {
+            SCOPED_TRACE(path);
+            const std::optional<sources::ProbeOutcome> outcome = pool.WaitNext(std::chrono::seconds(60));
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->path, path);
+            EXPECT_FALSE(outcome->succeeded);
+            EXPECT_FALSE(outcome->described);
+            ASSERT_EQ(outcome->messages.size(), 1u);
+            EXPECT_EQ(outcome->messages[0].text, noEntryPoints.text);
+            EXPECT_EQ(outcome->messages[0].caption, noEntryPoints.caption);
+            EXPECT_EQ(outcome->diagnostics, "");
+        }
+        EXPECT_EQ(pool.Outstanding(), 0u);
+        EXPECT_EQ(releaseLines.str(), "");
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{videoPath, audioPath, audioPath}));
+    EXPECT_EQ(releaseLines.str(), "Failed at MediaInfo_Delete\nFailed at MediaInfo_Delete\n");
 }
 
 TEST(MediaInfoLibraryPath, ComesFromTheEnvironmentWhenSet)

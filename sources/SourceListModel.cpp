@@ -1,0 +1,85 @@
+#include "sources/SourceListModel.h"
+
+#include "conversion/TimeSizeText.h"
+#include "profiles/CMediaProfile.h"
+
+namespace {
+
+QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+}  // namespace
+
+SourceListModel::SourceListModel(const CMediaProfile& profile, QObject* parent)
+    : QAbstractTableModel(parent), profile(profile)
+{
+}
+
+int SourceListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(files.size());
+}
+
+int SourceListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant SourceListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const MediaFile& file = files[static_cast<std::size_t>(index.row())];
+    switch (index.column()) {
+    case NameColumn: return Local(file.sourcePath);
+    case DurationColumn: return durations[static_cast<std::size_t>(index.row())];
+    // Worked out when shown, so it always follows the profile chosen now.
+    case EstimateColumn: return Local(FormatByteSize(profile.EstimateOutputSize(file)));
+    default: return QVariant();
+    }
+}
+
+QVariant SourceListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case NameColumn: return QStringLiteral("Name");
+    case DurationColumn: return QStringLiteral("Duration");
+    case EstimateColumn: return QStringLiteral("Estimate Size");
+    default: return QVariant();
+    }
+}
+
+bool SourceListModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    files.erase(files.begin() + row, files.begin() + row + count);
+    durations.erase(durations.begin() + row, durations.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+void SourceListModel::Append(MediaFile file, const std::string& durationText)
+{
+    const int row = rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    files.push_back(std::move(file));
+    durations.push_back(Local(durationText));
+    endInsertRows();
+}
+
+void SourceListModel::ProfileChanged()
+{
+    if (!files.empty())
+        emit dataChanged(index(0, EstimateColumn), index(rowCount() - 1, EstimateColumn), {Qt::DisplayRole});
+}

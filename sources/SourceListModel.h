@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "sources/MediaFile.h"
+
+class CMediaProfile;
+
+// The source list: one MediaFile per row, in the order the files were added, shown as
+// the full path, the duration text and the estimated output size for the chosen profile.
+class SourceListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { NameColumn, DurationColumn, EstimateColumn, ColumnCount };
+
+    // `profile` is the window's selected profile; it outlives the model.
+    explicit SourceListModel(const CMediaProfile& profile, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+
+    void Append(MediaFile file, const std::string& durationText);
+    const std::vector<MediaFile>& Files() const { return files; }
+    // The profile has changed: every estimate is shown anew.
+    void ProfileChanged();
+
+private:
+    const CMediaProfile& profile;
+    std::vector<MediaFile> files;
+    std::vector<QString> durations;  // row k's duration text
+};
