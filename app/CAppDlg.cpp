@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "app/CHtmlCtrl.h"
+#include "app/PreviewPane.h"
 #include "controls/CButtonST.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
@@ -39,8 +40,6 @@
 #include "platform/Shell.h"
 #include "profiles/FormatMenu.h"
 #include "profiles/PresetCatalogue.h"
-#include "preview/CDXGraph.h"
-#include "preview/SnapshotTaker.h"
 #include "preview/VideoArea.h"
 #include "sources/CLoadingDialog.h"
 
@@ -50,6 +49,8 @@ constexpr const char* kNoFilesText = "Please add at least one video file to conv
 constexpr const char* kNoOutputFolderText = "Output folder not exist. Please select another folder.";
 constexpr const char* kNothingSelectedText = "No files selected! Please select a file from list below to remove.";
 constexpr const char* kRemoveQuestion = "Are you sure you want to remove the selected files?";
+constexpr const char* kNoFileAddedText = "No file added. Please add a file to play.";
+constexpr const char* kNoFileSelectedText = "No file selected. Please select a file from list to play.";
 constexpr const char* kRemoveFailedText = "Internal error, failed to remove file from list";
 constexpr const char* kOpenTitle = "Open";
 constexpr const char* kFileFilter =
@@ -96,9 +97,6 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     connect(loader.get(), &SourceLoader::sourceProbed, this, &CAppDlg::AddSource);
     connect(loader.get(), &SourceLoader::loadingFinished, this, &CAppDlg::OnLoadingFinished);
     runner = std::make_unique<CEngineRunner>();
-    snapshots = std::make_unique<SnapshotTaker>(messages);
-    positionTimer.setInterval(kPositionPeriodMs);
-    connect(&positionTimer, &QTimer::timeout, this, &CAppDlg::OnPositionTimer);
 
     CreateControls();
     LoadSettings();
@@ -107,7 +105,8 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
 
 CAppDlg::~CAppDlg()
 {
-    ClosePreview();
+    // The player stops before anything it shows into goes.
+    delete preview;
     // Waits for the probes under way; nothing it posts can arrive after this.
     loader.reset();
 }
@@ -159,7 +158,10 @@ void CAppDlg::CreateControls()
     sourceListView->setTextElideMode(Qt::ElideLeft);
     sourceListView->hide();
 
-    CreatePreviewPane();
+    preview = new PreviewPane(*this, messages);
+    connect(preview, &PreviewPane::playRequested, this, &CAppDlg::OnPlay);
+    connect(preview, &PreviewPane::snapshotMenuRequested, this,
+            [this](const QPoint& at) { ShowPopupMenu(kSnapshotMenu, at.x(), at.y()); });
     SetTabOrder();
 }
 
@@ -168,9 +170,18 @@ void CAppDlg::SetTabOrder()
     // Reading order: the top row, the left pane, the preview, then the output rows.
     // Hidden controls (Pause or Play, the list or the start page) are passed over.
     sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
-    QWidget* const order[] = {addFilesButton, removeFilesButton, instructionsPane,   sourceListView,
-                              playButton,     pauseButton,       stopButton,         snapshotButton,
-                              snapshotMenuButton, formatButton,  outputPathBox,      browseButton,
+    QWidget* const order[] = {addFilesButton,
+                              removeFilesButton,
+                              instructionsPane,
+                              sourceListView,
+                              preview->PlayButton(),
+                              preview->PauseButton(),
+                              preview->StopButton(),
+                              preview->SnapshotButton(),
+                              preview->SnapshotMenuButton(),
+                              formatButton,
+                              outputPathBox,
+                              browseButton,
                               convertButton};
     for (std::size_t k = 1; k < std::size(order); ++k)
         setTabOrder(order[k - 1], order[k]);
@@ -412,7 +423,7 @@ void CAppDlg::moveEvent(QMoveEvent* event)
 void CAppDlg::paintEvent(QPaintEvent* event)
 {
     // The video area paints itself; the background never paints over a playing video.
-    QPaintEvent outside(event->region().subtracted(videoArea->geometry()));
+    QPaintEvent outside(event->region().subtracted(preview->VideoArea()->geometry()));
     CBkDialogST::paintEvent(&outside);
 }
 
@@ -431,4 +442,45 @@ void CAppDlg::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     AddDroppedFiles(paths);
+}
+
+// --- The preview -------------------------------------------------------------------------
+
+void CAppDlg::OnPlay()
+{
+    // Nothing to play leaves the preview as it is: a playing video keeps playing and
+    // stays the one a snapshot is taken of.
+    if (!sourceListView->isVisible()) {
+        messages.ShowMessage(kNoFileAddedText, "");
+        return;
+    }
+    const QModelIndexList selected = sourceListView->selectionModel()->selectedRows();
+    int row = -1;
+    for (const QModelIndex& index : selected)
+        row = row < 0 ? index.row() : std::min(row, index.row());
+    if (row < 0) {
+        if (sourceList->rowCount() != 1) {
+            messages.ShowMessage(kNoFileSelectedText, "");
+            return;
+        }
+        row = 0;
+    }
+    preview->Play(Sources()[static_cast<std::size_t>(row)].sourcePath);
+}
+
+void CAppDlg::TakeSnapshot()
+{
+    preview->TakeSnapshot(folders.snapshotFolder);
+}
+
+void CAppDlg::OnOpenSnapshotFolder()
+{
+    if (!shell.OpenFolder(folders.snapshotFolder))
+        messages.ShowMessage(platform::NoFileBrowserText(folders.snapshotFolder), "");
+}
+
+void CAppDlg::OnChangeSnapshotFolder()
+{
+    std::string chosen;
+    app::BrowseForFolder(folders, false, shell, messages, chosen);
 }

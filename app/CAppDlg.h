@@ -14,15 +14,10 @@
 #include "sources/SourceListModel.h"
 #include "sources/SourceLoader.h"
 
-class CDXGraph;
 class CEngineRunner;
 class CHoverImageButton;
 class CHtmlCtrl;
-class CSeekSlider;
-class NoticeLine;
-class SnapshotTaker;
-struct SnapshotResult;
-class VideoArea;
+class PreviewPane;
 class CLabel;
 class CButtonST;
 class QLineEdit;
@@ -48,9 +43,6 @@ public:
     static constexpr int kTakeSnapshotCommand = 32946;
     static constexpr int kOpenSnapshotFolderCommand = 32945;
     static constexpr int kChangeSnapshotFolderCommand = 32947;
-    static constexpr int kGraphEvent = 1044;
-    static constexpr int kPositionTimer = 1028;
-    static constexpr int kPositionPeriodMs = 100;
 
     CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget* parent = nullptr);
     ~CAppDlg() override;
@@ -72,17 +64,9 @@ public:
     void OnMenuCommand(int command);
     void UpdateProfileDisplay();
 
-    // The preview.
+    // The preview: Play plays the selected file (or the only one) in the preview pane.
     void OnPlay();
-    void OnPause();
-    void OnStop();
-    void OnGraphEvent();
-    void OnPositionTimer();
-    void OnSeek(int notifyId, int value);
-    void OnSnapshotButton(QWidget* button);
     void TakeSnapshot();
-    // The end of a snapshot: a passing notice in the preview pane, never a box.
-    void OnSnapshotEnded(const SnapshotResult& result);
     void OnOpenSnapshotFolder();
     void OnChangeSnapshotFolder();
 
@@ -102,17 +86,7 @@ public:
     CHtmlCtrl* InstructionsPane() const { return instructionsPane; }
     CHoverImageButton* FormatButton() const { return formatButton; }
     QLineEdit* OutputPathBox() const { return outputPathBox; }
-    ::VideoArea* VideoArea() const { return videoArea; }
-    CSeekSlider* SeekBar() const { return seekBar; }
-    CHoverImageButton* PlayButton() const { return playButton; }
-    CHoverImageButton* PauseButton() const { return pauseButton; }
-    CHoverImageButton* StopButton() const { return stopButton; }
-    CHoverImageButton* SnapshotButton() const { return snapshotButton; }
-    CHoverImageButton* SnapshotMenuButton() const { return snapshotMenuButton; }
-    NoticeLine* PreviewNotice() const { return previewNotice; }
-    CDXGraph* PreviewGraph() const { return previewGraph.get(); }
-    const std::string& PreviewFile() const { return previewFile; }
-    bool IsPositionTimerRunning() const { return positionTimer.isActive(); }
+    PreviewPane& Preview() const { return *preview; }
     CLoadingDialog* LoadingWindow() const { return loader->LoadingWindow(); }
     const std::vector<MediaFile>& Sources() const { return sourceList->Files(); }
     const std::string& OutputFolder() const { return folders.outputFolder; }
@@ -144,15 +118,7 @@ protected:
 
 private:
     void CreateControls();
-    void CreatePreviewPane();
     void SetTabOrder();
-    bool OpenPreview(const std::string& path);
-    void OnPreviewRendered(bool ready);
-    void ClosePreview();
-    // Back to nothing loaded: no graph, no file, no position to follow.
-    void ResetPreview();
-    void StartPreview();
-    void ShowPlay(bool play);
     void LoadSettings();
     void QueueFiles(const std::vector<std::string>& paths);
     void AddSource(const std::string& path, const sources::ProbeFacts& facts);
@@ -173,14 +139,7 @@ private:
     CLabel* formatCaption = nullptr;
     CLabel* pathCaption = nullptr;
     QLineEdit* outputPathBox = nullptr;
-    ::VideoArea* videoArea = nullptr;
-    CSeekSlider* seekBar = nullptr;
-    CHoverImageButton* playButton = nullptr;
-    CHoverImageButton* pauseButton = nullptr;
-    CHoverImageButton* stopButton = nullptr;
-    CHoverImageButton* snapshotButton = nullptr;
-    CHoverImageButton* snapshotMenuButton = nullptr;
-    NoticeLine* previewNotice = nullptr;
+    PreviewPane* preview = nullptr;
 
     app::FolderSettings folders;
     std::unique_ptr<SourceLoader> loader;
@@ -189,9 +148,4 @@ private:
     std::vector<std::string> heldFiles;  // handed over during a batch
     CMediaProfile profile;
     std::unique_ptr<CEngineRunner> runner;
-    std::unique_ptr<CDXGraph> previewGraph;
-    unsigned long previewSerial = 0;  // which graph a queued render result is of
-    std::string previewFile;
-    QTimer positionTimer;
-    std::unique_ptr<SnapshotTaker> snapshots;
 };

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "app/CAppDlg.h"
+#include "app/PreviewPane.h"
 #include "app/CHtmlCtrl.h"
 #include "controls/CButtonST.h"
 #include "controls/CProgressListCtrl.h"
@@ -556,7 +557,7 @@ TEST_F(MainWindowTest, LayoutAndKeys)
     EXPECT_EQ(w.SourceListView()->geometry(), QRect(10, 45, 440, 256));
     EXPECT_EQ(w.FormatButton()->geometry(), QRect(105, 321, 347, 22));
     EXPECT_EQ(w.OutputPathBox()->geometry(), QRect(105, 350, 347, 24));
-    EXPECT_EQ(w.VideoArea()->geometry(), QRect(460, 45, 248, 186));
+    EXPECT_EQ(w.Preview().VideoArea()->geometry(), QRect(460, 45, 248, 186));
     const QHeaderView* header = w.SourceListView()->horizontalHeader();
     EXPECT_EQ(header->sectionSize(0), 265);
     EXPECT_EQ(header->sectionSize(1), 100);
@@ -638,8 +639,8 @@ TEST_F(MainWindowTest, TabVisitsEveryControlInReadingOrderAndFocusShowsOnSkinned
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const std::vector<QWidget*> order = {w.AddFilesButton(), w.RemoveFilesButton(), w.SourceListView(),
-                                         w.PlayButton(),     w.StopButton(),        w.SnapshotButton(),
-                                         w.SnapshotMenuButton(), w.FormatButton(),  w.OutputPathBox(),
+                                         w.Preview().PlayButton(),     w.Preview().StopButton(),        w.Preview().SnapshotButton(),
+                                         w.Preview().SnapshotMenuButton(), w.FormatButton(),  w.OutputPathBox(),
                                          w.BrowseButton(),   w.ConvertButton(),     w.AddFilesButton()};
     order.front()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitFor([&] { return order.front()->hasFocus(); }));
@@ -654,7 +655,7 @@ TEST_F(MainWindowTest, TabVisitsEveryControlInReadingOrderAndFocusShowsOnSkinned
     }
 
     // A skinned button with the focus looks different from one without.
-    for (CHoverImageButton* button : {w.PlayButton(), w.FormatButton()}) {
+    for (CHoverImageButton* button : {w.Preview().PlayButton(), w.FormatButton()}) {
         w.AddFilesButton()->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(WaitFor([&] { return !button->hasFocus(); }));
         const QImage without = button->grab().toImage();
@@ -664,7 +665,7 @@ TEST_F(MainWindowTest, TabVisitsEveryControlInReadingOrderAndFocusShowsOnSkinned
     }
     // A click leaves the focus where it was.
     w.OutputPathBox()->setFocus(Qt::TabFocusReason);
-    QTest::mouseClick(w.StopButton(), Qt::LeftButton, {}, QPoint(15, 14));
+    QTest::mouseClick(w.Preview().StopButton(), Qt::LeftButton, {}, QPoint(15, 14));
     EXPECT_TRUE(w.OutputPathBox()->hasFocus());
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/CAppDlg.h"
+#include "app/PreviewPane.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
 #include "controls/NoticeLine.h"
@@ -74,15 +75,15 @@ protected:
     double Position() const
     {
         double seconds = -1.0;
-        window->PreviewGraph()->GetPositionSeconds(seconds);
+        window->Preview().Graph()->GetPositionSeconds(seconds);
         return seconds;
     }
-    bool Playing() const { return window->PauseButton()->isVisible() && !window->PlayButton()->isVisible(); }
+    bool Playing() const { return window->Preview().PauseButton()->isVisible() && !window->Preview().PlayButton()->isVisible(); }
     bool NothingLoaded() const
     {
-        return window->PreviewGraph() == nullptr && window->PreviewFile().empty() &&
-               !window->IsPositionTimerRunning() && window->PlayButton()->isVisible() &&
-               !window->PauseButton()->isVisible();
+        return window->Preview().Graph() == nullptr && window->Preview().File().empty() &&
+               !window->Preview().IsPositionTimerRunning() && window->Preview().PlayButton()->isVisible() &&
+               !window->Preview().PauseButton()->isVisible();
     }
     // A copy of a suite clip in the test's home, for a test to take away or replace.
     std::string OwnCopy(const std::string& clip, const std::string& name)
@@ -91,7 +92,7 @@ protected:
         WriteFile(path, ReadFile(*clips / clip));
         return path;
     }
-    QColor VideoPixel(int x, int y) const { return window->VideoArea()->grab().toImage().pixelColor(x, y); }
+    QColor VideoPixel(int x, int y) const { return window->Preview().VideoArea()->grab().toImage().pixelColor(x, y); }
     static bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
     static bool IsBlack(const QColor& c) { return c.red() < 30 && c.green() < 30 && c.blue() < 30; }
     void InstallEngine()
@@ -116,8 +117,8 @@ protected:
 
 TEST_F(PreviewPaneTest, PaneLayout)
 {
-    EXPECT_EQ(window->VideoArea()->geometry(), QRect(460, 45, 248, 186));
-    EXPECT_EQ(window->SeekBar()->geometry(), QRect(460, 241, 248, 20));
+    EXPECT_EQ(window->Preview().VideoArea()->geometry(), QRect(460, 45, 248, 186));
+    EXPECT_EQ(window->Preview().SeekBar()->geometry(), QRect(460, 241, 248, 20));
     struct Case {
         CHoverImageButton* button;
         QPoint place;
@@ -125,11 +126,11 @@ TEST_F(PreviewPaneTest, PaneLayout)
         bool visible;
     };
     const Case cases[] = {
-        {window->PlayButton(), {460, 271}, "Play", true},
-        {window->PauseButton(), {460, 271}, "Pause", false},
-        {window->StopButton(), {490, 271}, "Stop", true},
-        {window->SnapshotButton(), {550, 271}, "Snapshot", true},
-        {window->SnapshotMenuButton(), {580, 271}, "Snapshot", true},
+        {window->Preview().PlayButton(), {460, 271}, "Play", true},
+        {window->Preview().PauseButton(), {460, 271}, "Pause", false},
+        {window->Preview().StopButton(), {490, 271}, "Stop", true},
+        {window->Preview().SnapshotButton(), {550, 271}, "Snapshot", true},
+        {window->Preview().SnapshotMenuButton(), {580, 271}, "Snapshot", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tip);
@@ -146,19 +147,19 @@ TEST_F(PreviewPaneTest, WhatPlayPlays)
 
     Add({*clips / "long.mp4"});
     window->OnPlay();  // one row, nothing selected: that row
-    ASSERT_NE(window->PreviewGraph(), nullptr);
-    EXPECT_EQ(window->PreviewFile(), *clips / "long.mp4");
+    ASSERT_NE(window->Preview().Graph(), nullptr);
+    EXPECT_EQ(window->Preview().File(), *clips / "long.mp4");
     EXPECT_TRUE(Playing());
-    EXPECT_TRUE(window->IsPositionTimerRunning());
+    EXPECT_TRUE(window->Preview().IsPositionTimerRunning());
     // The seek bar follows the playback.
-    EXPECT_TRUE(WaitFor([&] { return window->SeekBar()->GetPos() > 0; }));
+    EXPECT_TRUE(WaitFor([&] { return window->Preview().SeekBar()->GetPos() > 0; }));
 
     Add({*clips / "red.mp4"});
     fake.ClearBoxes();
     window->OnPlay();  // two rows, nothing selected
     EXPECT_EQ(fake.Texts(), std::vector<std::string>{kNoFileSelected});
     // The video that plays keeps playing, and stays the one a snapshot would take.
-    EXPECT_EQ(window->PreviewFile(), *clips / "long.mp4");
+    EXPECT_EQ(window->Preview().File(), *clips / "long.mp4");
     EXPECT_TRUE(Playing());
 
     // A list emptied again is still shown: nothing is selected then.
@@ -175,14 +176,14 @@ TEST_F(PreviewPaneTest, PlayPausePlayStartsAgainFromTheBeginning)
     Add({*clips / "long.mp4"});
     window->OnPlay();
     ASSERT_TRUE(WaitFor([&] { return Position() > 1.0; }));
-    CDXGraph* first = window->PreviewGraph();
-    window->OnPause();
-    EXPECT_TRUE(window->PlayButton()->isVisible());
-    EXPECT_FALSE(window->PauseButton()->isVisible());
-    EXPECT_TRUE(window->IsPositionTimerRunning());
+    CDXGraph* first = window->Preview().Graph();
+    window->Preview().OnPause();
+    EXPECT_TRUE(window->Preview().PlayButton()->isVisible());
+    EXPECT_FALSE(window->Preview().PauseButton()->isVisible());
+    EXPECT_TRUE(window->Preview().IsPositionTimerRunning());
 
     window->OnPlay();
-    EXPECT_NE(window->PreviewGraph(), first);
+    EXPECT_NE(window->Preview().Graph(), first);
     EXPECT_LT(Position(), 0.5);
     EXPECT_TRUE(Playing());
 }
@@ -192,25 +193,25 @@ TEST_F(PreviewPaneTest, EndOfTheClipRewindsAndPauses)
     Add({*clips / "short.mp4"});
     window->OnPlay();
     ASSERT_TRUE(Playing());
-    ASSERT_TRUE(WaitFor([&] { return window->PlayButton()->isVisible(); }));
-    EXPECT_FALSE(window->PauseButton()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return window->Preview().PlayButton()->isVisible(); }));
+    EXPECT_FALSE(window->Preview().PauseButton()->isVisible());
     EXPECT_TRUE(WaitFor([&] { return Position() < 0.1; }));
-    EXPECT_EQ(window->SeekBar()->GetPos(), 0.0);
-    EXPECT_TRUE(window->IsPositionTimerRunning());  // paused, not stopped
-    EXPECT_EQ(window->SeekBar()->GetPos(), 0.0);
+    EXPECT_EQ(window->Preview().SeekBar()->GetPos(), 0.0);
+    EXPECT_TRUE(window->Preview().IsPositionTimerRunning());  // paused, not stopped
+    EXPECT_EQ(window->Preview().SeekBar()->GetPos(), 0.0);
 }
 
 TEST_F(PreviewPaneTest, StopWhilePausedRewindsAndStopsTheTimer)
 {
     Add({*clips / "long.mp4"});
     window->OnPlay();
-    ASSERT_TRUE(WaitFor([&] { return window->SeekBar()->GetPos() > 100; }));
-    window->OnPause();
-    window->OnStop();
-    EXPECT_FALSE(window->IsPositionTimerRunning());
-    EXPECT_EQ(window->SeekBar()->GetPos(), 0.0);
-    EXPECT_TRUE(window->PlayButton()->isVisible());
-    EXPECT_FALSE(window->PauseButton()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return window->Preview().SeekBar()->GetPos() > 100; }));
+    window->Preview().OnPause();
+    window->Preview().OnStop();
+    EXPECT_FALSE(window->Preview().IsPositionTimerRunning());
+    EXPECT_EQ(window->Preview().SeekBar()->GetPos(), 0.0);
+    EXPECT_TRUE(window->Preview().PlayButton()->isVisible());
+    EXPECT_FALSE(window->Preview().PauseButton()->isVisible());
 }
 
 TEST_F(PreviewPaneTest, TheVideoAreaShowsTheClip)
@@ -218,7 +219,7 @@ TEST_F(PreviewPaneTest, TheVideoAreaShowsTheClip)
     Add({*clips / "red.mp4"});
     window->OnPlay();
     auto red = [&] {
-        const QColor centre = window->VideoArea()->grab().toImage().pixelColor(124, 93);
+        const QColor centre = window->Preview().VideoArea()->grab().toImage().pixelColor(124, 93);
         return centre.red() > 200 && centre.green() < 60 && centre.blue() < 60;
     };
     EXPECT_TRUE(WaitFor(red));
@@ -234,23 +235,23 @@ TEST_F(PreviewPaneTest, SeekingFollowsTheSeekBar)
 {
     Add({*clips / "long.mp4"});
     window->OnPlay();
-    window->OnPause();
+    window->Preview().OnPause();
     // At once: the file is still opening and pausing, its duration not yet known.
-    window->SeekBar()->SetPos(540);  // 3.24 s
-    window->OnSeek(1, 0);            // the value is read from the bar, not from the message
+    window->Preview().SeekBar()->SetPos(540);  // 3.24 s
+    window->Preview().OnSeek(1, 0);            // the value is read from the bar, not from the message
     EXPECT_TRUE(WaitFor([&] { return std::abs(Position() - 3.2) < 0.02; }))
-        << "position " << Position() << ", bar " << window->SeekBar()->GetPos();
+        << "position " << Position() << ", bar " << window->Preview().SeekBar()->GetPos();
 
     // Another control's notification seeks nothing (a seek asked shows in the position
     // at once).
-    window->SeekBar()->SetPos(100);
-    window->OnSeek(2, 100);
+    window->Preview().SeekBar()->SetPos(100);
+    window->Preview().OnSeek(2, 100);
     EXPECT_NEAR(Position(), 3.2, 0.02);
 
     // Dragged: the latest place counts.
     for (int value : {900, 700, 210}) {  // ..., 1.26 s
-        window->SeekBar()->SetPos(value);
-        window->OnSeek(1, value);
+        window->Preview().SeekBar()->SetPos(value);
+        window->Preview().OnSeek(1, value);
     }
     EXPECT_TRUE(WaitFor([&] { return std::abs(Position() - 1.2) < 0.02; })) << Position();
 }
@@ -336,12 +337,12 @@ TEST_F(PreviewPaneTest, AudioOnlyFilePlaysWithTheVideoAreaDark)
     window->OnPlay();
     EXPECT_TRUE(Playing());
     EXPECT_TRUE(WaitFor([&] { return Position() > 0.5; })) << Position();
-    EXPECT_TRUE(WaitFor([&] { return window->SeekBar()->GetPos() > 0; }));
+    EXPECT_TRUE(WaitFor([&] { return window->Preview().SeekBar()->GetPos() > 0; }));
     EXPECT_TRUE(fake.Texts().empty());
-    EXPECT_EQ(window->PreviewFile(), *clips / "song.mp3");
+    EXPECT_EQ(window->Preview().File(), *clips / "song.mp3");
     EXPECT_TRUE(IsBlack(VideoPixel(124, 93)));
     // Played to its end, it rewinds and waits like any clip.
-    EXPECT_TRUE(WaitFor([&] { return window->PlayButton()->isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return window->Preview().PlayButton()->isVisible(); }));
     EXPECT_TRUE(WaitFor([&] { return Position() >= 0 && Position() < 0.1; }));
 }
 
@@ -378,7 +379,7 @@ TEST_F(PreviewPaneTest, SnapshotNotices)
     const std::string shots = home.home / "shots";
     MakeFolder(shots);
     UseSnapshotFolder(shots);
-    NoticeLine& notice = *window->PreviewNotice();
+    NoticeLine& notice = *window->Preview().Notice();
     EXPECT_FALSE(notice.isVisible());
 
     Add({*clips / "long.mp4", *clips / "song.mp3"});
@@ -392,7 +393,7 @@ TEST_F(PreviewPaneTest, SnapshotNotices)
     EXPECT_TRUE(Playing());
     EXPECT_TRUE(fake.Texts().empty());
     // Over the foot of the video area, within it.
-    const QRect area = window->VideoArea()->geometry();
+    const QRect area = window->Preview().VideoArea()->geometry();
     EXPECT_TRUE(area.contains(notice.geometry())) << notice.geometry().y();
     EXPECT_GT(notice.geometry().top(), area.center().y());
     // It goes by itself.
@@ -430,7 +431,7 @@ TEST_F(PreviewPaneTest, SnapshotNotices)
             c.meanwhile();
         Select(c.row);
         window->OnPlay();
-        ASSERT_TRUE(WaitFor([&] { return window->PreviewGraph()->GetRenderState() == CDXGraph::RenderState::Ready; }));
+        ASSERT_TRUE(WaitFor([&] { return window->Preview().Graph()->GetRenderState() == CDXGraph::RenderState::Ready; }));
         fake.ClearBoxes();
         window->TakeSnapshot();
         ASSERT_TRUE(WaitFor([&] { return notice.isVisible(); }));
@@ -455,7 +456,7 @@ TEST_F(PreviewPaneTest, SnapshotMenu)
     // Both buttons open it under themselves (on the small offscreen screen, from a window
     // in its corner, so that the menu fits where it is asked to go).
     window->move(0, 0);
-    for (CHoverImageButton* button : {window->SnapshotButton(), window->SnapshotMenuButton()}) {
+    for (CHoverImageButton* button : {window->Preview().SnapshotButton(), window->Preview().SnapshotMenuButton()}) {
         QPoint shownAt;
         QTimer::singleShot(0, [&] {
             if (QWidget* popup = QApplication::activePopupWidget()) {

@@ -1,23 +1,22 @@
-// The main window's preview pane: a player for the selected source, and snapshots.
-#include <QTableView>
+// The preview pane: a player for the selected source, and snapshots.
+#include "app/PreviewPane.h"
+
+#include <QPushButton>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
 
-#include "app/CAppDlg.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
 #include "controls/MainWindowLayout.h"
 #include "controls/NoticeLine.h"
 #include "platform/Messages.h"
-#include "platform/Shell.h"
 #include "preview/CDXGraph.h"
 #include "preview/SnapshotTaker.h"
 #include "preview/VideoArea.h"
 
 namespace {
 
-constexpr const char* kNoFileAddedText = "No file added. Please add a file to play.";
-constexpr const char* kNoFileSelectedText = "No file selected. Please select a file from list to play.";
 constexpr const char* kCreateGraphFailedText = "Failed to play create graph.";
 constexpr const char* kRenderFailedText =
     "Failed to play the file.\nTry to press 'Convert' button to convert the file to other format.";
@@ -59,13 +58,14 @@ std::string RenderFailedText(const std::string& path, const CDXGraph::RenderFail
 
 }  // namespace
 
-void CAppDlg::CreatePreviewPane()
+PreviewPane::PreviewPane(QWidget& host, platform::IMessages& messages)
+    : QObject(&host), messages(messages), snapshots(std::make_unique<SnapshotTaker>(messages))
 {
-    videoArea = new ::VideoArea(this);
+    videoArea = new ::VideoArea(&host);
     videoArea->setGeometry(layout::kVideoArea);
 
-    seekBar = CSeekSlider::CreateSeekBar(this);
-    connect(seekBar, &CSeekSlider::ValueNotify, this, &CAppDlg::OnSeek);
+    seekBar = CSeekSlider::CreateSeekBar(&host);
+    connect(seekBar, &CSeekSlider::ValueNotify, this, &PreviewPane::OnSeek);
 
     const std::pair<CHoverImageButton*&, const layout::PreviewButton&> buttons[] = {
         {playButton, layout::kPlayButton},
@@ -75,159 +75,147 @@ void CAppDlg::CreatePreviewPane()
         {snapshotMenuButton, layout::kSnapshotMenuButton},
     };
     for (const auto& [button, place] : buttons)
-        button = CHoverImageButton::CreatePreviewButton(place, this);
+        button = CHoverImageButton::CreatePreviewButton(place, &host);
     pauseButton->hide();
-    connect(playButton, &QPushButton::clicked, this, &CAppDlg::OnPlay);
-    connect(pauseButton, &QPushButton::clicked, this, &CAppDlg::OnPause);
-    connect(stopButton, &QPushButton::clicked, this, &CAppDlg::OnStop);
+    connect(playButton, &QPushButton::clicked, this, &PreviewPane::playRequested);
+    connect(pauseButton, &QPushButton::clicked, this, &PreviewPane::OnPause);
+    connect(stopButton, &QPushButton::clicked, this, &PreviewPane::OnStop);
     for (CHoverImageButton* button : {snapshotButton, snapshotMenuButton})
-        connect(button, &QPushButton::clicked, this, [this, button] { OnSnapshotButton(button); });
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { emit snapshotMenuRequested(button->mapToGlobal(QPoint(0, button->height()))); });
 
     // Over the foot of the video area, above it.
-    previewNotice = new NoticeLine(this);
-    previewNotice->SetArea(videoArea->geometry());
+    notice = new NoticeLine(&host);
+    notice->SetArea(videoArea->geometry());
     snapshots->SetListener([this](const SnapshotResult& result) { OnSnapshotEnded(result); });
+
+    positionTimer.setInterval(kPositionPeriodMs);
+    connect(&positionTimer, &QTimer::timeout, this, &PreviewPane::OnPositionTimer);
 }
 
-void CAppDlg::ShowPlay(bool play)
+PreviewPane::~PreviewPane()
+{
+    Close();
+}
+
+void PreviewPane::ShowPlay(bool play)
 {
     playButton->setVisible(play);
     pauseButton->setVisible(!play);
 }
 
-void CAppDlg::OnPlay()
+void PreviewPane::Play(const std::string& path)
 {
-    // Nothing to play leaves the preview as it is: a playing video keeps playing and
-    // stays the one a snapshot is taken of.
-    if (!sourceListView->isVisible()) {
-        messages.ShowMessage(kNoFileAddedText, "");
+    if (Open(path)) {
+        Start();
         return;
     }
-    const QModelIndexList selected = sourceListView->selectionModel()->selectedRows();
-    int row = -1;
-    for (const QModelIndex& index : selected)
-        row = row < 0 ? index.row() : std::min(row, index.row());
-    if (row < 0) {
-        if (sourceList->rowCount() != 1) {
-            messages.ShowMessage(kNoFileSelectedText, "");
-            return;
-        }
-        row = 0;
-    }
-    const std::string path = Sources()[static_cast<std::size_t>(row)].sourcePath;
-    if (OpenPreview(path)) {
-        StartPreview();
-        return;
-    }
-    ResetPreview();
+    Reset();
 }
 
-// The file is opened by the graph's own thread, so nothing here waits for it: the pane
-// shows it playing at once, and a file that turns out not to play is reported and
-// unloaded when the graph says so (OnPreviewRendered).
-bool CAppDlg::OpenPreview(const std::string& path)
+bool PreviewPane::Open(const std::string& path)
 {
-    ClosePreview();
-    previewGraph = std::make_unique<CDXGraph>();
-    if (!previewGraph->CreateGraph()) {
+    Close();
+    graph = std::make_unique<CDXGraph>();
+    if (!graph->CreateGraph()) {
         messages.ShowMessage(kCreateGraphFailedText, "");
         return false;
     }
     // A file with sound only plays with the area left black.
-    if (!previewGraph->SetDisplayWindow(videoArea)) {
+    if (!graph->SetDisplayWindow(videoArea)) {
         messages.ShowMessage(kDisplayFailedText, "");
         return false;
     }
-    previewGraph->SetEventWindow(this, kGraphEvent);
-    connect(previewGraph.get(), &CDXGraph::GraphEvent, this, &CAppDlg::OnGraphEvent);
+    graph->SetEventWindow(this, kGraphEvent);
+    connect(graph.get(), &CDXGraph::GraphEvent, this, &PreviewPane::OnGraphEvent);
     // Queued, so that the graph is never destroyed inside its own signal; the serial
     // drops the result of a graph that has been replaced meanwhile.
-    const unsigned long serial = ++previewSerial;
+    const unsigned long opened = ++serial;
     connect(
-        previewGraph.get(), &CDXGraph::Rendered, this,
-        [this, serial](bool ready) {
-            if (serial == previewSerial)
-                OnPreviewRendered(ready);
+        graph.get(), &CDXGraph::Rendered, this,
+        [this, opened](bool ready) {
+            if (opened == serial)
+                OnRendered(ready);
         },
         Qt::QueuedConnection);
-    if (!previewGraph->RenderMediaFile(path)) {
+    if (!graph->RenderMediaFile(path)) {
         messages.ShowMessage(kRenderFailedText, "");
         return false;
     }
-    previewGraph->PauseGraph();
-    previewFile = path;
+    graph->PauseGraph();
+    file = path;
     return true;
 }
 
-void CAppDlg::OnPreviewRendered(bool ready)
+void PreviewPane::OnRendered(bool ready)
 {
-    if (ready || !previewGraph)
+    if (ready || !graph)
         return;
-    const std::string path = previewFile;
-    const CDXGraph::RenderFailure failure = previewGraph->RenderFailureReason();
-    ResetPreview();
+    const std::string path = file;
+    const CDXGraph::RenderFailure failure = graph->RenderFailureReason();
+    Reset();
     messages.ShowMessage(RenderFailedText(path, failure), "");
 }
 
-void CAppDlg::ResetPreview()
+void PreviewPane::Reset()
 {
-    ClosePreview();
-    previewFile.clear();
+    Close();
+    file.clear();
     positionTimer.stop();
     seekBar->SetPos(0.0);
     ShowPlay(true);
 }
 
-void CAppDlg::ClosePreview()
+void PreviewPane::Close()
 {
-    if (!previewGraph)
+    if (!graph)
         return;
     // Destroying the graph stops it. A stop asked for first would keep the graph's
     // thread busy, and a busy thread is left to free the graph itself.
-    previewGraph->SetEventWindow(nullptr, kGraphEvent);
-    previewGraph.reset();
+    graph->SetEventWindow(nullptr, kGraphEvent);
+    graph.reset();
 }
 
-void CAppDlg::StartPreview()
+void PreviewPane::Start()
 {
-    if (!previewGraph)
+    if (!graph)
         return;
-    previewGraph->RunGraph();
+    graph->RunGraph();
     if (!positionTimer.isActive())
         positionTimer.start();
     ShowPlay(false);
 }
 
-void CAppDlg::OnPause()
+void PreviewPane::OnPause()
 {
-    if (!previewGraph)
+    if (!graph)
         return;
-    previewGraph->PauseGraph();
+    graph->PauseGraph();
     if (!positionTimer.isActive())
         positionTimer.start();
     ShowPlay(true);
 }
 
-void CAppDlg::OnStop()
+void PreviewPane::OnStop()
 {
-    if (!previewGraph)
+    if (!graph)
         return;
-    previewGraph->SetPositionSeconds(0.0);
-    previewGraph->StopGraph();
+    graph->SetPositionSeconds(0.0);
+    graph->StopGraph();
     positionTimer.stop();
     seekBar->SetPos(0.0);
     ShowPlay(true);
 }
 
-void CAppDlg::OnGraphEvent()
+void PreviewPane::OnGraphEvent()
 {
-    if (!previewGraph)
+    if (!graph)
         return;
     long code = 0;
-    while (previewGraph && previewGraph->GetEvent(code)) {
+    while (graph && graph->GetEvent(code)) {
         if (code == CDXGraph::EC_COMPLETE) {
             OnPause();
-            previewGraph->SetPositionSeconds(0.0);
+            graph->SetPositionSeconds(0.0);
             seekBar->SetPos(0.0);
         } else if (code == CDXGraph::EC_USERABORT || code == CDXGraph::EC_ERRORABORT) {
             OnStop();
@@ -235,58 +223,40 @@ void CAppDlg::OnGraphEvent()
     }
 }
 
-void CAppDlg::OnPositionTimer()
+void PreviewPane::OnPositionTimer()
 {
-    if (!previewGraph)
+    if (!graph)
         return;
     double position = 0.0, duration = 0.0;
-    previewGraph->GetPositionSeconds(position);
+    graph->GetPositionSeconds(position);
     // An unknown or zero duration gives no place on the bar; the thumb stays where it is.
-    if (!previewGraph->GetDurationSeconds(duration) || !(duration > 0.0))
+    if (!graph->GetDurationSeconds(duration) || !(duration > 0.0))
         return;
     const int value = static_cast<int>(position * 1000.0 / duration);
     if (value != static_cast<int>(seekBar->GetPos()))
         seekBar->SetPos(value);
 }
 
-void CAppDlg::OnSeek(int notifyId, int)
+void PreviewPane::OnSeek(int notifyId, int)
 {
     if (notifyId != 1)
         return;
     const int value = static_cast<int>(seekBar->GetPos());
-    if (!previewGraph)
+    if (!graph)
         return;
     // The graph maps the share to the duration once that is known.
-    previewGraph->SetPositionFraction(std::clamp(value / 1000.0, 0.0, 1.0));
+    graph->SetPositionFraction(std::clamp(value / 1000.0, 0.0, 1.0));
 }
 
-void CAppDlg::OnSnapshotButton(QWidget* button)
+void PreviewPane::TakeSnapshot(std::string& snapshotFolder)
 {
-    const QPoint bottomLeft = button->mapToGlobal(QPoint(0, button->height()));
-    ShowPopupMenu(kSnapshotMenu, bottomLeft.x(), bottomLeft.y());
+    snapshots->TakeSnapshot(graph.get(), file, snapshotFolder);
 }
 
-void CAppDlg::TakeSnapshot()
-{
-    snapshots->TakeSnapshot(previewGraph.get(), previewFile, folders.snapshotFolder);
-}
-
-void CAppDlg::OnSnapshotEnded(const SnapshotResult& result)
+void PreviewPane::OnSnapshotEnded(const SnapshotResult& result)
 {
     const std::string text =
         result.saved ? kSnapshotSavedText + result.path : kSnapshotNotSavedText + result.reason;
-    previewNotice->ShowNotice(QString::fromLocal8Bit(text.c_str()),
+    notice->ShowNotice(QString::fromLocal8Bit(text.c_str()),
                               result.saved ? NoticeLine::Tone::Done : NoticeLine::Tone::Failed);
-}
-
-void CAppDlg::OnOpenSnapshotFolder()
-{
-    if (!shell.OpenFolder(folders.snapshotFolder))
-        messages.ShowMessage(platform::NoFileBrowserText(folders.snapshotFolder), "");
-}
-
-void CAppDlg::OnChangeSnapshotFolder()
-{
-    std::string chosen;
-    app::BrowseForFolder(folders, false, shell, messages, chosen);
 }
