@@ -22,6 +22,7 @@
 #include "app/CAppDlg.h"
 #include "conversion/CConvertingProgressDialog.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/MainWindowFixture.h"
 #include "platform/qt/HandOverClient.h"
 #include "platform/qt/HandOverServer.h"
 
@@ -466,29 +467,11 @@ TEST_F(ProgramTest, AKilledCopysSocketDoesNotStopTheNextOne)
 
 namespace {
 
-class HandedFilesWindowTest : public ::testing::Test {
+class HandedFilesWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override { clips = &SuiteClips(); }
-    CAppDlg& Window()
-    {
-        if (!window) {
-            window = std::make_unique<CAppDlg>(fake, fake);
-            window->show();
-        }
-        return *window;
-    }
-    std::vector<std::string> Sources() const
-    {
-        std::vector<std::string> paths;
-        for (const MediaFile& file : window->Sources())
-            paths.push_back(file.sourcePath);
-        return paths;
-    }
 
-    WindowHome home;
-    FakePlatform fake;
     const SuiteFiles* clips = nullptr;
-    std::unique_ptr<CAppDlg> window;
 };
 
 }  // namespace
@@ -502,7 +485,7 @@ TEST_F(HandedFilesWindowTest, HandedFilesJoinALoadInProgress)
     window->AddFiles({*clips / "c.mp4"});
     EXPECT_EQ(window->LoadingWindow(), loading);
     ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
-    EXPECT_EQ(Sources(), (std::vector<std::string>{*clips / "a.mp4", *clips / "b.mkv", *clips / "c.mp4"}));
+    EXPECT_EQ(SourcePaths(), (std::vector<std::string>{*clips / "a.mp4", *clips / "b.mkv", *clips / "c.mp4"}));
     EXPECT_TRUE(window->SourceListView()->isVisible());
 }
 
@@ -532,5 +515,5 @@ TEST_F(HandedFilesWindowTest, FilesHandedDuringABatchWaitUntilItsWindowHasClosed
     EXPECT_FALSE(loadingDuringBatch) << "a load would disable the progress window";
     ASSERT_TRUE(window->IsLoading()) << "the held files are queued once the batch window has closed";
     ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
-    EXPECT_EQ(Sources(), (std::vector<std::string>{*clips / "a.mp4", *clips / "b.mkv", *clips / "c.mp4"}));
+    EXPECT_EQ(SourcePaths(), (std::vector<std::string>{*clips / "a.mp4", *clips / "b.mkv", *clips / "c.mp4"}));
 }

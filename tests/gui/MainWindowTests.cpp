@@ -27,7 +27,7 @@
 #include "controls/CImageButton.h"
 #include "preview/VideoArea.h"
 #include "core/CatalogueTable.h"
-#include "gui/GuiTestSupport.h"
+#include "gui/MainWindowFixture.h"
 #include "platform/Shell.h"
 #include "profiles/PresetCatalogue.h"
 
@@ -57,34 +57,9 @@ const SuiteFiles& SuiteClips()
     return clips;
 }
 
-std::vector<std::string> Column(const QTableView& list, int column)
-{
-    std::vector<std::string> texts;
-    for (int row = 0; row < list.model()->rowCount(); ++row)
-        texts.push_back(list.model()->index(row, column).data().toString().toStdString());
-    return texts;
-}
-
-std::vector<std::string> SourcePaths(const CAppDlg& window)
-{
-    std::vector<std::string> paths;
-    for (const MediaFile& file : window.Sources())
-        paths.push_back(file.sourcePath);
-    return paths;
-}
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override { clips = &SuiteClips(); }
-
-    CAppDlg& Window()
-    {
-        if (!window) {
-            window = std::make_unique<CAppDlg>(fake, fake);
-            window->show();
-        }
-        return *window;
-    }
 
     // Adds files through the fake open-file dialog and waits until they are probed.
     void AddFiles(const std::vector<std::string>& files)
@@ -100,10 +75,7 @@ protected:
         WriteFile(home.SettingsPath(), text);
     }
 
-    WindowHome home;
-    FakePlatform fake;
     const SuiteFiles* clips = nullptr;
-    std::unique_ptr<CAppDlg> window;
 };
 
 }  // namespace
@@ -241,9 +213,9 @@ TEST_F(MainWindowTest, FilesAreAddedInDialogOrderAfterExistingRows)
 
     const std::vector<std::string> expected = {*clips / "d.mp4", *clips / "c.mp4", *clips / "a.mp4",
                                                *clips / "b.mp4"};
-    EXPECT_EQ(Column(*window->SourceListView(), 0), expected);
-    EXPECT_EQ(SourcePaths(*window), expected);
-    EXPECT_EQ(Column(*window->SourceListView(), 1), std::vector<std::string>(4, "00:00:01"));
+    EXPECT_EQ(Column(0), expected);
+    EXPECT_EQ(SourcePaths(), expected);
+    EXPECT_EQ(Column(1), std::vector<std::string>(4, "00:00:01"));
     EXPECT_EQ(window->Sources()[0].width, 64);
     EXPECT_EQ(window->Sources()[0].height, 48);
 }
@@ -266,7 +238,7 @@ TEST_F(MainWindowTest, DroppedFilesAndFoldersAreQueuedAlike)
     ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
     // The folder gets a row like any file the library answers for; the path too long to
     // be read whole is left out rather than cut to some other name.
-    EXPECT_EQ(SourcePaths(*window), (std::vector<std::string>{*clips / "a.mp4", folder}));
+    EXPECT_EQ(SourcePaths(), (std::vector<std::string>{*clips / "a.mp4", folder}));
     EXPECT_TRUE(window->SourceListView()->isVisible());
 }
 
@@ -285,7 +257,7 @@ TEST_F(MainWindowTest, SecondAddDuringALoadJoinsItsQueue)
     EXPECT_EQ(loadingWindows, 1);
     ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
     EXPECT_TRUE(WaitFor([&] { return first.isNull(); }));  // ended and destroyed
-    EXPECT_EQ(SourcePaths(*window), (std::vector<std::string>{*clips / "a.mp4", *clips / "b.mp4", *clips / "c.mp4"}));
+    EXPECT_EQ(SourcePaths(), (std::vector<std::string>{*clips / "a.mp4", *clips / "b.mp4", *clips / "c.mp4"}));
 }
 
 TEST_F(MainWindowTest, RemovingSelectedRowsKeepsRowsAndRecordsInStep)
@@ -307,8 +279,8 @@ TEST_F(MainWindowTest, RemovingSelectedRowsKeepsRowsAndRecordsInStep)
     fake.AnswerQuestions({true});
     window->RemoveSelectedFiles();
     const std::vector<std::string> kept = {*clips / "a.mp4", *clips / "c.mp4"};
-    EXPECT_EQ(Column(list, 0), kept);
-    EXPECT_EQ(SourcePaths(*window), kept);
+    EXPECT_EQ(Column(0), kept);
+    EXPECT_EQ(SourcePaths(), kept);
 
     // All gone: the list stays in place of the start page.
     list.selectAll();
@@ -434,14 +406,14 @@ TEST_F(MainWindowTest, PresetChoiceRefreshesEveryEstimate)
 {
     EXPECT_EQ(Window().FormatButton()->text(), QStringLiteral("iPod MPEG-4 Video (.mp4)"));
     AddFiles({*clips / "minute.mp3", *clips / "a.mp4"});
-    const std::vector<std::string> before = Column(*window->SourceListView(), 2);
+    const std::vector<std::string> before = Column(2);
 
     int mp3 = 0;
     for (const SheetRow& row : CatalogueSheet())
         if (row.name == "MP3 (.mp3)")
             mp3 = row.command;
     ASSERT_TRUE(window->OnFormatCommand(mp3));
-    const std::vector<std::string> after = Column(*window->SourceListView(), 2);
+    const std::vector<std::string> after = Column(2);
     EXPECT_EQ(after[0], "1.5 MB");  // 192000 bit/s for 60 seconds
     EXPECT_NE(after[0], before[0]);
     EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("MP3 (.mp3)"));
@@ -461,13 +433,13 @@ TEST_F(MainWindowTest, PresetChoiceRefreshesEveryEstimate)
         if (row.name == "DV AVI PAL (.avi)")
             dvAvi = row.command;
     ASSERT_TRUE(window->OnFormatCommand(dvAvi));
-    EXPECT_EQ(Column(*window->SourceListView(), 2), (std::vector<std::string>{"11.0 MB", "3.6 MB"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"11.0 MB", "3.6 MB"}));
 }
 
 TEST_F(MainWindowTest, DismissedMenuChangesNothing)
 {
     AddFiles({*clips / "a.mp4"});
-    const std::vector<std::string> sizes = Column(*window->SourceListView(), 2);
+    const std::vector<std::string> sizes = Column(2);
     QPoint shownAt;
     QTimer::singleShot(0, [&] {
         QWidget* popup = QApplication::activePopupWidget();
@@ -481,7 +453,7 @@ TEST_F(MainWindowTest, DismissedMenuChangesNothing)
     EXPECT_EQ(shownAt.x(), window->FormatButton()->mapToGlobal(QPoint(0, 0)).x());
     EXPECT_EQ(window->Profile().preset, 0);
     EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("iPod MPEG-4 Video (.mp4)"));
-    EXPECT_EQ(Column(*window->SourceListView(), 2), sizes);
+    EXPECT_EQ(Column(2), sizes);
 }
 
 TEST_F(MainWindowTest, OutputFolderFromSettingsAndChooser)
@@ -638,10 +610,11 @@ TEST_F(MainWindowTest, TabVisitsEveryControlInReadingOrderAndFocusShowsOnSkinned
     CAppDlg& w = *window;
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    const std::vector<QWidget*> order = {w.AddFilesButton(), w.RemoveFilesButton(), w.SourceListView(),
-                                         w.Preview().PlayButton(),     w.Preview().StopButton(),        w.Preview().SnapshotButton(),
-                                         w.Preview().SnapshotMenuButton(), w.FormatButton(),  w.OutputPathBox(),
-                                         w.BrowseButton(),   w.ConvertButton(),     w.AddFilesButton()};
+    const PreviewPane& pane = w.Preview();
+    const std::vector<QWidget*> order = {
+        w.AddFilesButton(),          w.RemoveFilesButton(), w.SourceListView(),  pane.PlayButton(),
+        pane.StopButton(),           pane.SnapshotButton(), pane.SnapshotMenuButton(), w.FormatButton(),
+        w.OutputPathBox(),           w.BrowseButton(),      w.ConvertButton(),   w.AddFilesButton()};
     order.front()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitFor([&] { return order.front()->hasFocus(); }));
     for (std::size_t k = 1; k < order.size(); ++k) {

@@ -19,6 +19,7 @@
 #include "controls/CImageSlider.h"
 #include "controls/NoticeLine.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/MainWindowFixture.h"
 #include "preview/CDXGraph.h"
 #include "preview/SnapshotTaker.h"
 #include "preview/VideoArea.h"
@@ -52,13 +53,12 @@ const SuiteFiles& SuiteClips()
     return clips;
 }
 
-class PreviewPaneTest : public ::testing::Test {
+class PreviewPaneTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
         clips = &SuiteClips();
-        window = std::make_unique<CAppDlg>(fake, fake);
-        window->show();
+        Window();
     }
     void Add(const std::vector<std::string>& files)
     {
@@ -78,7 +78,10 @@ protected:
         window->Preview().Graph()->GetPositionSeconds(seconds);
         return seconds;
     }
-    bool Playing() const { return window->Preview().PauseButton()->isVisible() && !window->Preview().PlayButton()->isVisible(); }
+    bool Playing() const
+    {
+        return window->Preview().PauseButton()->isVisible() && !window->Preview().PlayButton()->isVisible();
+    }
     bool NothingLoaded() const
     {
         return window->Preview().Graph() == nullptr && window->Preview().File().empty() &&
@@ -107,10 +110,7 @@ protected:
         ASSERT_EQ(window->SnapshotFolder(), folder);
     }
 
-    WindowHome home;
-    FakePlatform fake;
     const SuiteFiles* clips = nullptr;
-    std::unique_ptr<CAppDlg> window;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/CAppDlg.h"
 #include "app/CHtmlCtrl.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/MainWindowFixture.h"
 #include "sources/ProbePool.h"
 
 using namespace testsupport;
@@ -58,7 +59,7 @@ private:
     std::set<QThread*> threads;
 };
 
-class SourceLoadingTest : public ::testing::Test {
+class SourceLoadingTest : public MainWindowFixture {
 protected:
     void SetUp() override { clips = &SuiteClips(); }
 
@@ -71,27 +72,7 @@ protected:
         window->show();
     }
 
-    std::vector<std::string> Column(int column) const
-    {
-        std::vector<std::string> texts;
-        const QAbstractItemModel& list = *window->SourceListView()->model();
-        for (int row = 0; row < list.rowCount(); ++row)
-            texts.push_back(list.index(row, column).data().toString().toStdString());
-        return texts;
-    }
-
-    std::vector<std::string> SourcePaths() const
-    {
-        std::vector<std::string> paths;
-        for (const MediaFile& file : window->Sources())
-            paths.push_back(file.sourcePath);
-        return paths;
-    }
-
-    WindowHome home;
-    FakePlatform fake;
     const SuiteFiles* clips = nullptr;
-    std::unique_ptr<CAppDlg> window;
 };
 
 }  // namespace
