@@ -21,16 +21,13 @@ if [ ! -x "$build/cli/clipforge-cli" ] || [ ! -x "$build/engine/cfengine" ]; the
 fi
 cli="$build/cli/clipforge-cli"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/clipforge-bench-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-export XDG_DATA_HOME="$work/data"
-data="$XDG_DATA_HOME/Brevonix Clipforge"
-mkdir -p "$data" "$work/clips"
-ln -s "$build/engine/cfengine" "$data/cfengine"
+. bench/common.sh
+bench_home batch-bench "$build/engine/cfengine"
+mkdir -p "$work/clips"
 
 files=()
 for i in $(seq -w 1 "$clips"); do
-    ffmpeg -hide_banner -loglevel error -nostdin -y \
+    ff \
         -f lavfi -i "testsrc=size=320x240:rate=25:duration=2" \
         -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" \
         -ac 2 -pix_fmt yuv420p "$work/clips/clip$i.mp4"

@@ -27,17 +27,14 @@ fi
 cli="$build/cli/clipforge-cli"
 engine="$build/engine/cfengine"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/clipforge-jobs-bench-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-export XDG_DATA_HOME="$work/data"
-data="$XDG_DATA_HOME/Brevonix Clipforge"
-mkdir -p "$data" "$work/clips"
-ln -s "$engine" "$data/cfengine"
+. bench/common.sh
+bench_home jobs-bench "$engine"
+mkdir -p "$work/clips"
 
 echo "making $clips clips..." >&2
 files=()
 for i in $(seq -w 1 "$clips"); do
-    ffmpeg -hide_banner -loglevel error -nostdin -y \
+    ff \
         -f lavfi -i "testsrc2=size=640x360:rate=25:duration=4" \
         -f lavfi -i "sine=frequency=$((300 + 10 * 10#$i)):sample_rate=44100:duration=4" \
         -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$work/clips/clip$i.mp4"

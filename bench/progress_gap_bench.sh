@@ -8,16 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m -- "${1:-build/release}")
-for program in bench/progress_gap_harness engine/cfengine; do
-    [ -x "$build/$program" ] || { echo "build $program in $build first" >&2; exit 2; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/clipforge-gap-bench-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-export XDG_DATA_HOME="$work/data" HOME="$work"
-mkdir -p "$XDG_DATA_HOME/Brevonix Clipforge" "$work/src"
-ln -s "$build/engine/cfengine" "$XDG_DATA_HOME/Brevonix Clipforge/cfengine"
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+. bench/common.sh
+bench_need "$build" bench/progress_gap_harness engine/cfengine
+bench_home gap-bench "$build/engine/cfengine"
+mkdir -p "$work/src"
 # A busy 720p video, a song, and a noisy clip in another container; long enough that
 # each conversion takes some seconds, as the files people convert do.
 ff -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=60" -f lavfi -i "sine=frequency=440:duration=60" \

@@ -10,18 +10,13 @@ build=$(realpath -m -- "${1:-build/release}")
 preset=${PRESET:-0}
 rounds=${ROUNDS:-2}
 clips=20
-for program in bench/convert_harness cli/clipforge-cli engine/cfengine; do
-    [ -x "$build/$program" ] || { echo "build $program in $build first" >&2; exit 2; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/clipforge-window-bench-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-export XDG_DATA_HOME="$work/data" HOME="$work"
-mkdir -p "$XDG_DATA_HOME/Brevonix Clipforge" "$work/clips"
-ln -s "$build/engine/cfengine" "$XDG_DATA_HOME/Brevonix Clipforge/cfengine"
+. bench/common.sh
+bench_need "$build" bench/convert_harness cli/clipforge-cli engine/cfengine
+bench_home window-bench "$build/engine/cfengine"
+mkdir -p "$work/clips"
 files=()
 for i in $(seq -w 1 "$clips"); do
-    ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "testsrc=size=320x240:rate=25:duration=1" \
+    ff -f lavfi -i "testsrc=size=320x240:rate=25:duration=1" \
         -f lavfi -i "sine=duration=1" -ac 2 -pix_fmt yuv420p "$work/clips/clip$i.mp4"
     files+=("$work/clips/clip$i.mp4")
 done
