@@ -539,12 +539,12 @@ TEST_F(MainWindowTest, LayoutAndKeys)
         EXPECT_FALSE(button->autoDefault()) << button->text().toStdString();
         EXPECT_FALSE(button->isDefault()) << button->text().toStdString();
     }
-    for (const QString& hidden : {QStringLiteral("Change")}) {
-        for (QPushButton* button : w.findChildren<QPushButton*>())
-            if (button->text() == hidden)
-                EXPECT_FALSE(button->isVisible());
+    // Change is kept for its place only.
+    for (QPushButton* button : w.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Change")) {
+            EXPECT_FALSE(button->isVisible());
+        }
     }
-
 }
 
 // Counts the close requests a window gets (the close box's path).

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Messages.h"
@@ -23,10 +24,15 @@ class FakePlatform : public platform::IMessages,
 public:
     struct Box {
         enum class Kind { Message, Question, Async };
-        Kind kind = Kind::Message;
+        Box(Kind kind = Kind::Message, std::string text = {}, std::string caption = {}, Icon icon = Icon::None,
+            std::string details = {})
+            : kind(kind), text(std::move(text)), caption(std::move(caption)), icon(icon), details(std::move(details))
+        {
+        }
+        Kind kind;
         std::string text;
         std::string caption;  // the caption shown: an empty one shows the application title
-        Icon icon = Icon::None;
+        Icon icon;
         std::string details;  // what the box lets the user unfold
         bool operator==(const Box& other) const
         {
