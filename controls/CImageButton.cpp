@@ -1,6 +1,7 @@
 #include "controls/CImageButton.h"
 
 #include <QCursor>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -147,8 +148,27 @@ void CImageButton::paintEvent(QPaintEvent*)
     buffer->SetColorKey(image->KeyColor(), image->KeyMode() == 0 ? 0 : 2);
     DrawCaption(*buffer);
     buffer->DrawAt(&painter, 0, 0);
-    if (hasFocus())
+    if (hasFocus() && focusShown)
         DrawFocusRing(painter);
+}
+
+void CImageButton::focusInEvent(QFocusEvent* event)
+{
+    // The ring shows for focus the keyboard brought, and stays while the window is left
+    // and entered again; focus given any other way (a window's first focus) shows none.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+        focusShown = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break;
+    default:
+        focusShown = false;
+        break;
+    }
+    QPushButton::focusInEvent(event);
 }
 
 void CImageButton::DrawFocusRing(QPainter& painter) const

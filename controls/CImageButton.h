@@ -56,10 +56,12 @@ protected:
 
     bool hitButton(const QPoint& pos) const override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
     std::unique_ptr<SkinImage> normalImage = std::make_unique<SkinImage>();
     std::unique_ptr<SkinImage> pressedImage = std::make_unique<SkinImage>();
     std::unique_ptr<SkinImage> disabledImage = std::make_unique<SkinImage>();
+    bool focusShown = false;  // the focus came from the keyboard
 
 private:
     std::unique_ptr<SkinImage> buffer = std::make_unique<SkinImage>();
