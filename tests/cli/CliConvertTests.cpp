@@ -8,7 +8,6 @@
 #include <memory>
 #include <fcntl.h>
 #include <mutex>
-#include <pty.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -109,12 +108,7 @@ TEST_F(CliConvertTest, StopSignalAbortsTheEngineAndExits130)
         SCOPED_TRACE(c.name);
         int ours = -1, theirs = -1;
         if (c.terminal) {
-            winsize size{};
-            size.ws_col = 60;
-            size.ws_row = 24;
-            ASSERT_EQ(::openpty(&ours, &theirs, nullptr, nullptr, &size), 0);
-            ::fcntl(ours, F_SETFD, FD_CLOEXEC);
-            ::fcntl(theirs, F_SETFD, FD_CLOEXEC);
+            ASSERT_TRUE(OpenTerminal(ours, theirs));
         } else {
             int fds[2];
             ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <pty.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -214,12 +213,7 @@ TEST_F(CliJobsTest, JobsIsANumber)
 TEST_F(CliJobsTest, CtrlCStopsEveryRunningEngineOnceAndLeavesPlayableFiles)
 {
     int ours = -1, theirs = -1;
-    winsize size{};
-    size.ws_col = 60;
-    size.ws_row = 24;
-    ASSERT_EQ(::openpty(&ours, &theirs, nullptr, nullptr, &size), 0);
-    ::fcntl(ours, F_SETFD, FD_CLOEXEC);
-    ::fcntl(theirs, F_SETFD, FD_CLOEXEC);
+    ASSERT_TRUE(OpenTerminal(ours, theirs));
     const std::string first = Source("first.avi", LongClip());
     const std::string second = Source("second.avi", LongClip());
     const std::vector<std::string> outputs = {out + "/first.mp4", out + "/second.mp4"};

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <pty.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -16,6 +17,20 @@
 extern char** environ;
 
 namespace testsupport {
+
+// A pseudo-terminal of 60 columns and 24 rows, both ends closed on exec: `theirs` is
+// handed to a program as its terminal, `ours` reads what it draws there.
+inline bool OpenTerminal(int& ours, int& theirs)
+{
+    winsize size{};
+    size.ws_col = 60;
+    size.ws_row = 24;
+    if (::openpty(&ours, &theirs, nullptr, nullptr, &size) != 0)
+        return false;
+    ::fcntl(ours, F_SETFD, FD_CLOEXEC);
+    ::fcntl(theirs, F_SETFD, FD_CLOEXEC);
+    return true;
+}
 
 // A program running in the background, its standard error read by a thread of ours.
 class RunningProgram {
