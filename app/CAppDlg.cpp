@@ -38,8 +38,8 @@
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
-#include "profiles/FormatMenu.h"
-#include "profiles/PresetCatalogue.h"
+#include "app/FitSizeDialog.h"
+#include "profiles/Catalogue.h"
 #include "preview/VideoArea.h"
 #include "sources/CLoadingDialog.h"
 
@@ -60,18 +60,10 @@ constexpr const char* kFileFilter =
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
+// No button is a default one: Enter works the focused button only (see keyPressEvent).
 CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
 {
-    auto* button = new CButtonST(QString::fromLatin1(text), parent);
-    button->setGeometry(place);
-    // No button is a default one: Enter works the focused button only (see keyPressEvent).
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->SetColor(CButtonST::ColorRole::NormalText, QColor(0, 255, 255));
-    button->SetColor(CButtonST::ColorRole::FocusedText, QColor(0, 255, 255));
-    button->SetColor(CButtonST::ColorRole::PressedText, QColor(255, 0, 255));
-    button->SetBtnCursor(skin::id::kHandCursor);
-    return button;
+    return MakeFormButton(QString::fromLatin1(text), parent, place);
 }
 
 bool IsFolder(const std::string& path)
@@ -316,14 +308,15 @@ void CAppDlg::BuildMenu(int menuId, QMenu& menu)
     }
     if (menuId != kFormatMenu)
         return;
+    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
     const std::function<void(QMenu&, const profiles::FormatMenuGroup&)> fill =
-        [&fill](QMenu& into, const profiles::FormatMenuGroup& group) {
+        [&](QMenu& into, const profiles::FormatMenuGroup& group) {
             for (int command : group.commands)
-                into.addAction(Local(profiles::FormatMenuItemText(command)))->setData(command);
+                into.addAction(Local(catalogue.MenuItemText(command)))->setData(command);
             for (const profiles::FormatMenuGroup& sub : group.subGroups)
                 fill(*into.addMenu(Local(sub.title)), sub);
         };
-    for (const profiles::FormatMenuGroup& group : profiles::FormatMenuGroups())
+    for (const profiles::FormatMenuGroup& group : catalogue.Menu())
         fill(*menu.addMenu(Local(group.title)), group);
 }
 
@@ -359,12 +352,24 @@ void CAppDlg::OnMenuCommand(int command)
 
 bool CAppDlg::OnFormatCommand(int command)
 {
-    const int index = profiles::PresetIndexOfCommand(command);
-    if (index < 0)
+    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
+    if (command == profiles::Catalogue::kFitInCommand) {
+        int64_t bytes = 0;
+        if (FitSizeDialog::Ask(this, bytes))
+            SelectPreset(catalogue.FitIn(bytes));
+        return true;
+    }
+    const profiles::Preset* chosen = catalogue.FindByCommand(command);
+    if (chosen == nullptr)
         return false;
-    profile.SetPreset(index);
-    UpdateProfileDisplay();
+    SelectPreset(*chosen);
     return true;
+}
+
+void CAppDlg::SelectPreset(const profiles::Preset& chosen)
+{
+    profile.SetPreset(chosen);
+    UpdateProfileDisplay();
 }
 
 void CAppDlg::UpdateProfileDisplay()

@@ -58,7 +58,9 @@ public:
     void OnFormatButton();
     void OnBrowse();
     // A command of the format menu (its item id); false for an id that is none of them.
+    // "Fit in ..." asks for the size first.
     bool OnFormatCommand(int command);
+    void SelectPreset(const profiles::Preset& chosen);
     // A command of any popup menu.
     void OnMenuCommand(int command);
     void UpdateProfileDisplay();

@@ -23,7 +23,7 @@
 #include "conversion/TimeSizeText.h"
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
-#include "profiles/PresetCatalogue.h"
+#include "profiles/Catalogue.h"
 #include "sources/MediaFile.h"
 #include "sources/MediaInfoBinding.h"
 #include "sources/ProbePool.h"
@@ -34,14 +34,15 @@ namespace {
 constexpr const char* kUsage =
     "Usage:\n"
     "  clipforge-cli --list-presets\n"
-    "      One line per preset: index, TAB, display name, TAB, extension.\n"
+    "      One line per preset: id, TAB, display name, TAB, extension. The 124 device\n"
+    "      and format presets (ids 0 to 123) come first, then the shelf of today's codecs.\n"
     "  clipforge-cli --probe FILE...\n"
     "      One line per file: path, duration text, width, height, duration in seconds\n"
     "      (TAB-separated), as the media library reports them.\n"
     "  clipforge-cli --preset NAME|INDEX --output DIR --dry-run FILE...\n"
     "      One line per file: estimated output size, TAB, the complete engine argument\n"
     "      text of its conversion, output naming included. Nothing is written.\n"
-    "  clipforge-cli --preset NAME|INDEX --output DIR [--jobs N] [--skip-existing] FILE...\n"
+    "  clipforge-cli --preset NAME|INDEX --output DIR [--target-size MB] [--jobs N] [--skip-existing] FILE...\n"
     "      Converts the files with the preset into DIR, in order, one at a time or N at\n"
     "      once (--jobs 0: one per processor core). Each output is named after its\n"
     "      source with the preset's extension; an existing name, or one an earlier file\n"
@@ -61,11 +62,16 @@ constexpr const char* kUsage =
     "      marks it unfinished; a partial output that an interrupted run marked so is\n"
     "      converted again, any other file at the name is left alone and the source\n"
     "      fails with the reason (remove the file to convert it again).\n"
+    "      --target-size MB: every output fits in MB megabytes of 1,000,000 bytes\n"
+    "      (\"8\", \"24.5\") and uses most of it: the engine encodes in two passes and\n"
+    "      scales the frame down where the room is small; a file too long for the size\n"
+    "      fails before encoding and says which size would do. With a shelf video preset\n"
+    "      its codecs are kept; without --preset, H.264 and AAC in MP4.\n"
     "  clipforge-cli --help\n"
     "      This text.\n"
     "\n"
     "NAME is a display name as --list-presets prints it (case does not matter), INDEX its\n"
-    "number. The media library is libmediainfo.so.0, or the file named by\n"
+    "id. The media library is libmediainfo.so.0, or the file named by\n"
     "CLIPFORGE_MEDIAINFO_LIBRARY. The conversion engine is the program cfengine in the\n"
     "data folder, $XDG_DATA_HOME/Brevonix Clipforge (~/.local/share/Brevonix Clipforge),\n"
     "where the GUI finds it too. When none is there, an installed clipforge-cli copies\n"
@@ -122,11 +128,8 @@ bool EngineReady(std::string& problem)
 
 int ListPresets()
 {
-    CMediaProfile profile;
-    for (int i = 0; i < profiles::kPresetCount; ++i) {
-        profile.SetPreset(i);
-        std::printf("%d\t%s\t%s\n", i, profile.GetPresetName().c_str(), profile.GetExtension().c_str());
-    }
+    for (const profiles::Preset& preset : profiles::Catalogue::Instance().Presets())
+        std::printf("%d\t%s\t%s\n", preset.id, preset.name.c_str(), preset.extension.c_str());
     return kExitOk;
 }
 
@@ -210,7 +213,7 @@ int Probe(const std::vector<std::string>& files)
     return undescribed || failures != 0 ? kExitFailed : kExitOk;
 }
 
-int DryRun(const Options& options, int preset)
+int DryRun(const Options& options, const profiles::Preset& preset)
 {
     CMediaProfile profile;
     profile.SetPreset(preset);
@@ -237,7 +240,7 @@ int DryRun(const Options& options, int preset)
     return failures != 0 ? kExitFailed : kExitOk;
 }
 
-int Convert(const Options& options, int preset)
+int Convert(const Options& options, const profiles::Preset& preset)
 {
     // An installed copy carries its engine beside it, as the window's does.
     app::PlaceBundledEngine(app::JoinPath(app::ProgramFolder(), app::kEngineFileName));
@@ -276,21 +279,41 @@ int Convert(const Options& options, int preset)
 
 }  // namespace
 
-int FindPreset(const std::string& nameOrIndex)
+const profiles::Preset* FindPreset(const std::string& nameOrIndex)
 {
+    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
     if (!nameOrIndex.empty() && nameOrIndex.find_first_not_of("0123456789") == std::string::npos) {
         errno = 0;
-        const long index = std::strtol(nameOrIndex.c_str(), nullptr, 10);
-        return errno == 0 && index < profiles::kPresetCount ? static_cast<int>(index) : -1;
+        const long id = std::strtol(nameOrIndex.c_str(), nullptr, 10);
+        return errno == 0 && id <= INT_MAX ? catalogue.Find(static_cast<int>(id)) : nullptr;
     }
-    for (int i = 0; i < profiles::kPresetCount; ++i)
-        if (nameOrIndex == profiles::kPresets[i].name)
-            return i;
-    const QString wanted = QString::fromLocal8Bit(nameOrIndex);
-    for (int i = 0; i < profiles::kPresetCount; ++i)
-        if (wanted.compare(QString::fromUtf8(profiles::kPresets[i].name), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return catalogue.FindByName(nameOrIndex);
+}
+
+std::optional<profiles::Preset> ChosenPreset(const Options& options, std::string& reason)
+{
+    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
+    const profiles::Preset* named = options.preset.empty() ? nullptr : FindPreset(options.preset);
+    if (!options.preset.empty() && named == nullptr) {
+        reason = "unknown preset: " + options.preset + " (see --list-presets)";
+        return std::nullopt;
+    }
+    if (options.targetSize <= 0) {
+        if (named == nullptr)
+            reason = "--preset is missing";
+        return named ? std::optional<profiles::Preset>(*named) : std::nullopt;
+    }
+    if (named == nullptr)
+        return catalogue.FitIn(options.targetSize);
+    if (!profiles::Catalogue::CanFit(*named)) {
+        std::string shelf;
+        for (const profiles::Preset& p : catalogue.Presets())
+            if (profiles::Catalogue::CanFit(p) && p.size != profiles::SizeRule::FitSize)
+                shelf += (shelf.empty() ? "" : ", ") + std::to_string(p.id);
+        reason = "--target-size works with the shelf's video presets (" + shelf + "), not with " + named->name;
+        return std::nullopt;
+    }
+    return catalogue.FitIn(*named, options.targetSize);
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -346,6 +369,13 @@ bool ParseOptions(int argc, char** argv, Options& options)
                                   std::to_string(kMaxJobs) + ", not " + ForLine(count, Shown::Text));
             options.jobs = jobs > 0 ? static_cast<int>(jobs)
                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        } else if (arg == "--target-size") {
+            std::string size;
+            if (!value(size) || !setCommand(Command::Convert))
+                return false;
+            std::string reason;
+            if (!profiles::ParseMegabytes(size, options.targetSize, reason))
+                return UsageError("--target-size " + ForLine(size, Shown::Text) + ": " + reason);
         } else if (arg == "--skip-existing") {
             options.skipExisting = true;
             if (!setCommand(Command::Convert))
@@ -363,10 +393,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::Convert:
     case Command::DryRun:
         options.command = dryRun ? Command::DryRun : Command::Convert;
-        if (options.preset.empty())
-            return UsageError("--preset is missing");
-        if (FindPreset(options.preset) < 0)
-            return UsageError("unknown preset: " + options.preset + " (see --list-presets)");
+        if (std::string reason; !ChosenPreset(options, reason))
+            return UsageError(reason);
         if (options.outputFolder.empty())
             return UsageError("--output is missing");
         if (!IsDirectory(options.outputFolder))
@@ -415,9 +443,15 @@ int Run(const Options& options)
     case Options::Command::Probe:
         return Probe(options.files);
     case Options::Command::DryRun:
-        return DryRun(options, FindPreset(options.preset));
-    case Options::Command::Convert:
-        return Convert(options, FindPreset(options.preset));
+    case Options::Command::Convert: {
+        std::string reason;
+        const std::optional<profiles::Preset> preset = ChosenPreset(options, reason);
+        if (!preset) {
+            UsageError(reason);
+            return kExitUsage;
+        }
+        return options.command == Options::Command::DryRun ? DryRun(options, *preset) : Convert(options, *preset);
+    }
     case Options::Command::None:
         break;
     }

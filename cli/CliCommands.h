@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "profiles/Preset.h"
 
 namespace cli {
 
@@ -13,6 +17,7 @@ inline constexpr int kExitUsage = 2;   // bad command line or input
 struct Options {
     enum class Command { None, Help, ListPresets, Probe, DryRun, Convert } command = Command::None;
     std::string preset;        // NAME or INDEX
+    int64_t targetSize = 0;    // --target-size in bytes; 0 when not given
     std::string outputFolder;
     std::vector<std::string> files;
     int jobs = 1;               // conversions at once; 0 on the command line: one per core
@@ -24,8 +29,13 @@ inline constexpr int kMaxJobs = 256;
 
 // Parses argv; on a usage error prints one line on stderr and returns false.
 bool ParseOptions(int argc, char** argv, Options& options);
-// Preset index of a display name (exact, then ignoring case) or of a decimal index; -1 if none.
-int FindPreset(const std::string& nameOrIndex);
+// The catalogue's preset of a display name (exact, then ignoring case) or of a decimal id;
+// null if none.
+const profiles::Preset* FindPreset(const std::string& nameOrIndex);
+// The preset a conversion uses: --preset, made to fit --target-size when that is given
+// (the H.264 shelf preset when --preset is not). Empty, with the reason, when they do
+// not go together.
+std::optional<profiles::Preset> ChosenPreset(const Options& options, std::string& reason);
 
 int Run(const Options& options);
 

@@ -116,3 +116,16 @@ void CButtonST::paintEvent(QPaintEvent*)
         p.drawRect(r.adjusted(3, 3, -4, -4));
     }
 }
+
+CButtonST* MakeFormButton(const QString& text, QWidget* parent, const QRect& place)
+{
+    auto* button = new CButtonST(text, parent);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->SetColor(CButtonST::ColorRole::NormalText, QColor(0, 255, 255));
+    button->SetColor(CButtonST::ColorRole::FocusedText, QColor(0, 255, 255));
+    button->SetColor(CButtonST::ColorRole::PressedText, QColor(255, 0, 255));
+    button->SetBtnCursor(skin::id::kHandCursor);
+    return button;
+}

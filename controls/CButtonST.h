@@ -38,3 +38,7 @@ private:
     bool transparent = true;
     QImage ground;  // the window picture under the button at the screen's ratio, taken on first paint
 };
+
+// A button of the program's forms: cyan caption (magenta while pressed), the hand cursor,
+// and never a default button, so Enter works the focused button only.
+CButtonST* MakeFormButton(const QString& text, QWidget* parent, const QRect& place);

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "conversion/EngineArguments.h"
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"
 
@@ -79,13 +78,11 @@ std::string JobCommandText(const std::string& sourcePath, const std::string& opt
 
 JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job)
 {
-    const std::string options = profile.BuildOptions(job);
     JobCommand command;
-    command.text = JobCommandText(job.sourcePath, options, job.outputPath);
-    // The option text comes from the catalogue alone, so splitting it is safe; the two
-    // paths are placed whole.
+    command.text = JobCommandText(job.sourcePath, profile.BuildOptions(job), job.outputPath);
+    // The preset's arguments as the list they are: no text is ever split into options.
     command.arguments = {"-i", job.sourcePath};
-    for (std::string& option : SplitEngineArguments(options))
+    for (std::string& option : profile.BuildArguments(job))
         command.arguments.push_back(std::move(option));
     command.arguments.push_back(job.outputPath);
     return command;

@@ -2,18 +2,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "profiles/Preset.h"
 
 struct MediaFile;
 
-// The selected output preset and its engine parameters. Bitrates are in bit/s.
+// The selected output preset: a copy of it, and its engine parameters as fields. Bitrates
+// are in bit/s.
 class CMediaProfile {
 public:
     CMediaProfile();
     virtual ~CMediaProfile() = default;
 
-    // Loads catalogue row `index`; an index outside the catalogue leaves every field
+    // Selects the catalogue's preset of id `index`; an id that is none leaves every field
     // but `preset` cleared.
     void SetPreset(int32_t index);
+    // Selects a copy of `chosen` (one made here, such as a size to fit in).
+    void SetPreset(const profiles::Preset& chosen);
+    const profiles::Preset& Selected() const { return selected; }
     std::string GetPresetName() const;
     std::string GetExtension() const;
     // The bitrate estimate for a length alone: (video + audio bit/s) x 1.1 x seconds / 8.
@@ -24,18 +31,10 @@ public:
     // Everything else is the length-only estimate, to the byte.
     int64_t EstimateOutputSize(const MediaFile& source) const;
 
-    // Engine option text for one source: empty, or options that each end in one blank.
+    // The engine arguments between the input and the output for one source.
+    std::vector<std::string> BuildArguments(const MediaFile& source) const;
+    // The same as text: empty, or options that each end in one blank.
     std::string BuildOptions(const MediaFile& source) const;
-
-    std::string SizeOption(const MediaFile& source) const;
-    std::string FormatOption() const;
-    std::string VideoBitrateOption() const;
-    std::string FrameRateOption() const;
-    std::string VideoCodecOption() const;
-    std::string AudioCodecOption() const;
-    std::string AudioBitrateOption() const;
-    std::string SampleRateOption() const;
-    std::string ChannelsOption() const;
 
     // A source is wide when width/height, as a float, exceeds 1.5556.
     static bool IsWide(const MediaFile& source);
@@ -59,4 +58,6 @@ public:
 
 private:
     void Clear();
+
+    profiles::Preset selected;
 };

@@ -1,7 +1,5 @@
 #include "profiles/FormatMenu.h"
 
-#include "profiles/PresetCatalogue.h"
-
 namespace profiles {
 namespace {
 
@@ -60,10 +58,8 @@ std::string FormatMenuItemText(int command)
     case 32899: return "HD Video (.flv)";
     case 32900:
     case 32901: return "MP4 Video (.mp4)";
-    default: break;
+    default: return {};
     }
-    const int index = PresetIndexOfCommand(command);
-    return index < 0 ? std::string() : kPresets[index].name;
 }
 
 }  // namespace profiles

@@ -13,11 +13,12 @@ struct FormatMenuGroup {
     std::vector<FormatMenuGroup> subGroups;
 };
 
-// The format menu's groups in menu order: 15 groups, 11 sub-groups, 124 items.
+// The built-in presets' groups of the format menu in menu order: 15 groups, 11
+// sub-groups, 124 items. The catalogue adds its own groups after them.
 const std::vector<FormatMenuGroup>& FormatMenuGroups();
 
-// The text of a menu item: the preset's display name, except for the web items, whose
-// group already says where they go ("Common FLV (.flv)" under "YouTube").
+// The text of a web item, whose group already says where it goes ("Common FLV (.flv)"
+// under "YouTube"); empty for every other item, which shows the preset's name.
 std::string FormatMenuItemText(int command);
 
 }  // namespace profiles

@@ -5,7 +5,7 @@ namespace profiles {
 // clang-format off
 const PresetRow kPresets[kPresetCount] = {
 //   command, name, extension, format, videoCodec, audioCodec, width, height, fixedFrame,
-//   videoBitrate, frameRate, audioBitrate, sampleRate, channels, audioOnly, targetOptions
+//   videoBitrate, frameRate, audioBitrate, sampleRate, channels, audioOnly, targetOptions (the -target)
     {32794, "iPod MPEG-4 Video (.mp4)", ".mp4", "mp4", "libxvid", "aac", 480, 320, false, 1200000.0f, 30.0f, 96000.0f, 48000, 2, false, nullptr},
     {32795, "iPod H.264 Video (.mp4)", ".mp4", "mp4", "libx264", "aac", 640, 480, false, 1200000.0f, 30.0f, 96000.0f, 48000, 2, false, nullptr},
     {32798, "iPhone MPEG-4 Video (.mp4)", ".mp4", "mp4", "libxvid", "aac", 480, 320, false, 1200000.0f, 30.0f, 96000.0f, 48000, 2, false, nullptr},
@@ -58,10 +58,10 @@ const PresetRow kPresets[kPresetCount] = {
     {32851, "Gphone WMV Video (.wmv)", ".wmv", "asf", "wmv2", "wmav2", 640, 480, false, 1200000.0f, 30.0f, 96000.0f, 48000, 2, false, nullptr},
     {32857, "DVD NTSC (.vob)", ".vob", nullptr, nullptr, nullptr, 0, 0, false, 6000000.0f, 0.0f, 448000.0f, 0, 0, false, nullptr},
     {32858, "DVD PAL (.vob)", ".vob", nullptr, nullptr, nullptr, 0, 0, false, 6000000.0f, 0.0f, 448000.0f, 0, 0, false, nullptr},
-    {32859, "SVCD NTSC (.mpg)", ".mpg", nullptr, nullptr, nullptr, 0, 0, false, 2040000.0f, 0.0f, 224000.0f, 0, 0, false, "-target ntsc-svcd "},
-    {32860, "SVCD PAL (.mpg)", ".mpg", nullptr, nullptr, nullptr, 0, 0, false, 2040000.0f, 0.0f, 224000.0f, 0, 0, false, "-target pal-svcd "},
-    {32861, "VCD NTSC (.mpg)", ".mpg", nullptr, nullptr, nullptr, 0, 0, false, 1150000.0f, 0.0f, 448000.0f, 0, 0, false, "-target ntsc-vcd "},
-    {32862, "VCD PAL (.mpg)", ".mpg", nullptr, nullptr, nullptr, 0, 0, false, 1150000.0f, 0.0f, 448000.0f, 0, 0, false, "-target pal-vcd "},
+    {32859, "SVCD NTSC (.mpg)", ".mpg", nullptr, nullptr, nullptr, 0, 0, false, 2040000.0f, 0.0f, 224000.0f, 0, 0, false, "ntsc-svcd"},
+    {32860, "SVCD PAL (.mpg)", ".mpg", nullptr, nullptr, nullptr, 0, 0, false, 2040000.0f, 0.0f, 224000.0f, 0, 0, false, "pal-svcd"},
+    {32861, "VCD NTSC (.mpg)", ".mpg", nullptr, nullptr, nullptr, 0, 0, false, 1150000.0f, 0.0f, 448000.0f, 0, 0, false, "ntsc-vcd"},
+    {32862, "VCD PAL (.mpg)", ".mpg", nullptr, nullptr, nullptr, 0, 0, false, 1150000.0f, 0.0f, 448000.0f, 0, 0, false, "pal-vcd"},
     {32864, "AVI HD Video (.avi)", ".avi", "avi", "libxvid", "libmp3lame", 1920, 1080, true, 8000000.0f, 30.0f, 192000.0f, 48000, 2, false, nullptr},
     {32865, "MKV HD Video (.mkv)", ".mkv", "matroska", "libx264", "libmp3lame", 1920, 1080, true, 6000000.0f, 30.0f, 320000.0f, 48000, 6, false, nullptr},
     {32866, "MPEG-4 HD Video (.mp4)", ".mp4", "mp4", "libxvid", "aac", 1920, 1080, true, 8000000.0f, 30.0f, 320000.0f, 48000, 6, false, nullptr},
@@ -97,8 +97,8 @@ const PresetRow kPresets[kPresetCount] = {
     {32899, "Youtube HD Video (.flv)", ".flv", "flv", "libx264", "libmp3lame", 960, 720, true, 640000.0f, 15.0f, 96000.0f, 48000, 2, false, nullptr},
     {32900, "Youtube MP4 Video (.mp4)", ".mp4", "mp4", "libx264", "aac", 640, 480, false, 640000.0f, 15.0f, 96000.0f, 48000, 2, false, nullptr},
     {32901, "Facebook MP4 Video (.mp4)", ".mp4", "mp4", "libx264", "aac", 640, 480, false, 640000.0f, 15.0f, 96000.0f, 48000, 2, false, nullptr},
-    {32903, "Apple DV NTSC (.dv)", ".dv", nullptr, nullptr, nullptr, 0, 0, false, 6000000.0f, 0.0f, 0.0f, 0, 0, false, "-target ntsc-dv "},
-    {32904, "Apple DV PAL (.dv)", ".dv", nullptr, nullptr, nullptr, 0, 0, false, 6000000.0f, 0.0f, 0.0f, 0, 0, false, "-target pal-dv "},
+    {32903, "Apple DV NTSC (.dv)", ".dv", nullptr, nullptr, nullptr, 0, 0, false, 6000000.0f, 0.0f, 0.0f, 0, 0, false, "ntsc-dv"},
+    {32904, "Apple DV PAL (.dv)", ".dv", nullptr, nullptr, nullptr, 0, 0, false, 6000000.0f, 0.0f, 0.0f, 0, 0, false, "pal-dv"},
     {32905, "DV AVI NTSC (.avi)", ".avi", "avi", "dvvideo", "pcm_s16le", 720, 480, true, 6000000.0f, 29.97f, 0.0f, 48000, 2, false, nullptr},
     {32906, "DV AVI PAL (.avi)", ".avi", "avi", "dvvideo", "pcm_s16le", 720, 576, true, 6000000.0f, 25.0f, 0.0f, 48000, 2, false, nullptr},
     {32908, "Apple TV 720p H.264 Movie (.mp4)", ".mp4", "mp4", "libx264", "aac", 1280, 720, true, 4000000.0f, 24.0f, 128000.0f, 48000, 6, false, nullptr},

@@ -21,14 +21,15 @@ struct PresetRow {
     uint32_t sampleRate;     // Hz
     int32_t channels;
     bool audioOnly;
-    const char* targetOptions;  // ready-made option text of a disc or DV target
+    const char* targetOptions;  // the -target of a disc or DV preset ("ntsc-svcd")
 };
 
 inline constexpr int kPresetCount = 124;
 inline constexpr int kDvdNtscPreset = 50;
 inline constexpr int kDvdPalPreset = 51;
 
-// The catalogue, indexed by preset index 0..kPresetCount-1.
+// The built-in table, indexed by preset index 0..kPresetCount-1. Read through
+// Catalogue (profiles/Catalogue.h), which turns each row into a Preset.
 extern const PresetRow kPresets[kPresetCount];
 
 // Preset index of a menu command id, or -1.

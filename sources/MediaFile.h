@@ -13,6 +13,12 @@ struct MediaFile {
     // The file holds a moving picture; cover art attached to a song is not one.
     bool hasVideo = false;
     float durationSeconds = 0.0f;
+    float frameRate = 0.0f;  // frames/s; 0 when unknown
+    // The sound, for the estimates that follow the source's own (lossless sound).
+    bool hasAudio = false;
+    int32_t audioSampleRate = 0;  // Hz; 0 when unknown
+    int32_t audioChannels = 0;
+    int32_t audioBitDepth = 0;
     std::string sourcePath;
     std::string outputPath;
 };

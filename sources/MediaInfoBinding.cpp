@@ -1,5 +1,7 @@
 #include "sources/MediaInfoBinding.h"
 
+#include <charconv>
+
 #include "base/AppNames.h"
 #include "platform/Messages.h"
 
@@ -210,6 +212,17 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     facts.hasVideo = ParseLeadingInt(videoCountText) > 0;
     const int32_t milliseconds = ParseLeadingInt(millisecondsText);
     facts.durationSeconds = static_cast<float>(static_cast<double>(milliseconds) / 1000.0);
+    // "29.970", always with a full stop.
+    const std::string frameRateText = ask(kStreamVideo, L"FrameRate");
+    float frameRate = 0.0f;
+    std::from_chars(frameRateText.data(), frameRateText.data() + frameRateText.size(), frameRate);
+    facts.frameRate = frameRate > 0.0f && frameRate < 1000.0f ? frameRate : 0.0f;
+    facts.hasAudio = ParseLeadingInt(ask(kStreamGeneral, L"AudioCount")) > 0;
+    if (facts.hasAudio) {
+        facts.audioSampleRate = ParseLeadingInt(ask(kStreamAudio, L"SamplingRate"));
+        facts.audioChannels = ParseLeadingInt(ask(kStreamAudio, L"Channel(s)"));
+        facts.audioBitDepth = ParseLeadingInt(ask(kStreamAudio, L"BitDepth"));
+    }
 
     addSource(path, facts);
 
@@ -248,6 +261,11 @@ MediaFile SourceRecord(const std::string& path, const ProbeFacts& facts)
     file.height = facts.height;
     file.hasVideo = facts.hasVideo;
     file.durationSeconds = facts.durationSeconds;
+    file.frameRate = facts.frameRate;
+    file.hasAudio = facts.hasAudio;
+    file.audioSampleRate = facts.audioSampleRate;
+    file.audioChannels = facts.audioChannels;
+    file.audioBitDepth = facts.audioBitDepth;
     file.sourcePath = path;
     return file;
 }

@@ -18,6 +18,11 @@ struct ProbeFacts {
     bool hasVideo = false;
     float durationSeconds = 0.0f;
     std::string durationText;  // hh:mm:ss, cut at the last full stop
+    float frameRate = 0.0f;
+    bool hasAudio = false;
+    int32_t audioSampleRate = 0;
+    int32_t audioChannels = 0;
+    int32_t audioBitDepth = 0;
 };
 
 // The source record of a probed file.

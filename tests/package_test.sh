@@ -109,7 +109,8 @@ unset XDG_DATA_HOME XDG_CONFIG_HOME
 mkdir -p "$HOME/out" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 engine="$HOME/.local/share/Brevonix Clipforge/cfengine"
 /usr/bin/clipforge-cli --list-presets >"$work/presets"
-[ "$(wc -l <"$work/presets")" -eq 124 ] || fail "--list-presets did not list 124 presets"
+[ "$(grep -c $'^[0-9]*\t' "$work/presets")" -gt 124 ] || fail "--list-presets did not list the 124 presets and the shelf"
+grep -q $'^123\t' "$work/presets" || fail "--list-presets lost a built-in preset"
 grep -q $'^0\tiPod MPEG-4 Video (.mp4)\t.mp4$' "$work/presets" || fail "--list-presets"
 ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i testsrc=size=320x240:rate=25:duration=1 \
     -f lavfi -i sine=frequency=440:duration=1 -c:v libx264 -c:a aac -shortest "$work/clip.mp4"

@@ -63,7 +63,8 @@ TEST_F(CliTest, ListPresetsPrintsTheCatalogue)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> lines = SplitLines(result.out);
     const std::vector<SheetRow> sheet = CatalogueSheet();
-    ASSERT_EQ(lines.size(), sheet.size());
+    // The 124 first, as they always were; the shelf after them.
+    ASSERT_GT(lines.size(), sheet.size());
     for (const SheetRow& row : sheet)
         EXPECT_EQ(lines[row.index], std::to_string(row.index) + "\t" + row.name + "\t" + row.extension);
 }

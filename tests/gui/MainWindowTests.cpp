@@ -30,6 +30,9 @@
 #include "gui/MainWindowFixture.h"
 #include "platform/Shell.h"
 #include "profiles/PresetCatalogue.h"
+#include "profiles/Catalogue.h"
+#include "app/FitSizeDialog.h"
+#include "controls/CLabel.h"
 
 using namespace testsupport;
 using Box = FakePlatform::Box;
@@ -371,9 +374,10 @@ TEST_F(MainWindowTest, FormatMenuHoldsEveryPresetInMenuOrder)
         }
     };
     walk(menu, "");
-    EXPECT_EQ(topGroups, 15);
+    // The specified groups, then the shelf of today's codecs as one more group at the end.
+    EXPECT_EQ(topGroups, 15 + 1);
     EXPECT_EQ(subGroups, 11);
-    ASSERT_EQ(actual.size(), expected.size());
+    ASSERT_EQ(actual.size(), expected.size() + 1);
     size_t item = 0;
     for (size_t g = 0; g < expected.size(); ++g) {
         SCOPED_TRACE(expected[g].path);
@@ -385,6 +389,22 @@ TEST_F(MainWindowTest, FormatMenuHoldsEveryPresetInMenuOrder)
         }
     }
     EXPECT_EQ(item, 124u);
+    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
+    EXPECT_EQ(actual.back().path, profiles::Catalogue::kShelfTitle);
+    EXPECT_EQ(actual.back().commands, catalogue.Menu().back().commands);
+    EXPECT_EQ(texts.back(), "Fit in ...");
+    // Each shelf item selects its preset by id; the caption is its name, the estimates its own.
+    AddFiles({*clips / "a.mp4"});
+    for (int command : actual.back().commands) {
+        const profiles::Preset* preset = catalogue.FindByCommand(command);
+        if (preset == nullptr)
+            continue;  // "Fit in ...", which asks first
+        SCOPED_TRACE(preset->name);
+        ASSERT_TRUE(Window().OnFormatCommand(command));
+        EXPECT_EQ(window->Profile().preset, preset->id);
+        EXPECT_EQ(window->FormatButton()->text().toStdString(), preset->name);
+        EXPECT_EQ(Column(2).at(0), FormatByteSize(preset->EstimateOutputSize(window->Sources().at(0))));
+    }
 
     // Each item selects its preset; the caption is the preset's full name.
     for (const auto& [command, row] : sheet) {
@@ -434,6 +454,40 @@ TEST_F(MainWindowTest, PresetChoiceRefreshesEveryEstimate)
             dvAvi = row.command;
     ASSERT_TRUE(window->OnFormatCommand(dvAvi));
     EXPECT_EQ(Column(2), (std::vector<std::string>{"11.0 MB", "3.6 MB"}));
+}
+
+TEST_F(MainWindowTest, FitInAsksForTheSizeAndOkWaitsForASoundOne)
+{
+    AddFiles({*clips / "a.mp4"});
+    const QString before = Window().FormatButton()->text();
+    // Cancel leaves the choice; a sound size chosen with OK selects the fitted preset.
+    for (bool ok : {false, true}) {
+        std::vector<std::pair<bool, QString>> seen;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<FitSizeDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (const QString& text : {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("8.5")}) {
+                dialog->SizeBox()->setText(text);
+                seen.emplace_back(dialog->OkButton()->isEnabled(), dialog->Problem()->text());
+            }
+            (ok ? dialog->OkButton() : dialog->CancelButton())->click();
+        });
+        ASSERT_TRUE(window->OnFormatCommand(profiles::Catalogue::kFitInCommand));
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_FALSE(seen[0].first);
+        EXPECT_TRUE(seen[0].second.contains(QStringLiteral("number")));
+        EXPECT_FALSE(seen[1].first);
+        EXPECT_TRUE(seen[1].second.contains(QStringLiteral("between")));
+        EXPECT_TRUE(seen[2].first);
+        EXPECT_TRUE(seen[2].second.isEmpty());
+        if (!ok) {
+            EXPECT_EQ(window->FormatButton()->text(), before);
+            continue;
+        }
+        EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("Fit in 8.5 MB, H.264 (.mp4)"));
+        EXPECT_EQ(window->Profile().Selected().fitBytes, 8500000);
+        EXPECT_EQ(Column(2).at(0), FormatByteSize(window->Profile().EstimateOutputSize(window->Sources().at(0))));
+    }
 }
 
 TEST_F(MainWindowTest, DismissedMenuChangesNothing)

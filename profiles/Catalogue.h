@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "profiles/FormatMenu.h"
+#include "profiles/Preset.h"
+
+namespace profiles {
+
+// Every preset the program offers, built once at start: the 124 built-ins (their index
+// is their id), then the shelf of today's codecs. The menu, the list's estimates, the
+// runner and the CLI all find presets here.
+class Catalogue {
+public:
+    static const Catalogue& Instance();
+
+    // The shelf: its group in the format menu, ids and command ids.
+    static constexpr const char* kShelfTitle = "Modern Video and Audio";
+    static constexpr int kShelfFirstId = 1000;
+    static constexpr int kShelfFirstCommand = 33001;
+    // "Fit in ...": asks for a size, then selects FitIn(size).
+    static constexpr int kFitInCommand = 33050;
+    static constexpr int kFitInId = 1099;
+    // The sizes "Fit in ..." takes, in MB.
+    static constexpr double kFitMinMegabytes = 0.1;
+    static constexpr double kFitMaxMegabytes = 100000;
+
+    const std::vector<Preset>& Presets() const { return presets; }
+    const Preset* Find(int id) const;
+    const Preset* FindByCommand(int command) const;
+    // By display name: exactly, then ignoring case.
+    const Preset* FindByName(const std::string& name) const;
+
+    // The format menu: the built-ins' groups, then the shelf.
+    const std::vector<FormatMenuGroup>& Menu() const { return menu; }
+    // The text of a menu item; empty for an id that is none.
+    std::string MenuItemText(int command) const;
+
+    // The preset that writes `base`'s codecs into a file of at most `bytes`. `base` must
+    // be a shelf preset with pictures (CanFit); the H.264 one when none is given.
+    static bool CanFit(const Preset& base);
+    Preset FitIn(int64_t bytes) const;
+    Preset FitIn(const Preset& base, int64_t bytes) const;
+
+private:
+    Catalogue();
+
+    std::vector<Preset> presets;
+    std::vector<FormatMenuGroup> menu;
+};
+
+// Reads a size in MB ("25", "8.5"; at most three decimals) into bytes, between
+// kFitMinMegabytes and kFitMaxMegabytes; false (with a reason) for anything else.
+bool ParseMegabytes(const std::string& text, int64_t& bytes, std::string& reason);
+
+}  // namespace profiles

@@ -1,0 +1,172 @@
+// The shelf of today's codecs through clipforge-cli and the real engine: each preset,
+// found by its id, writes the codecs it names, whole; --target-size fits the file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "profiles/Catalogue.h"
+#include "sources/MediaFile.h"
+#include "support/EngineHome.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+ProgramResult Cli(std::vector<std::string> args)
+{
+    args.insert(args.begin(), CLIPFORGE_CLI);
+    return RunProgram(args);
+}
+
+// "codec_type,codec_name,codec_tag_string" of each stream, and the file's length.
+struct Streams {
+    std::vector<std::string> lines;
+    double seconds = 0;
+};
+
+Streams StreamsOf(const std::string& path)
+{
+    Streams s;
+    const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_entries",
+                                            "stream=codec_type,codec_name,codec_tag_string:format=duration", "-of",
+                                            "csv=p=0", path});
+    for (const std::string& line : SplitLines(probe.out)) {
+        if (line.find(',') == std::string::npos)
+            s.seconds = std::atof(line.c_str());
+        else
+            s.lines.push_back(line);
+    }
+    return s;
+}
+
+// Decodes the whole file; ffmpeg's complaints, empty when it reads clean to the end.
+std::string DecodeErrors(const std::string& path)
+{
+    const ProgramResult r = RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-f", "null", "-"});
+    return r.exitCode == 0 ? r.err : "exit " + std::to_string(r.exitCode) + ": " + r.err;
+}
+
+class CliShelfTest : public EngineHomeTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        EngineHomeTest::SetUpTestSuite();
+        // A song with a cover picture: no picture stream may come out of it.
+        RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-f", "lavfi", "-i",
+                   "color=c=red:size=600x600:duration=1", "-map", "0:a", "-map", "1:v", "-frames:v", "1", "-ac", "2",
+                   "-c:a", "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic", *clips / "song.mp3"});
+    }
+};
+
+}  // namespace
+
+TEST_F(CliShelfTest, EveryShelfPresetWritesTheCodecsItNamesWhole)
+{
+    struct Case {
+        const char* source;
+        const char* video;  // "" when the output has no picture stream
+        const char* audio;
+    };
+    // By preset: what a clip and what a song become.
+    const std::map<std::string, std::pair<Case, Case>> expected = {
+        {"libx264", {{"b.mkv", "h264", "aac"}, {"song.mp3", "", "aac"}}},
+        {"libx265", {{"b.mkv", "hevc", "aac"}, {"song.mp3", "", "aac"}}},
+        {"libsvtav1", {{"b.mkv", "av1", "opus"}, {"song.mp3", "", "opus"}}},
+        {"libvpx-vp9", {{"b.mkv", "vp9", "opus"}, {"song.mp3", "", "opus"}}},
+        {"libopus", {{"b.mkv", "", "opus"}, {"song.mp3", "", "opus"}}},
+        {"flac", {{"b.mkv", "", "flac"}, {"song.mp3", "", "flac"}}},
+        {"aac", {{"b.mkv", "", "aac"}, {"song.mp3", "", "aac"}}},
+        {"libmp3lame", {{"b.mkv", "", "mp3"}, {"song.mp3", "", "mp3"}}},
+    };
+    int tried = 0;
+    for (const profiles::Preset& preset : profiles::Catalogue::Instance().Presets()) {
+        if (preset.id < profiles::Catalogue::kShelfFirstId || preset.size == profiles::SizeRule::FitSize)
+            continue;
+        const std::string codec = preset.soundOnly ? preset.audioCodec : preset.videoCodec;
+        ASSERT_TRUE(expected.count(codec)) << preset.name;
+        for (const Case& c : {expected.at(codec).first, expected.at(codec).second}) {
+            SCOPED_TRACE(preset.name + " from " + c.source);
+            const std::string folder = out + "/" + std::to_string(tried++);
+            MakeFolder(folder);
+            const ProgramResult result =
+                Cli({"--preset", std::to_string(preset.id), "--output", folder, *clips / c.source});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            std::string title = c.source;
+            title = title.substr(0, title.rfind('.'));
+            const std::string output = folder + "/" + title + preset.extension;
+            const Streams streams = StreamsOf(output);
+            std::vector<std::string> types;
+            for (const std::string& line : streams.lines) {
+                const std::vector<std::string> cells = Split(line, ',');
+                ASSERT_GE(cells.size(), 2u) << line;
+                if (cells[1] == "video") {
+                    EXPECT_EQ(cells[0], c.video);
+                    if (codec == "libx265")
+                        EXPECT_EQ(cells.at(2), "hvc1");  // what Apple's players open
+                } else {
+                    EXPECT_EQ(cells[0], c.audio);
+                }
+                types.push_back(cells[1]);
+            }
+            const std::vector<std::string> kinds =
+                *c.video ? std::vector<std::string>{"video", "audio"} : std::vector<std::string>{"audio"};
+            EXPECT_EQ(types, kinds);
+            EXPECT_NEAR(streams.seconds, c.source == std::string("song.mp3") ? 2.0 : 1.0, 0.15);
+            EXPECT_EQ(DecodeErrors(output), "");
+        }
+    }
+    EXPECT_EQ(tried, 16);
+}
+
+TEST_F(CliShelfTest, PresetsAreFoundByIdOrNameAndTheDryRunShowsTheCataloguesArguments)
+{
+    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
+    const profiles::Preset& hevc = *catalogue.Find(profiles::Catalogue::kShelfFirstId + 1);
+    const ProgramResult byId =
+        Cli({"--preset", std::to_string(hevc.id), "--output", out, "--dry-run", *clips / "b.mkv"});
+    const ProgramResult byName = Cli({"--preset", hevc.name, "--output", out, "--dry-run", *clips / "b.mkv"});
+    ASSERT_EQ(byId.exitCode, 0) << byId.err;
+    EXPECT_EQ(byId.out, byName.out);
+    MediaFile source;
+    source.hasVideo = true;
+    const std::string text = SplitTabs(SplitLines(byId.out).at(0)).at(1);
+    EXPECT_NE(text.find(" " + hevc.OptionText(source) + "\""), std::string::npos) << text;
+
+    // --list-presets: the 124 as ever, then the rest in the same form.
+    const std::vector<std::string> listed = SplitLines(Cli({"--list-presets"}).out);
+    ASSERT_EQ(listed.size(), catalogue.Presets().size());
+    EXPECT_EQ(listed.at(124), std::to_string(profiles::Catalogue::kShelfFirstId) + "\t" +
+                                  catalogue.Presets().at(124).name + "\t" + catalogue.Presets().at(124).extension);
+}
+
+TEST_F(CliShelfTest, TargetSizeTakesShelfVideoPresetsAndRefusesTheRest)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* said;  // on stderr, or in the dry run's text
+    };
+    const std::string vp9 = std::to_string(profiles::Catalogue::kShelfFirstId + 3);
+    const Case cases[] = {
+        {{"--target-size", "8"}, 0, "-c:v libx264 "},
+        {{"--target-size", "8.5", "--preset", vp9}, 0, "-c:v libvpx-vp9 "},
+        {{"--target-size", "8", "--preset", "1"}, 2, "works with the shelf's video presets"},
+        {{"--target-size", "8", "--preset", "Opus audio (.opus)"}, 2, "works with the shelf's video presets"},
+        {{"--target-size", "eight"}, 2, "as a number"},
+        {{"--target-size", "0"}, 2, "between"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--output", out, "--dry-run", *clips / "b.mkv"});
+        const ProgramResult r = Cli(args);
+        SCOPED_TRACE(args.at(0) + " " + args.at(1));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.said), std::string::npos) << r.out << r.err;
+        if (c.exitCode == 0) {
+            const std::string size = std::to_string(std::llround(std::atof(c.args[1].c_str()) * 1e6));
+            EXPECT_NE(r.out.find("-fit_size " + size), std::string::npos) << r.out;
+        }
+    }
+}

@@ -1,0 +1,241 @@
+// The preset model and its catalogue: the shelf of today's codecs, fitting a size, and
+// the one way every caller finds a preset.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "conversion/JobCommandLine.h"
+#include "profiles/CMediaProfile.h"
+#include "profiles/Catalogue.h"
+#include "profiles/PresetCatalogue.h"
+#include "sources/MediaFile.h"
+
+using profiles::Catalogue;
+using profiles::Preset;
+
+namespace {
+
+MediaFile Clip(int width, int height, float seconds = 60.0f, float fps = 30.0f)
+{
+    MediaFile source;
+    source.width = width;
+    source.height = height;
+    source.hasVideo = true;
+    source.hasAudio = true;
+    source.durationSeconds = seconds;
+    source.frameRate = fps;
+    source.sourcePath = "/videos/clip.mov";
+    return source;
+}
+
+MediaFile Song(float seconds, int rate = 44100, int channels = 2, int bits = 16)
+{
+    MediaFile source;
+    source.hasAudio = true;
+    source.durationSeconds = seconds;
+    source.audioSampleRate = rate;
+    source.audioChannels = channels;
+    source.audioBitDepth = bits;
+    source.sourcePath = "/music/song.flac";
+    return source;
+}
+
+const Preset& Shelf(const std::string& codec)
+{
+    for (const Preset& p : Catalogue::Instance().Presets())
+        if (p.id >= Catalogue::kShelfFirstId && p.size != profiles::SizeRule::FitSize &&
+            (p.videoCodec == codec || (p.soundOnly && p.audioCodec == codec)))
+            return p;
+    throw std::runtime_error("no shelf preset for " + codec);
+}
+
+bool Has(const std::vector<std::string>& args, const std::string& a, const std::string& b)
+{
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == a && args[i + 1] == b)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Catalogue, BuiltInsKeepTheirIdsCommandsAndTextThenTheShelfFollows)
+{
+    const Catalogue& catalogue = Catalogue::Instance();
+    const std::vector<Preset>& all = catalogue.Presets();
+    ASSERT_GT(all.size(), static_cast<size_t>(profiles::kPresetCount));
+    std::set<int> ids, commands;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Preset& p = all[i];
+        SCOPED_TRACE(p.name);
+        EXPECT_TRUE(ids.insert(p.id).second) << "id used twice";
+        EXPECT_TRUE(commands.insert(p.menu.command).second) << "command used twice";
+        EXPECT_EQ(catalogue.Find(p.id), &p);
+        EXPECT_EQ(catalogue.FindByCommand(p.menu.command), &p);
+        EXPECT_EQ(catalogue.FindByName(p.name), &p);
+        if (i < static_cast<size_t>(profiles::kPresetCount)) {
+            EXPECT_EQ(p.id, static_cast<int>(i));
+            EXPECT_EQ(p.menu.command, profiles::kPresets[i].command);
+            EXPECT_NE(p.menu.groups.front(), Catalogue::kShelfTitle);
+        } else {
+            EXPECT_GE(p.id, Catalogue::kShelfFirstId);
+            EXPECT_EQ(p.menu.groups, std::vector<std::string>{Catalogue::kShelfTitle});
+        }
+        // The text is the list, argument by argument; no argument carries a blank that a
+        // reader of the text would take for two.
+        const MediaFile source = Clip(1920, 1080);
+        std::string joined;
+        for (const std::string& a : p.Arguments(source)) {
+            EXPECT_EQ(a.find(' '), std::string::npos) << a;
+            joined += a + " ";
+        }
+        EXPECT_EQ(p.OptionText(source), joined);
+    }
+    // The menu: the built-ins' groups as they were, then the shelf with "Fit in ..." last.
+    const std::vector<profiles::FormatMenuGroup>& menu = catalogue.Menu();
+    ASSERT_EQ(menu.size(), profiles::FormatMenuGroups().size() + 1);
+    EXPECT_EQ(menu.back().title, Catalogue::kShelfTitle);
+    EXPECT_EQ(menu.back().commands.back(), Catalogue::kFitInCommand);
+    EXPECT_EQ(catalogue.MenuItemText(Catalogue::kFitInCommand), "Fit in ...");
+    EXPECT_EQ(catalogue.MenuItemText(32898), "Common FLV (.flv)");
+    EXPECT_EQ(catalogue.MenuItemText(32794), "iPod MPEG-4 Video (.mp4)");
+    EXPECT_EQ(catalogue.FindByName("mp3 high quality vbr (.MP3)"), &Shelf("libmp3lame"));
+    EXPECT_EQ(catalogue.Find(profiles::kPresetCount), nullptr);
+}
+
+TEST(Shelf, VideoKeepsTheSourcesFrameUpTo1080pAndLeavesPicturesOutOfSongs)
+{
+    struct Case {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {1280, 720, 1280, 720},   {3840, 2160, 1920, 1080}, {1920, 1200, 1728, 1080},
+        {641, 361, 640, 360},     {1080, 1920, 606, 1080},  {720, 480, 720, 480},
+        {4096, 1716, 1920, 804},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        profiles::FrameAtMost1080(c.width, c.height, w, h);
+        EXPECT_EQ(w, c.expectedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(h, c.expectedHeight) << c.width << "x" << c.height;
+    }
+
+    for (const char* codec : {"libx264", "libx265", "libsvtav1", "libvpx-vp9"}) {
+        SCOPED_TRACE(codec);
+        const Preset& p = Shelf(codec);
+        const std::vector<std::string> video = p.Arguments(Clip(3840, 2160));
+        EXPECT_TRUE(Has(video, "-c:v", codec));
+        EXPECT_TRUE(std::find(video.begin(), video.end(), "-vf") != video.end());
+        EXPECT_TRUE(std::find(video.begin(), video.end(), "-vn") == video.end());
+        // A song, even one with cover art, gets no picture stream.
+        const std::vector<std::string> song = p.Arguments(Song(60));
+        EXPECT_EQ(song.front(), "-vn");
+        EXPECT_FALSE(Has(song, "-c:v", codec));
+        EXPECT_TRUE(std::find(song.begin(), song.end(), "-c:a") != song.end());
+    }
+    EXPECT_TRUE(Has(Shelf("libx265").Arguments(Clip(640, 360)), "-tag:v", "hvc1"));
+    for (const char* codec : {"libopus", "flac", "aac", "libmp3lame"})
+        EXPECT_EQ(Shelf(codec).Arguments(Clip(640, 360)).front(), "-vn") << codec;
+}
+
+TEST(Shelf, EstimatesFollowTheModel)
+{
+    // Constant quality: bits per pixel of the frame actually written, plus the sound.
+    const Preset& h264 = Shelf("libx264");
+    const MediaFile hd = Clip(1920, 1080, 100.0f, 25.0f);
+    const double expected = (h264.bitsPerPixel * 1920 * 1080 * 25 * 100 + 160000.0 * 100) / 8 * 1.015;
+    EXPECT_NEAR(static_cast<double>(h264.EstimateOutputSize(hd)), expected, expected * 1e-6);
+    // A 4K source is written at 1080p: the same estimate.
+    EXPECT_NEAR(static_cast<double>(h264.EstimateOutputSize(Clip(3840, 2160, 100.0f, 25.0f))), expected,
+                expected * 1e-6);
+    // The newer codecs need less for the same look.
+    EXPECT_LT(Shelf("libx265").EstimateOutputSize(hd), h264.EstimateOutputSize(hd) * 0.7);
+    EXPECT_LT(Shelf("libsvtav1").EstimateOutputSize(hd), Shelf("libx265").EstimateOutputSize(hd) * 1.2);
+    // A song through a video preset counts its sound alone.
+    EXPECT_NEAR(static_cast<double>(h264.EstimateOutputSize(Song(100))), 160000.0 * 100 / 8 * 1.015, 1.0);
+
+    // Lossless: the source's own sound at FLAC's usual share.
+    const Preset& flac = Shelf("flac");
+    EXPECT_GT(flac.EstimateOutputSize(Song(60, 96000, 2, 24)), flac.EstimateOutputSize(Song(60, 44100, 2, 16)) * 3);
+    const double cd = 44100.0 * 2 * 2 * 60;
+    EXPECT_NEAR(static_cast<double>(flac.EstimateOutputSize(Song(60))), cd * 0.6 * 1.015, cd * 0.001);
+    EXPECT_EQ(flac.EstimateOutputSize(Clip(640, 360, 0)), 0);
+}
+
+TEST(FitIn, PresetsCarryTheSizeToTheEngineAndEstimateTheTargetOrLess)
+{
+    const Catalogue& catalogue = Catalogue::Instance();
+    const Preset fit = catalogue.FitIn(25 * profiles::kMegabyte);
+    EXPECT_EQ(fit.name, "Fit in 25 MB, H.264 (.mp4)");
+    const std::vector<std::string> args = fit.Arguments(Clip(1920, 1080));
+    EXPECT_TRUE(Has(args, "-fit_size", "25000000"));
+    EXPECT_TRUE(Has(args, "-c:v", "libx264"));
+    // The engine sets the rate: no constant quality is left to fight it.
+    EXPECT_TRUE(std::find(args.begin(), args.end(), "-crf") == args.end());
+
+    // A long source fills the target (the estimate is the target's share the engine aims
+    // at); a short one needs less at the highest sensible quality.
+    const int64_t target = 25 * profiles::kMegabyte;
+    const int64_t longOne = fit.EstimateOutputSize(Clip(1920, 1080, 600.0f));
+    EXPECT_LE(longOne, target);
+    EXPECT_GE(longOne, target * 93 / 100);
+    EXPECT_LT(fit.EstimateOutputSize(Clip(640, 360, 5.0f)), target / 10);
+
+    // The shelf's video presets can be fitted, keeping their codecs; the others cannot.
+    const Preset hevc = catalogue.FitIn(Shelf("libx265"), 10 * profiles::kMegabyte);
+    EXPECT_TRUE(Has(hevc.Arguments(Clip(640, 360)), "-c:v", "libx265"));
+    EXPECT_EQ(hevc.extension, ".mp4");
+    EXPECT_TRUE(Catalogue::CanFit(Shelf("libvpx-vp9")));
+    EXPECT_FALSE(Catalogue::CanFit(Shelf("libopus")));
+    EXPECT_FALSE(Catalogue::CanFit(*catalogue.Find(1)));  // iPod H.264: a device's own bitrate
+
+    // The shelf's fixed sizes are there, in the menu.
+    for (int mb : {10, 25, 50}) {
+        const Preset* shelf = catalogue.FindByName("Fit in " + std::to_string(mb) + " MB, H.264 (.mp4)");
+        ASSERT_NE(shelf, nullptr) << mb;
+        EXPECT_EQ(shelf->fitBytes, mb * profiles::kMegabyte);
+        EXPECT_NE(shelf->menu.command, 0);
+    }
+}
+
+TEST(FitIn, SizesAreReadAsMegabytesOfAMillionBytes)
+{
+    struct Case {
+        const char* text;
+        int64_t bytes;  // 0: refused
+    };
+    const Case cases[] = {
+        {"25", 25000000}, {"8.5", 8500000},  {"0.125", 125000}, {"100000", 100000000000},
+        {"0.1", 100000},  {"", 0},           {"-5", 0},         {"1e3", 0},
+        {"8,5", 0},       {"8.5.1", 0},      {".", 0},          {"0.05", 0},
+        {"100001", 0},    {"0.1234", 0},     {" 25", 0},        {"25MB", 0},
+    };
+    for (const Case& c : cases) {
+        int64_t bytes = 0;
+        std::string reason;
+        const bool read = profiles::ParseMegabytes(c.text, bytes, reason);
+        EXPECT_EQ(read, c.bytes != 0) << c.text;
+        if (read)
+            EXPECT_EQ(bytes, c.bytes) << c.text;
+        else
+            EXPECT_FALSE(reason.empty()) << c.text;
+    }
+}
+
+TEST(Runner, GetsThePresetsArgumentsWholeWhateverTheNames)
+{
+    CMediaProfile profile;
+    profile.SetPreset(*Catalogue::Instance().Find(Catalogue::kShelfFirstId));
+    MediaFile job = Clip(1920, 1080);
+    job.sourcePath = "/videos/a \"b\" -vf c.mov";
+    job.outputPath = "/out/a \"b\" -vf c.mp4";
+    const JobCommand command = JobCommandFor(profile, job);
+    std::vector<std::string> expected = {"-i", job.sourcePath};
+    for (const std::string& a : profile.Selected().Arguments(job))
+        expected.push_back(a);
+    expected.push_back(job.outputPath);
+    EXPECT_EQ(command.arguments, expected);
+    EXPECT_EQ(command.text, JobCommandText(job.sourcePath, profile.Selected().OptionText(job), job.outputPath));
+}
