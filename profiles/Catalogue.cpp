@@ -16,12 +16,13 @@ namespace {
 const char* const kAtMost1080 =
     "scale=w='min(1920,iw)':h='min(1080,ih)':force_original_aspect_ratio=decrease:force_divisible_by=2";
 
-// Bits per pixel that each constant-quality setting below gives on ordinary footage:
-// the geometric middle of still, moving and noisy test footage (bench/shelf_estimate.sh).
-constexpr double kH264Bpp = 0.070;
-constexpr double kHevcBpp = 0.036;
-constexpr double kAv1Bpp = 0.030;
-constexpr double kVp9Bpp = 0.045;
+// Bits per pixel that each constant-quality setting below writes: the geometric middle of
+// a still picture (0.003-0.005), a moving fractal (0.07-0.25) and film grain (0.3-1.9) at
+// 1280x720 (bench/shelf_estimate.sh). Real footage lies between; the figure is a model.
+constexpr double kH264Bpp = 0.096;
+constexpr double kHevcBpp = 0.039;
+constexpr double kAv1Bpp = 0.079;
+constexpr double kVp9Bpp = 0.13;
 
 Preset BuiltIn(int index, const PresetRow& row)
 {

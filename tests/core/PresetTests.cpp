@@ -152,7 +152,6 @@ TEST(Shelf, EstimatesFollowTheModel)
                 expected * 1e-6);
     // The newer codecs need less for the same look.
     EXPECT_LT(Shelf("libx265").EstimateOutputSize(hd), h264.EstimateOutputSize(hd) * 0.7);
-    EXPECT_LT(Shelf("libsvtav1").EstimateOutputSize(hd), Shelf("libx265").EstimateOutputSize(hd) * 1.2);
     // A song through a video preset counts its sound alone.
     EXPECT_NEAR(static_cast<double>(h264.EstimateOutputSize(Song(100))), 160000.0 * 100 / 8 * 1.015, 1.0);
 
