@@ -15,4 +15,7 @@ struct MediaFile {
     float durationSeconds = 0.0f;
     std::string sourcePath;
     std::string outputPath;
+    // Why the probe found the file unconvertible (no audio or video stream, not found, a
+    // folder); empty when it found nothing against it. The file is listed all the same.
+    std::string problem;
 };

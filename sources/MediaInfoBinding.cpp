@@ -7,11 +7,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <locale.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <ostream>
 #include <utility>
@@ -196,6 +199,7 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     // stream. A song's cover (ID3 picture, MP4 cover, FLAC picture, Matroska attachment)
     // is listed as an image or as "Cover", not as a video stream.
     const std::string videoCountText = ask(kStreamGeneral, L"VideoCount");
+    const std::string audioCountText = ask(kStreamGeneral, L"AudioCount");
 
     // Audio-only sources have no video stream to answer; their duration comes from audio.
     if (widthText.empty() || heightText.empty() || durationText.empty()) {
@@ -208,8 +212,10 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     facts.width = ParseLeadingInt(widthText);
     facts.height = ParseLeadingInt(heightText);
     facts.hasVideo = ParseLeadingInt(videoCountText) > 0;
+    facts.hasAudio = ParseLeadingInt(audioCountText) > 0;
     const int32_t milliseconds = ParseLeadingInt(millisecondsText);
     facts.durationSeconds = static_cast<float>(static_cast<double>(milliseconds) / 1000.0);
+    facts.problem = UnconvertibleReason(path, facts);
 
     addSource(path, facts);
 
@@ -249,7 +255,27 @@ MediaFile SourceRecord(const std::string& path, const ProbeFacts& facts)
     file.hasVideo = facts.hasVideo;
     file.durationSeconds = facts.durationSeconds;
     file.sourcePath = path;
+    file.problem = facts.problem;
     return file;
+}
+
+std::string UnconvertibleReason(const std::string& path, const ProbeFacts& facts)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "not found" : std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "a folder";
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    if (info.st_size == 0)
+        return "an empty file";
+    if (::access(path.c_str(), R_OK) != 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    // A song's cover is no video stream, but the song has audio.
+    if (!facts.hasVideo && !facts.hasAudio && facts.width == 0 && facts.height == 0)
+        return "no audio or video stream";
+    return {};
 }
 
 int32_t ParseLeadingInt(const std::string& text)
