@@ -102,8 +102,13 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     CreateControls();
     LoadSettings();
     setAcceptDrops(true);
-    // The usual quit keys end the window as its close box does.
-    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    // The usual quit keys end the window as its close box does: Ctrl+Q, and whatever
+    // the desktop's scheme adds (its list may lack Ctrl+Q, as the Windows-like one does).
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    auto* quit = new QShortcut(this);
+    quit->setKeys(quitKeys);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 

@@ -695,6 +695,9 @@ TEST_F(MainWindowTest, EscapeKeepsAListedWindowOpenButCtrlQEndsIt)
         keyed.AddFilesFromDialog();
         ASSERT_TRUE(WaitFor([&] { return !keyed.IsLoading(); }));
         ASSERT_EQ(keyed.Sources().size(), 1u);
+        // The loading window had the keyboard meanwhile.
+        keyed.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&keyed));
         QWidget* target = c.focus(keyed);
         target->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(WaitFor([&] { return target->hasFocus(); }));
