@@ -72,6 +72,11 @@ protected:
         return *window;
     }
     bool Closed() { return WaitFor([this] { return !window->isVisible(); }, 60000); }
+    // The runner's job has ended and said so; the event loop turns meanwhile.
+    bool JobEnded()
+    {
+        return WaitFor([this] { return runner->WaitForJobEnd(std::chrono::steady_clock::now()); }, 20000);
+    }
     // A runner that refuses every job: it is busy with one of its own, held before its
     // engine starts until the test ends.
     CEngineRunner& Refusing()
@@ -399,7 +404,7 @@ TEST_F(ProgressWindowTest, CancelAsksAndYesStopsTheBatchAtOnce)
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(fake.Boxes(), std::vector<Box>{abortQuestion});
     // The engine ends in its own time, off the GUI thread.
-    ASSERT_TRUE(runner->WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+    ASSERT_TRUE(JobEnded());
     EXPECT_FALSE(runner->IsEngineBusy());
     EXPECT_FALSE(runner->HasEngineProcess());
     EXPECT_EQ(runner->RunningJob().state, EngineJob::State::Aborted);
@@ -654,7 +659,7 @@ TEST_F(ProgressWindowTest, AStoppedEngineIsShownAsStalledAndCancelEndsItCleanly)
         fake.AnswerQuestions({true});
         w.OnCancel();
         EXPECT_FALSE(w.isVisible());
-        ASSERT_TRUE(runner->WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+        ASSERT_TRUE(JobEnded());
         EXPECT_TRUE(Engines().empty());
         // Resumed and stopped properly: what is left plays.
         if (Exists(partial)) {
@@ -683,7 +688,7 @@ TEST_F(ProgressWindowTest, CancelNeverWaitsForAnEngineThatDoesNotEnd)
     // Had the GUI thread waited, the engine would be gone by now.
     EXPECT_TRUE(runner->IsEngineBusy());
     EXPECT_TRUE(runner->IsStopping());
-    ASSERT_TRUE(runner->WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+    ASSERT_TRUE(JobEnded());
     EXPECT_EQ(runner->RunningJob().state, EngineJob::State::Aborted);
     // The unplayable partial output was this run's own: it is gone.
     EXPECT_EQ(runner->RunningJob().partialOutput, EngineJob::PartialOutput::Removed);
