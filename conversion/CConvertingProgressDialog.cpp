@@ -110,6 +110,8 @@ void CConvertingProgressDialog::SetUpControls()
     for (int column = 0; column < 4; ++column)
         list->setColumnWidth(column, widths[column]);
     list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The status takes the room left of the list's width, so "no progress for 12 s" shows whole.
+    list->horizontalHeader()->setStretchLastSection(true);
     list->verticalHeader()->hide();
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->verticalHeader()->setDefaultSectionSize(22);
