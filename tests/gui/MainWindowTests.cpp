@@ -768,7 +768,8 @@ TEST_F(MainWindowTest, UnconvertibleSourcesAreListedWithAMarkAndTheirReason)
                       c.reason.empty() ? std::string() : SourceListModel::kUnconvertibleTip + c.reason);
         }
         // Play names the reason the probe found instead of advising to convert.
-        window->SourceListView()->selectRow(row);
+        window->SourceListView()->selectionModel()->select(
+            list.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         fake.ClearBoxes();
         if (!c.reason.empty()) {
             window->OnPlay();
