@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QUrl>
 #include <iostream>
@@ -93,6 +94,14 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     CreateControls();
     LoadSettings();
     setAcceptDrops(true);
+    // The usual quit keys end the window as its close box does: Ctrl+Q, and whatever
+    // the desktop's scheme adds (its list may lack Ctrl+Q, as the Windows-like one does).
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    auto* quit = new QShortcut(this);
+    quit->setKeys(quitKeys);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 CAppDlg::~CAppDlg()
@@ -400,8 +409,11 @@ void CAppDlg::keyPressEvent(QKeyEvent* event)
             button->click();
         return;
     case Qt::Key_Escape:
-        // The close box's way, so a load under way ends first.
-        close();
+        // One stray key must not throw a list away: with files listed only the close
+        // box and Ctrl+Q end the window. An empty window goes the close box's way, so
+        // a load under way ends first.
+        if (sourceList->rowCount() == 0 && !loader->IsLoading())
+            close();
         return;
     default:
         CBkDialogST::keyPressEvent(event);
@@ -470,7 +482,8 @@ void CAppDlg::OnPlay()
         }
         row = 0;
     }
-    preview->Play(Sources()[static_cast<std::size_t>(row)].sourcePath);
+    const MediaFile& source = Sources()[static_cast<std::size_t>(row)];
+    preview->Play(source.sourcePath, source.problem);
 }
 
 void CAppDlg::TakeSnapshot()
