@@ -235,7 +235,12 @@ void CAppDlg::OnInstructionsCommand(const std::string& command)
 
 void CAppDlg::AddFilesFromDialog()
 {
+    // Files handed over meanwhile wait for the dialog: a load would disable the window,
+    // and the dialog with it.
+    choosingFiles = true;
     const std::vector<std::string> chosen = shell.OpenFiles(kOpenTitle, app::GetVideosFolder(), kFileFilter);
+    choosingFiles = false;
+    AddFiles(std::exchange(heldFiles, {}));
     QueueFiles(chosen);
 }
 
@@ -253,7 +258,7 @@ void CAppDlg::AddDroppedFiles(const std::vector<std::string>& paths)
 void CAppDlg::AddFiles(const std::vector<std::string>& paths)
 {
     // A load would disable this window and with it the progress window over it.
-    if (batchRunning) {
+    if (batchRunning || choosingFiles) {
         heldFiles.insert(heldFiles.end(), paths.begin(), paths.end());
         return;
     }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -64,6 +65,44 @@ int MakeFolderPath(const std::string& folder)
 std::string DataFolderFailedText(const std::string& folder, int error)
 {
     return std::string(kDataFolderFailedText) + "\n" + folder + ": " + std::strerror(error);
+}
+
+void IgnoreInvalidUserFolders()
+{
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const char* value = std::getenv(name);
+        if (value && *value && value[0] != '/')
+            ::unsetenv(name);
+    }
+    for (const char* name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+        const char* value = std::getenv(name);
+        if (!value)
+            continue;
+        std::string kept;
+        const std::string list = value;
+        for (std::size_t start = 0; start <= list.size();) {
+            std::size_t end = list.find(':', start);
+            if (end == std::string::npos)
+                end = list.size();
+            if (end > start && list[start] == '/')
+                kept += (kept.empty() ? "" : ":") + list.substr(start, end - start);
+            start = end + 1;
+        }
+        if (kept.empty())
+            ::unsetenv(name);
+        else if (kept != list)
+            ::setenv(name, kept.c_str(), 1);
+    }
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return;
+    // Without it Qt takes "/" for the home, and the videos folder would be "//Videos".
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        ::setenv("HOME", found->pw_dir, 1);
 }
 
 std::string GetAppDataFolder()

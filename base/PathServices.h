@@ -6,6 +6,13 @@ namespace platform { class IMessages; }
 
 namespace app {
 
+// Applies the XDG base directory rules before anything reads the user's folders: a
+// relative path in an XDG_* folder variable is invalid and ignored, as if it were unset
+// (from a list, only its relative entries go). HOME unset, empty or relative becomes the
+// user's home from the password database. Changes the environment: call before any
+// thread starts.
+void IgnoreInvalidUserFolders();
+
 // The user's per-user data folder (~/.local/share), without a trailing separator;
 // empty when the platform names none. Not created.
 std::string GetAppDataFolder();
