@@ -59,6 +59,16 @@ bool PlaceBundledEngine(const std::string& bundledEngine);
 inline constexpr const char* kDataFolderFailedText = "Failed to create data folder";
 // That text, then the folder and why it could not be made (`error` is an errno value).
 std::string DataFolderFailedText(const std::string& folder, int error);
+// That text, then the folder and what stands there in its place (`kind`, see FileKindText).
+std::string DataFolderBlockedText(const std::string& folder, const std::string& kind);
+
+// What a file of type `mode` (st_mode) is, in words: "a regular file", "a named pipe", ...
+std::string FileKindText(unsigned mode);
+// Opens `path` for reading without waiting (a named pipe or a device would block the
+// open) and only when it is a regular file, symbolic links followed. The descriptor (in
+// blocking mode), or -1: with `problem` empty when nothing is there, else saying what is
+// there instead or why it cannot be read ("<path> is a named pipe, not a regular file").
+int OpenRegularFile(const std::string& path, std::string& problem);
 inline constexpr const char* kEngineMissingText =
     "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge";
 inline constexpr const char* kEngineMissingCaption = "Clipforge";
