@@ -19,6 +19,7 @@
 #include <iostream>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "app/CHtmlCtrl.h"
@@ -136,7 +137,15 @@ void CAppDlg::CreateControls()
 
     instructionsPane = new CHtmlCtrl(this);
     instructionsPane->setGeometry(layout::kSourceList);
-    instructionsPane->setSource(QUrl::fromLocalFile(StartPagePath(QCoreApplication::applicationDirPath())));
+    // Read only when it is a regular file: a named pipe there would hold up the start.
+    const QString startPage = StartPagePath(QCoreApplication::applicationDirPath());
+    std::string problem;
+    if (const int page = app::OpenRegularFile(startPage.toLocal8Bit().toStdString(), problem); page >= 0) {
+        ::close(page);
+        instructionsPane->setSource(QUrl::fromLocalFile(startPage));
+    } else if (!problem.empty()) {
+        std::cerr << "clipforge: the start page is not shown: " << problem << "\n";
+    }
     connect(instructionsPane, &CHtmlCtrl::command, this,
             [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
 

@@ -297,7 +297,8 @@ bool PlaceBundledEngine(const std::string& bundledEngine)
         return true;
     if (GetAppDataFolder().empty() || !QDir().mkpath(QString::fromLocal8Bit(folder.c_str())))
         return false;
-    const int from = ::open(bundledEngine.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string problem;
+    const int from = OpenRegularFile(bundledEngine, problem);
     if (from < 0)
         return false;
     std::string temporary = engine + ".XXXXXX";
