@@ -20,6 +20,7 @@
 #include <iostream>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "app/CHtmlCtrl.h"
@@ -137,7 +138,15 @@ void CAppDlg::CreateControls()
 
     instructionsPane = new CHtmlCtrl(this);
     instructionsPane->setGeometry(layout::kSourceList);
-    instructionsPane->setSource(QUrl::fromLocalFile(StartPagePath(QCoreApplication::applicationDirPath())));
+    // Read only when it is a regular file: a named pipe there would hold up the start.
+    const QString startPage = StartPagePath(QCoreApplication::applicationDirPath());
+    std::string problem;
+    if (const int page = app::OpenRegularFile(startPage.toLocal8Bit().toStdString(), problem); page >= 0) {
+        ::close(page);
+        instructionsPane->setSource(QUrl::fromLocalFile(startPage));
+    } else if (!problem.empty()) {
+        std::cerr << "clipforge: the start page is not shown: " << problem << "\n";
+    }
     connect(instructionsPane, &CHtmlCtrl::command, this,
             [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
 
@@ -236,7 +245,12 @@ void CAppDlg::OnInstructionsCommand(const std::string& command)
 
 void CAppDlg::AddFilesFromDialog()
 {
+    // Files handed over meanwhile wait for the dialog: a load would disable the window,
+    // and the dialog with it.
+    choosingFiles = true;
     const std::vector<std::string> chosen = shell.OpenFiles(kOpenTitle, app::GetVideosFolder(), kFileFilter);
+    choosingFiles = false;
+    AddFiles(std::exchange(heldFiles, {}));
     QueueFiles(chosen);
 }
 
@@ -254,7 +268,7 @@ void CAppDlg::AddDroppedFiles(const std::vector<std::string>& paths)
 void CAppDlg::AddFiles(const std::vector<std::string>& paths)
 {
     // A load would disable this window and with it the progress window over it.
-    if (batchRunning) {
+    if (batchRunning || choosingFiles) {
         heldFiles.insert(heldFiles.end(), paths.begin(), paths.end());
         return;
     }

@@ -352,7 +352,8 @@ void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
                                                : failures.front().first + ": " + failures.front().second;
     emit batchEnded(converted, total - converted, QString::fromLocal8Bit(first.c_str()));
     std::string text = QString::asprintf(kNothingCanConvertText, job.failureReason.c_str()).toStdString();
-    if (job.state == EngineJob::State::NotLaunched)
+    // Reinstalling is no help when something stands where the data folder should be.
+    if (job.state == EngineJob::State::NotLaunched && job.failureReason.rfind(kDataFolderReason, 0) != 0)
         text = std::string(kEngineLoadFailedText) + "\n\n" + text;
     messages.ShowMessage(text, kEngineLoadFailedCaption);
 }

@@ -27,7 +27,7 @@ std::string EngineMissingReason(const std::string& said)
     const std::string engine = app::JoinPath(app::GetDataFolder(), app::kEngineFileName);
     const std::string folderFailed = app::kDataFolderFailedText;
     if (said.compare(0, folderFailed.size(), folderFailed) == 0)
-        return "the data folder cannot be created: " + said.substr(said.find('\n') + 1);
+        return kDataFolderReason + said.substr(said.find('\n') + 1);
     return "the conversion engine is missing: " + engine +
            "; reinstall Brevonix Clipforge, or run scripts/run.sh in its source folder, to put it there";
 }

@@ -74,6 +74,8 @@ bool PartialOutputPlayable(const std::string& path);
 inline constexpr const char* kEngineLoadFailedText =
     "Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program";
 inline constexpr const char* kEngineLoadFailedCaption = "Converter";
+// How a failure reason starts when the data folder, not the engine, is at fault.
+inline constexpr const char* kDataFolderReason = "the data folder cannot be created: ";
 
 // Runs one conversion job at a time: StartJob hands it a job and starts a worker that
 // finds the engine in the data folder, builds the job's command line, starts the engine

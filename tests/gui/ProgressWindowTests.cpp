@@ -283,6 +283,20 @@ TEST_F(ProgressWindowTest, AMissingPieceEndsTheBatchWithOneMessage)
     }
 }
 
+TEST_F(ProgressWindowTest, AFileWhereTheDataFolderShouldBeIsNamedWithoutAdvisingAReinstall)
+{
+    RunProgram({"rm", "-rf", "--", DataFolder()});
+    WriteFile(DataFolder(), "in the way");
+    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 1.0f)});
+    ASSERT_TRUE(WaitFor([&] { return w.IsFinished(); }));
+    const std::string reason = "the data folder cannot be created: " + DataFolder() +
+                               ": a regular file stands where the folder should be; move it away or remove it, then "
+                               "try again";
+    EXPECT_EQ(fake.Boxes(), (std::vector<Box>{FakePlatform::Message("Nothing can be converted: " + reason + ".", "Converter")}));
+    EXPECT_EQ(w.StatusTip(0).toStdString(), reason);
+    EXPECT_EQ(ReadFile(DataFolder()), "in the way");
+}
+
 TEST_F(ProgressWindowTest, TheEndOfABatchIsAnnouncedOnceBeforeTheWindowSaysAnything)
 {
     struct Announcement {
