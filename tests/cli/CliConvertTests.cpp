@@ -166,8 +166,8 @@ TEST_F(CliConvertTest, HelpExplainsConverting)
 {
     const ProgramResult result = Cli({"--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* part : {"--preset NAME|INDEX --output DIR [--jobs N] [--skip-existing] FILE...", "Ctrl-C", "130",
-                             "cfengine", "--jobs 0", "hidden .clipforge-*.converting"})
+    for (const char* part : {"--preset NAME|INDEX --output DIR", "[--jobs N] [--skip-existing] FILE...", "Ctrl-C",
+                             "130", "cfengine", "(0: one per processor", "hidden .clipforge-*.converting"})
         EXPECT_TRUE(Contains(result.out, part)) << part;
 }
 
@@ -255,9 +255,12 @@ TEST_F(CliConvertTest, KilledEngineIsNamedWithThePartialFile)
     ASSERT_EQ(::kill(scan::ChildrenOf(cli.pid)[0].pid, SIGKILL), 0);
     EXPECT_EQ(cli.Finish(), 1);
     const std::string text = cli.Text();
-    EXPECT_TRUE(Contains(text, "[1/2] long.avi: failed: the engine was stopped from outside (Killed); partial output left at " +
-                                   output + "\n"))
+    // Killed outright, the engine could not have the MP4 finished: the partial file would
+    // not play, and as it is the batch's own it is removed.
+    EXPECT_TRUE(Contains(text, "[1/2] long.avi: failed: the engine was stopped from outside (Killed); the partial "
+                               "output could not be played and was removed\n"))
         << text;
+    EXPECT_FALSE(Exists(output));
     EXPECT_TRUE(Contains(text, "[2/2] a.mp4: done, ")) << text;
     EXPECT_EQ(SplitLines(text).back(), "1 of 2 files converted, 1 failed.");
 }
