@@ -1,0 +1,53 @@
+// The arithmetic of "fit in N bytes": the rates, the frame size and the expected size of
+// a conversion whose output must not exceed a given size. Plain C++, no other part of
+// the engine: the size estimate of the presets calls the same functions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cfengine {
+
+struct FitSource {
+    double seconds = 0;  // the length to convert
+    int width = 0;       // the picture as stored; 0 when unknown
+    int height = 0;
+    bool hasVideo = false;
+    bool hasAudio = false;
+    double frameRate = 0;  // 0: unknown (taken as 30)
+};
+
+struct FitChoice {
+    bool fits = false;
+    int64_t videoBitrate = 0;  // bit/s; 0 without video
+    int64_t audioBitrate = 0;  // bit/s; 0 without sound
+    int width = 0;             // the frame size to encode (even), 0 without video
+    int height = 0;
+    bool scaled = false;         // smaller than the source's frame
+    int64_t expectedBytes = 0;   // what the file should come to: the target or less
+    int64_t neededBytes = 0;     // the smallest target this source fits into
+    std::string reason;          // why it does not fit
+};
+
+// The encoders that a size can be fitted with.
+bool CanFitVideoCodec(const std::string& videoCodec);
+
+// The rates and frame size that fill targetBytes (a little less: the container's own
+// bytes and the encoders' error come off) with audio at audioBitrate or less.
+// videoCodec is the ffmpeg encoder name (libx264, libx265, libsvtav1, libvpx-vp9).
+FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::string& videoCodec,
+                  int64_t audioBitrate);
+
+// The video rate of a new attempt after one came out at measuredBytes with the choice
+// given: scaled by what was measured so that the next lands below the target.
+int64_t RetryVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredBytes,
+                          const FitSource& source);
+
+// Bytes the container adds besides the streams' own data, for this length.
+int64_t ContainerBytes(const FitSource& source);
+
+// "4.2 MB": megabytes of 1,000,000 bytes, one decimal where needed, rounded up when
+// roundUp (a size that is enough), else to the nearest.
+std::string MegabytesText(int64_t bytes, bool roundUp);
+
+}  // namespace cfengine
