@@ -45,10 +45,10 @@ Ending CheckInputs(const CommandLine& cmd)
     return {};
 }
 
-Ending ProbeInputs(const Ffmpeg& ffmpeg, const CommandLine& cmd, std::vector<MediaFacts>& facts)
+Ending ProbeInputs(const Ffmpeg& ffmpeg, const CommandLine& cmd, std::vector<MediaFacts>& facts, bool wanted)
 {
     facts.clear();
-    if (!NeedsProbe(cmd))
+    if (!wanted && !NeedsProbe(cmd))
         return {};
     for (size_t i = 0; i < cmd.inputs.size(); ++i) {
         const QuietRun probe = ffmpeg.RunQuiet(ProbeArguments(cmd, i));

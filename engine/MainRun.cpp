@@ -40,7 +40,9 @@ Ending PipeFailure()
 
 }  // namespace
 
-MainRun::MainRun(const Ffmpeg& ffmpeg) : ffmpeg_(ffmpeg), supervisor_(ffmpeg.signalFd, *ffmpeg.log), report_(*ffmpeg.log)
+MainRun::MainRun(const Ffmpeg& ffmpeg, ProgressReport* report)
+    : ffmpeg_(ffmpeg), supervisor_(ffmpeg.signalFd, *ffmpeg.log), ownReport_(*ffmpeg.log),
+      report_(report ? report : &ownReport_)
 {
 }
 
@@ -69,7 +71,7 @@ Ending MainRun::Start(const Plan& plan, int outputFd)
         }
         return Ending::Failed(kExitNoFfmpeg, error);
     }
-    muxer_ = &supervisor_.Add(mux, "ffmpeg", true, std::exchange(progress.readEnd, -1), &report_);
+    muxer_ = &supervisor_.Add(mux, "ffmpeg", true, std::exchange(progress.readEnd, -1), report_);
     if (decoder_)
         supervisor_.SetPump(&pump_, decoder_, muxer_);
     return {};
