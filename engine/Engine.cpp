@@ -101,7 +101,8 @@ void PrintPlan(const std::string& ffmpeg, const Plan& plan, const Fit& fit)
 {
     if (fit.request.requested) {
         const char* tmp = std::getenv("TMPDIR");
-        const std::string passBase = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + TempLink::kPrefix + "XXXXXX/pass";
+        const std::string passBase =
+            std::string(tmp && *tmp ? tmp : "/tmp") + "/" + TempLink::kPrefix + "XXXXXX/pass";
         const auto runArgs = [&](int pass) {
             return FitRunArguments(plan.main, fit.request, fit.choice, fit.choice.videoBitrate, pass, passBase);
         };
@@ -146,7 +147,7 @@ Ending PlanTheFit(Fit& fit, const CommandLine& cmd, const MediaFacts& facts, Log
     fit.choice = PlanFit(fit.request.targetBytes, fit.source, fit.request.videoCodec, fit.request.audioBitrate);
     if (!fit.choice.fits)
         return Ending::Failed(kExitFailed, fit.choice.reason);
-    fit.twoPasses = fit.choice.videoBitrate > 0 && HasTwoPasses(fit.request.videoCodec);
+    fit.twoPasses = fit.choice.videoBitrate > 0;
     std::string line = "fit in " + std::to_string(fit.request.targetBytes) + " bytes:";
     if (fit.choice.videoBitrate > 0)
         line += " video " + std::to_string(fit.choice.videoBitrate / 1000) + " kbit/s at " +
@@ -232,6 +233,7 @@ Verdict RunFit(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, c
     ProgressReport report(log);
     const int64_t totalMs = std::max<int64_t>(1, std::llround(fit.source.seconds * 1000));
     Plan run = plan;
+    int64_t trial = -1;
     if (fit.twoPasses) {
         StageFor(report, true, 1, 0, totalMs);
         run.main = FitRunArguments(plan.main, fit.request, fit.choice, fit.choice.videoBitrate, 1, passBase);
@@ -244,9 +246,16 @@ Verdict RunFit(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, c
         }
         if (!first.Muxer().Succeeded())
             return Failure(Ending::Failed(kExitFailed, "ffmpeg failed in the first pass: " + first.Muxer().Failure()));
+        trial = first.Muxer().tail.VideoBytes();
     }
     temp.KeepOutput();
     FitChoice choice = fit.choice;
+    if (fit.twoPasses && !KeepsPassStatistics(fit.request.videoCodec)) {
+        choice.videoBitrate =
+            MeasuredVideoBitrate(choice, fit.request.targetBytes, trial, fit.source, fit.request.videoCodec);
+        log.Line("the trial run wrote " + std::to_string(trial) + " bytes of video: encoding at " +
+                 std::to_string(choice.videoBitrate / 1000) + " kbit/s");
+    }
     constexpr int kAttempts = 3;
     for (int attempt = 0;; ++attempt) {
         StageFor(report, fit.twoPasses, 2, attempt, totalMs);

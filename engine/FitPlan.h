@@ -43,6 +43,11 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
 int64_t RetryVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredBytes,
                           const FitSource& source);
 
+// The video rate of the one pass of an encoder without pass statistics, after a trial
+// run at the choice's rate wrote measuredVideoBytes of video: scaled to fill the room.
+int64_t MeasuredVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredVideoBytes,
+                             const FitSource& source, const std::string& videoCodec);
+
 // Bytes the container adds besides the streams' own data, for this length.
 int64_t ContainerBytes(const FitSource& source);
 

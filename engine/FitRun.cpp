@@ -60,7 +60,7 @@ std::string Kbits(int64_t bitsPerSecond)
 
 }  // namespace
 
-bool HasTwoPasses(const std::string& videoCodec)
+bool KeepsPassStatistics(const std::string& videoCodec)
 {
     return videoCodec != "libsvtav1";
 }
@@ -131,17 +131,21 @@ FitSource FitSourceOf(const CommandLine& cmd, const MediaFacts& facts)
     const auto& in = cmd.inputs.at(0).options;
     s.hasVideo = facts.hasVideo && !HasOption(out, {"vn"});
     s.hasAudio = facts.hasAudio && !HasOption(out, {"an"});
-    // What -ss skips and -t or -to cut off is not converted.
+    // What -ss skips and -t or -to cut off is not converted; an input of no known
+    // length (a generator) is as long as -t or -to make it.
+    constexpr double kUnknown = 1e12;
     double start = 0;
     for (const auto* list : {&in, &out})
         if (auto ss = LastValue(*list, {"ss"}); ss && TimeValue(*ss) > 0)
             start += TimeValue(*ss);
-    s.seconds = std::max(0.0, s.seconds - start);
+    s.seconds = std::max(0.0, (s.seconds > 0 ? s.seconds : kUnknown) - start);
     for (const auto* list : {&in, &out})
         if (auto t = LastValue(*list, {"t"}); t && TimeValue(*t) > 0)
             s.seconds = std::min(s.seconds, TimeValue(*t));
     if (auto to = LastValue(out, {"to"}); to && TimeValue(*to) > 0)
         s.seconds = std::min(s.seconds, std::max(0.0, TimeValue(*to) - start));
+    if (s.seconds >= kUnknown / 2)
+        s.seconds = 0;
     return s;
 }
 
@@ -156,19 +160,24 @@ std::vector<std::string> FitRunArguments(const std::vector<std::string>& main, c
             filter += (filter.empty() ? "" : ",") + std::string("scale=") + std::to_string(choice.width) + ":" +
                       std::to_string(choice.height);
         args.insert(args.end(), {"-vf", filter, "-b:v", Kbits(videoBitrate)});
-        if (pass != 0 && fit.videoCodec == "libx265") {
+        const bool statistics = pass != 0 && KeepsPassStatistics(fit.videoCodec);
+        if (statistics && fit.videoCodec == "libx265") {
             std::string params = fit.x265Params.empty() ? "" : fit.x265Params + ":";
             params += "pass=" + std::to_string(pass) + ":stats=" + passBase + ".x265";
             args.insert(args.end(), {"-x265-params", params});
         } else {
             if (!fit.x265Params.empty())
                 args.insert(args.end(), {"-x265-params", fit.x265Params});
-            if (pass != 0)
+            if (statistics)
                 args.insert(args.end(), {"-pass", std::to_string(pass), "-passlogfile", passBase});
         }
     }
     if (pass == 1) {
-        // The analysis needs the pictures only and writes nothing but its statistics.
+        // The analysis needs the pictures only and writes nothing but its statistics;
+        // libvpx's first pass hands ffmpeg no packets at all.
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "-abort_on" && args[i + 1] == "empty_output")
+                args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
         args.insert(args.end(), {"-an", "-f", "null", "-"});
         return args;
     }

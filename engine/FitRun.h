@@ -30,12 +30,13 @@ bool ReadFitRequest(CommandLine& cmd, FitRequest& fit, std::vector<std::string>&
 // The length to convert (the input's, less what -ss/-t cut off) and its picture.
 FitSource FitSourceOf(const CommandLine& cmd, const MediaFacts& facts);
 
-// Whether the encoder keeps a first pass's statistics through ffmpeg; this ffmpeg's
-// SVT-AV1 wrapper does not, so AV1 is encoded in one pass at the planned average.
-bool HasTwoPasses(const std::string& videoCodec);
+// Whether the encoder keeps a first pass's statistics through ffmpeg. This ffmpeg's
+// SVT-AV1 wrapper does not: its first pass is a trial at the planned rate whose size
+// sets the rate of the second (MeasuredVideoBitrate).
+bool KeepsPassStatistics(const std::string& videoCodec);
 
 // The arguments of one run from the translated main run: pass 1 (analysis, nothing
-// written but the pass files under passBase), pass 2, or 0 for the only pass.
+// written but the pass files under passBase), pass 2, or 0 for the only pass (sound).
 std::vector<std::string> FitRunArguments(const std::vector<std::string>& main, const FitRequest& fit,
                                          const FitChoice& choice, int64_t videoBitrate, int pass,
                                          const std::string& passBase);
