@@ -83,7 +83,7 @@ Ending MainRun::StartDecoder(const Plan& plan, Pipe& pcm, Pipe& amr)
         return PipeFailure();
     pump_.encoder = std::make_unique<AmrEncoder>(plan.amrMode);
     if (!pump_.encoder->ok())
-        return Ending::Failed(kExitFailed, "cannot start the AMR-NB encoder");
+        return Ending::Failed(kExitFailed, pump_.encoder->error());
     ffmpeg_.log->Line("audio: " + JoinForLog(ffmpeg_.program, plan.audioDecoder));
     ChildProcess decoder;
     std::string error;

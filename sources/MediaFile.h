@@ -12,7 +12,13 @@ struct MediaFile {
     int32_t height = 0;
     // The file holds a moving picture; cover art attached to a song is not one.
     bool hasVideo = false;
+    bool hasAudio = false;
+    bool hasCoverArt = false;  // a picture attached to a song (album art)
     float durationSeconds = 0.0f;
+    // The file the facts are about, as it was when probed (size, last change in whole
+    // seconds); -1 when unknown.
+    int64_t fileBytes = -1;
+    int64_t fileTime = -1;
     std::string sourcePath;
     std::string outputPath;
 };

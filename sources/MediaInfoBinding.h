@@ -16,6 +16,8 @@ struct ProbeFacts {
     int32_t width = 0;
     int32_t height = 0;
     bool hasVideo = false;
+    bool hasAudio = false;
+    bool hasCoverArt = false;
     float durationSeconds = 0.0f;
     std::string durationText;  // hh:mm:ss, cut at the last full stop
 };
