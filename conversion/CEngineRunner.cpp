@@ -14,18 +14,20 @@
 namespace {
 
 // What the probe found about the job's source, for the engine, which then need not look
-// at the file again; nothing when the probe found no stream or not the file's state.
+// at the file again. Empty when the probe found no stream or not the file's state (an
+// empty value, so that none from our own environment reaches the engine either).
 std::vector<std::string> HandedFacts(const MediaFile& source)
 {
+    const std::string name = std::string(cfengine::protocol::kInputFactsVariable) + "=";
     if ((!source.hasVideo && !source.hasAudio) || source.fileBytes < 0 || source.fileTime < 0)
-        return {};
+        return {name};
     cfengine::protocol::InputFacts facts;
     facts.size = source.fileBytes;
     facts.mtime = source.fileTime;
     facts.video = source.hasVideo;
     facts.audio = source.hasAudio;
     facts.cover = source.hasCoverArt;
-    return {std::string(cfengine::protocol::kInputFactsVariable) + "=" + cfengine::protocol::InputFactsText(facts)};
+    return {name + cfengine::protocol::InputFactsText(facts)};
 }
 
 // Keeps what the path services would have shown, so that it becomes the job's reason.
