@@ -155,6 +155,9 @@ Ending PlanTheFit(Fit& fit, const CommandLine& cmd, const MediaFacts& facts, Log
     if (fit.choice.audioBitrate > 0)
         line += " audio " + std::to_string(fit.choice.audioBitrate / 1000) + " kbit/s,";
     line += fit.twoPasses ? " two passes" : " one pass";
+    // A short source at the highest sensible quality leaves room unused, on purpose.
+    if (fit.choice.expectedBytes < fit.request.targetBytes * 9 / 10)
+        line += "; " + std::to_string(fit.choice.expectedBytes) + " bytes are all this length needs";
     log.Line(line);
     return {};
 }
