@@ -247,6 +247,28 @@ TEST_F(EngineFit, LandsWithinTheSizeAndUsesMostOfItForEveryEncoder)
     }
 }
 
+TEST_F(EngineFit, SoundOnlySourceGetsNoPictureAndALowerRateToFit)
+{
+    const std::string song = dir / "song.m4a";
+    Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=color=pink:sample_rate=48000:duration=20", "-ac", "2", "-c:a", "aac",
+            "-b:a", "192k", song});
+    const std::string out = dir / "song-fit.mp4";
+    const int64_t target = 200000;  // 128 kbit/s for 20 s would take 320 kB
+    const EngineResult r = RunEngine(
+        {"-i", song, "-vcodec", "libx264", "-acodec", "aac", "-b:a", "128k", "-fit_size", std::to_string(target), out},
+        options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_LE(FileSize(out), target);
+    EXPECT_GE(FileSize(out), target * 80 / 100);
+    const ProbeInfo info = Probe(out);
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_EQ(info.First("video"), nullptr);
+    ASSERT_NE(info.First("audio"), nullptr);
+    EXPECT_EQ(info.First("audio")->codec, "aac");
+    EXPECT_NEAR(info.duration, 20, 0.2);
+    EXPECT_TRUE(ListFolder(engineTmp).empty());
+}
+
 TEST_F(EngineFit, SourceThatCannotFitFailsBeforeEncodingAndSaysWhatWould)
 {
     // Ten minutes of a still picture: quick to make, long to encode.
