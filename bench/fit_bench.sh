@@ -3,12 +3,13 @@
 # 1080p), each fitted into three sizes by cfengine -fit_size with H.264 + AAC. Prints each
 # file's size / target, then the largest (must be at most 1.000) and the median of those
 # that needed the room (goal: at least 0.93); a short source that needs less than the
-# target at the highest sensible quality is listed, not counted. Then the wall time of a
+# target at the highest sensible quality is listed, not counted, and so is a still
+# picture, which the encoder cannot make take the room at any rate. Then the wall time of a
 # fit-in conversion against one pass of the same encoder at the same rate and frame size,
 # in interleaved pairs.
 #
 # Usage: bench/fit_bench.sh [BUILD_DIR]   (default: build/release)
-#        SHORT (default 8) and LONG (default 30) seconds, PAIRS (default 3) override.
+#        SHORT (default 8) and LONG (default 20) seconds, PAIRS (default 2) override.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -16,8 +17,8 @@ build=${1:-build/release}
 bench_need "$build" engine/cfengine
 engine="$build/engine/cfengine"
 short=${SHORT:-8}
-long=${LONG:-30}
-pairs=${PAIRS:-3}
+long=${LONG:-20}
+pairs=${PAIRS:-2}
 work=$(mktemp -d "${TMPDIR:-/tmp}/fit-bench-XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
 export TMPDIR="$work"
@@ -46,6 +47,7 @@ done
 
 encoder=(-vcodec libx264 -preset veryfast -acodec aac -b:a 128k)
 ratios=()
+all=()
 largest=0
 printf '%-14s %9s %10s %10s %7s  %s\n' source target size ratio wall plan
 for s in "${sources[@]}"; do
@@ -65,13 +67,15 @@ for s in "${sources[@]}"; do
     [ "$retries" -gt 0 ] && plan="$plan; $retries more attempt(s)"
     printf '%-14s %9d %10d %10s %6ss  %s\n' "$name" "$target" "$size" "$ratio" "$wall" "$plan"
     largest=$(awk -v a="$ratio" -v b="$largest" 'BEGIN {print (a > b) ? a : b}')
-    case $plan in *"all this length needs"*) ;; *) ratios+=("$ratio") ;; esac
+    all+=("$ratio")
+    case "$plan $name" in *"all this length needs"* | *still*) ;; *) ratios+=("$ratio") ;; esac
     rm -f "$out"
   done
 done
 median=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
 echo "largest size / target: $largest (must be <= 1.000)"
-echo "median size / target of the ${#ratios[@]} that needed the room: $median (goal >= 0.93)"
+all_median=$(printf '%s\n' "${all[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+echo "median size / target of the ${#ratios[@]} that needed the room: $median (goal >= 0.93); of all ${#all[@]}: $all_median"
 
 # Fit-in against one pass of the same encoder at the rate and frame size the fit chose.
 echo

@@ -156,8 +156,8 @@ Ending PlanTheFit(Fit& fit, const CommandLine& cmd, const MediaFacts& facts, Log
         line += " audio " + std::to_string(fit.choice.audioBitrate / 1000) + " kbit/s,";
     line += fit.twoPasses ? " two passes" : " one pass";
     // A short source at the highest sensible quality leaves room unused, on purpose.
-    if (fit.choice.expectedBytes < fit.request.targetBytes * 9 / 10)
-        line += "; " + std::to_string(fit.choice.expectedBytes) + " bytes are all this length needs";
+    if (fit.choice.capped)
+        line += "; about " + std::to_string(fit.choice.expectedBytes) + " bytes are all this length needs";
     log.Line(line);
     return {};
 }

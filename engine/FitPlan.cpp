@@ -205,8 +205,9 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
         choice.height = c.h;
         choice.scaled = static_cast<int64_t>(c.w) * c.h < static_cast<int64_t>(source.width) * source.height;
         choice.audioBitrate = c.audio;
-        choice.videoBitrate =
-            static_cast<int64_t>(std::min(video, rates->maxBitsPerPixel * pixelsPerSecond)) / 1000 * 1000;
+        const double ceiling = rates->maxBitsPerPixel * pixelsPerSecond;
+        choice.capped = video > ceiling;
+        choice.videoBitrate = static_cast<int64_t>(std::min(video, ceiling)) / 1000 * 1000;
         choice.expectedBytes = std::min<int64_t>(
             targetBytes, static_cast<int64_t>((choice.videoBitrate + choice.audioBitrate) * source.seconds / 8) +
                              ContainerBytes(source));

@@ -24,6 +24,7 @@ struct FitChoice {
     int width = 0;             // the frame size to encode (even), 0 without video
     int height = 0;
     bool scaled = false;         // smaller than the source's frame
+    bool capped = false;         // the video rate is held at its ceiling: the source needs less room
     int64_t expectedBytes = 0;   // what the file should come to: the target or less
     int64_t neededBytes = 0;     // the smallest target this source fits into
     std::string reason;          // why it does not fit

@@ -68,6 +68,7 @@ TEST(FitPlan, FillsTheRoomKeepsTheShapeAndStepsDownTheLadder)
         SCOPED_TRACE(c.what);
         const FitChoice f = PlanFit(c.target, c.source, c.codec, c.audio);
         ASSERT_TRUE(f.fits) << f.reason;
+        EXPECT_FALSE(f.capped);
         EXPECT_LE(f.height, c.maxHeight);
         EXPECT_LE(f.audioBitrate, c.maxAudio);
         EXPECT_EQ(f.audioBitrate == 0, !c.source.hasAudio);
@@ -90,6 +91,7 @@ TEST(FitPlan, ShortClipGetsTheHighestSensibleRateNotTheWholeRoom)
     const FitSource clip{5, 1280, 720, true, true, 30};
     const FitChoice f = PlanFit(50000000, clip, "libx264", 128000);
     ASSERT_TRUE(f.fits);
+    EXPECT_TRUE(f.capped);
     EXPECT_EQ(f.height, 720);
     EXPECT_LT(f.expectedBytes, 50000000 / 5);
     // The same clip with a target just above what it takes gets that size's rate.
