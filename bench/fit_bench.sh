@@ -12,6 +12,8 @@
 #        SHORT (default 8) and LONG (default 20) seconds, PAIRS (default 2) override.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The median of the numbers given (the mean of the middle two for an even count).
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 source bench/common.sh
 build=${1:-build/release}
 bench_need "$build" engine/cfengine
@@ -72,9 +74,9 @@ for s in "${sources[@]}"; do
     rm -f "$out"
   done
 done
-median=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+median=$(median "${ratios[@]}")
 echo "largest size / target: $largest (must be <= 1.000)"
-all_median=$(printf '%s\n' "${all[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+all_median=$(median "${all[@]}")
 echo "median size / target of the ${#ratios[@]} that needed the room: $median (goal >= 0.93); of all ${#all[@]}: $all_median"
 
 # Fit-in against one pass of the same encoder at the rate and frame size the fit chose.
@@ -103,8 +105,6 @@ for name in motion-720p motion-1080p; do
     fi
     fits+=("$f"); ones+=("$o"); pair_ratios+=("$(awk -v a="$f" -v b="$o" 'BEGIN {print a / b}')")
   done
-  mf=$(printf '%s\n' "${fits[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  mo=$(printf '%s\n' "${ones[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  mr=$(printf '%s\n' "${pair_ratios[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  mf=$(median "${fits[@]}"); mo=$(median "${ones[@]}"); mr=$(median "${pair_ratios[@]}")
   printf '%-14s %9d %9.2f %9.2f %7.2f\n' "$name" "$target" "$mf" "$mo" "$mr"
 done
