@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -248,6 +249,19 @@ void Ffmpeg(const std::vector<std::string>& args)
     argv.insert(argv.end(), args.begin(), args.end());
     const auto r = testsupport::RunProgram(argv);
     ASSERT_EQ(r.exitCode, 0) << "ffmpeg failed: " << r.err;
+}
+
+std::vector<std::string> ListFolder(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(path.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 EngineLines ReadEngineLines(const std::string& err)

@@ -63,6 +63,8 @@ std::vector<pid_t> ChildrenOf(pid_t pid);
 bool IsRunning(pid_t pid);
 
 long long FileSize(const std::string& path);  // -1 when there is no file
+// The names in a folder, sorted; empty when there is none.
+std::vector<std::string> ListFolder(const std::string& path);
 
 struct StreamInfo {
     std::string type, codec;

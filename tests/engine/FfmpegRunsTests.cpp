@@ -40,17 +40,26 @@ std::string CountingFfmpeg(const testsupport::TempDir& dir, const std::string& l
     return path;
 }
 
+// A clip with pictures and sound, and a song with a cover larger than any preset's
+// frame, so that the cover would win ffmpeg's choice.
+struct Sources {
+    std::string clip, song;
+};
+Sources MakeSources(const testsupport::TempDir& dir)
+{
+    Sources s{dir / "clip.mp4", dir / "song.mp3"};
+    Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+            "sine=frequency=440:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", s.clip});
+    Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=2", "-f", "lavfi", "-i",
+            "testsrc=size=1000x1000:rate=1:duration=1", "-frames:v", "1", "-map", "0:a", "-map", "1:v", "-c:a",
+            "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic", s.song});
+    return s;
+}
+
 TEST(EngineFfmpegRuns, OrdinaryConversionsRunFfmpegOnce)
 {
     testsupport::TempDir dir;
-    const std::string clip = dir / "clip.mp4";
-    Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-            "sine=frequency=440:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", clip});
-    // A cover larger than any preset's frame, so that it would win ffmpeg's choice.
-    const std::string song = dir / "song.mp3";
-    Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=2", "-f", "lavfi", "-i",
-            "testsrc=size=1000x1000:rate=1:duration=1", "-frames:v", "1", "-map", "0:a", "-map", "1:v", "-c:a",
-            "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic", song});
+    const auto [clip, song] = MakeSources(dir);
 
     const std::string log = dir / "runs.log";
     LaunchOptions options;
@@ -103,13 +112,7 @@ TEST(EngineFfmpegRuns, OrdinaryConversionsRunFfmpegOnce)
 TEST(EngineFfmpegRuns, HandedFactsAboutTheFileSpareTheLook)
 {
     testsupport::TempDir dir;
-    const std::string clip = dir / "clip.mp4";
-    Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-            "sine=frequency=440:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", clip});
-    const std::string song = dir / "song.mp3";
-    Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=2", "-f", "lavfi", "-i",
-            "testsrc=size=1000x1000:rate=1:duration=1", "-frames:v", "1", "-map", "0:a", "-map", "1:v", "-c:a",
-            "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic", song});
+    const auto [clip, song] = MakeSources(dir);
     const auto factsOf = [](const std::string& path, bool video, bool cover) {
         struct stat st {};
         EXPECT_EQ(::stat(path.c_str(), &st), 0);

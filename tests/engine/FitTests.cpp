@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <dirent.h>
 
 using namespace enginetest;
 using cfengine::FitChoice;
@@ -16,18 +15,6 @@ using cfengine::FitSource;
 using cfengine::PlanFit;
 
 namespace {
-
-std::vector<std::string> ListFolder(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(path.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
 
 // Every file below a folder, one level of folders deep (the engine's private ones).
 std::vector<std::string> FilesBelow(const std::string& path)
