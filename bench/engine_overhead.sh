@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # How much wall time cfengine adds to ffmpeg: a 3-second 1280x720 clip converted with
-# three presets (H.264 Video .mp4, MKV Video .mkv, MP3 .mp3) through cfengine and, in the
-# same run, by plain ffmpeg run directly with the arguments cfengine translated them to
-# (without the engine's own -progress). Median of RUNS runs each (default 11),
-# interleaved in alternating order. Prints one ratio per preset; goal: at most 1.02 wall
-# time. CPU seconds are printed beside the wall times: on a busy machine they show the
-# engine's own cost where wall times wander. Short clips make the engine's fixed costs
-# (its start, its checks, a look at the input where one is needed) count.
-# The AMR-NB presets (PRESETS="63") also work: the direct run is then the engine's two
-# ffmpeg runs side by side (audio decode to nowhere, muxing with an AMR track that was
-# encoded beforehand).
+# five presets (H.264 Video .mp4, MP3 .mp3, 3GPP .3gp with AMR-NB sound, WMV .wmv, DVD
+# NTSC .vob) through cfengine and by plain ffmpeg run directly with the arguments
+# cfengine translated them to (without the engine's own -progress). The two run in
+# pairs, one right after the other, the order alternating from pair to pair; each
+# pair gives one ratio (engine / ffmpeg), and the median of those ratios is the figure
+# (goal: at most 1.02), with the quartiles beside it. CPU seconds are printed as well:
+# on a busy machine they show the engine's own cost where wall times wander. Short clips
+# make the engine's fixed costs (its start, its checks, a look at the input where one
+# is needed) count.
+# The engine gets the facts the window's probe would hand it (CFENGINE_INPUT_FACTS), as
+# the runner starts it. For AMR-NB the direct run is the engine's two ffmpeg runs side
+# by side (audio decode to nowhere, muxing with an AMR track encoded beforehand).
 #
 # Usage: bench/engine_overhead.sh [BUILD_DIR]   (default: build/release)
+#        PAIRS (default 15), PRESETS and CLIP_SECONDS override.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -20,9 +23,9 @@ cli="$build/cli/clipforge-cli"
 for p in "$engine" "$cli"; do
   [ -x "$p" ] || { echo "missing $p: build first (cmake --build $build)" >&2; exit 2; }
 done
-runs=${RUNS:-11}
-# H.264 Video (.mp4), MKV Video (.mkv), MP3 (.mp3); RUNS, PRESETS and CLIP_SECONDS override.
-read -r -a presets <<< "${PRESETS:-67 69 82}"
+pairs=${PAIRS:-15}
+# H.264 Video (.mp4), MP3 (.mp3), 3GPP (.3gp), WMV (.wmv), DVD NTSC (.vob)
+read -r -a presets <<< "${PRESETS:-67 82 63 74 50}"
 seconds=${CLIP_SECONDS:-3}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/engine-bench-XXXXXX")
@@ -34,7 +37,13 @@ ffmpeg -hide_banner -loglevel error -nostdin -y \
   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" -ac 2 \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$src"
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# The median and the quartiles of the numbers given.
+quartiles() {
+  printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {
+    printf "%.4f %.4f %.4f\n", a[int((NR+3)/4)], a[int((NR+1)/2)], a[int((3*NR+1)/4)]}'
+}
+# What the window's probe found about the source, as the runner hands it over.
+export CFENGINE_INPUT_FACTS="size=$(stat -c %s "$src") mtime=$(stat -c %Y "$src") video=1 audio=1 cover=0"
 
 # Reads NUL-terminated command records (program, arguments, empty terminator) from
 # cfengine's dry run into the arrays cmd0, cmd1, ...
@@ -66,8 +75,8 @@ without_progress() {
 }
 
 TIMEFORMAT='%R %U %S'
-echo "median of $runs; wall = elapsed seconds (the goal), cpu = user+system seconds of all processes" >&2
-printf '%-6s %-26s %9s %9s %8s %9s %9s %8s\n' preset name "wall eng" "wall ff" ratio "cpu eng" "cpu ff" ratio
+echo "$pairs pairs; ratio = engine / ffmpeg within a pair: first quartile, median, third quartile" >&2
+printf '%-6s %-22s %8s %8s %22s %22s\n' preset name "wall eng" "wall ff" "wall ratio q1/med/q3" "cpu ratio q1/med/q3"
 for preset in "${presets[@]}"; do
   out="$work/out$preset"
   mkdir -p "$out"
@@ -105,21 +114,25 @@ for preset in "${presets[@]}"; do
   fi
 
   run_engine; run_direct   # warm-up
-  ew=(); dw=(); ec=(); dc=()
-  measure_engine() {
-    { time run_engine; } 2> "$work/t"; read -r w u s < "$work/t"
-    ew+=("$w"); ec+=("$(awk -v u="$u" -v s="$s" 'BEGIN {print u + s}')")
-  }
-  measure_direct() {
-    { time run_direct; } 2> "$work/t"; read -r w u s < "$work/t"
-    dw+=("$w"); dc+=("$(awk -v u="$u" -v s="$s" 'BEGIN {print u + s}')")
+  wall_ratios=(); cpu_ratios=(); ew=(); dw=()
+  timed() {
+    { time "$1"; } 2> "$work/t"; read -r w u s < "$work/t"
+    echo "$w $(awk -v u="$u" -v s="$s" 'BEGIN {print u + s}')"
   }
   # Alternate which goes first, so that neither always runs on a cold or hot machine.
-  for i in $(seq "$runs"); do
-    if [ $((i % 2)) -eq 1 ]; then measure_engine; measure_direct; else measure_direct; measure_engine; fi
+  for i in $(seq "$pairs"); do
+    if [ $((i % 2)) -eq 1 ]; then
+      read -r e_w e_c < <(timed run_engine); read -r d_w d_c < <(timed run_direct)
+    else
+      read -r d_w d_c < <(timed run_direct); read -r e_w e_c < <(timed run_engine)
+    fi
+    ew+=("$e_w"); dw+=("$d_w")
+    wall_ratios+=("$(awk -v a="$e_w" -v b="$d_w" 'BEGIN {print a / b}')")
+    cpu_ratios+=("$(awk -v a="$e_c" -v b="$d_c" 'BEGIN {print a / b}')")
   done
-  mew=$(median "${ew[@]}"); mdw=$(median "${dw[@]}"); mec=$(median "${ec[@]}"); mdc=$(median "${dc[@]}")
-  printf '%-6s %-26.26s %9.3f %9.3f %8.4f %9.3f %9.3f %8.4f\n' "$preset" "$name" "$mew" "$mdw" \
-    "$(awk -v a="$mew" -v b="$mdw" 'BEGIN {print a / b}')" "$mec" "$mdc" \
-    "$(awk -v a="$mec" -v b="$mdc" 'BEGIN {print a / b}')"
+  read -r _ mew _ < <(quartiles "${ew[@]}"); read -r _ mdw _ < <(quartiles "${dw[@]}")
+  read -r wq1 wmed wq3 < <(quartiles "${wall_ratios[@]}")
+  read -r cq1 cmed cq3 < <(quartiles "${cpu_ratios[@]}")
+  printf '%-6s %-22.22s %8.3f %8.3f %22s %22s\n' "$preset" "$name" "$mew" "$mdw" \
+    "$wq1/$wmed/$wq3" "$cq1/$cmed/$cq3"
 done

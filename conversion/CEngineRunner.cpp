@@ -12,8 +12,26 @@
 #include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
 #include "platform/Messages.h"
+#include "engine/EngineProtocol.h"
 
 namespace {
+
+// What the probe found about the job's source, for the engine, which then need not look
+// at the file again. Empty when the probe found no stream or not the file's state (an
+// empty value, so that none from our own environment reaches the engine either).
+std::vector<std::string> HandedFacts(const MediaFile& source)
+{
+    const std::string name = std::string(cfengine::protocol::kInputFactsVariable) + "=";
+    if ((!source.hasVideo && !source.hasAudio) || source.fileBytes < 0 || source.fileTime < 0)
+        return {name};
+    cfengine::protocol::InputFacts facts;
+    facts.size = source.fileBytes;
+    facts.mtime = source.fileTime;
+    facts.video = source.hasVideo;
+    facts.audio = source.hasAudio;
+    facts.cover = source.hasCoverArt;
+    return {name + cfengine::protocol::InputFactsText(facts)};
+}
 
 // Keeps what the path services would have shown, so that it becomes the job's reason.
 class KeptMessages : public platform::IMessages {
@@ -226,6 +244,7 @@ bool CEngineRunner::LaunchEngine(JobControl& control, EngineOutputReader& reader
     runningJob.outputPath = job.outputPath;
     auto started = std::make_shared<platform::Process>();
     started->SetErrorSink([&reader](std::string_view bytes) { reader.Feed(bytes); });
+    started->SetEnvironment(HandedFacts(job));
     const int error = started->Start(enginePath, command.arguments, workingFolder);
     if (error != 0) {
         runningJob.launchError = error;

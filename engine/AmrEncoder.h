@@ -11,6 +11,8 @@ class AmrEncoder {
 public:
     static constexpr int kSamplesPerFrame = 160;  // 20 ms at 8000 Hz
     static constexpr const char* kStorageHeader = "#!AMR\n";  // RFC 4867 file magic
+    // Opened by this name at the first use (CLIPFORGE_AMRNB_LIBRARY names another).
+    static constexpr const char* kLibrary = "libopencore-amrnb.so.0";
 
     explicit AmrEncoder(int mode);
     ~AmrEncoder();
@@ -18,6 +20,8 @@ public:
     AmrEncoder& operator=(const AmrEncoder&) = delete;
 
     bool ok() const { return state_ != nullptr; }
+    // Why it cannot encode, when not ok().
+    const std::string& error() const { return error_; }
 
     // Appends one storage-format frame (table-of-contents byte + speech bits) for
     // kSamplesPerFrame samples.
@@ -26,6 +30,7 @@ public:
 private:
     void* state_ = nullptr;
     int mode_;
+    std::string error_;
 };
 
 }  // namespace cfengine

@@ -1,12 +1,16 @@
 #include "ClaimedOutput.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace cfengine {
@@ -80,14 +84,108 @@ bool TempLink::LinkTo(const std::string& at, int fd, std::string& error)
     return true;
 }
 
+namespace {
+
+void RemoveFilesIn(const std::string& dir)
+{
+    if (DIR* inside = ::opendir(dir.c_str())) {
+        while (dirent* f = ::readdir(inside))
+            if (f->d_type != DT_DIR)
+                ::unlinkat(::dirfd(inside), f->d_name, 0);
+        ::closedir(inside);
+    }
+}
+
+// The sweeper's life: wait until every write end of the pipe on descriptor 3 is closed
+// (the engine ended), then clean up. The engine's ffmpeg runs die with it but may not
+// be gone yet: the folder is emptied until it can be removed, after which nothing can
+// be written into it.
+[[noreturn]] void Sweep(const std::string& dir, const std::string& outputPath, dev_t dev, ino_t ino)
+{
+    bool keep = false;
+    for (;;) {
+        char c;
+        const ssize_t n = ::read(3, &c, 1);
+        if (n == 1)
+            keep = true;
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        RemoveFilesIn(dir);
+        if (::rmdir(dir.c_str()) == 0 || errno == ENOENT || std::chrono::steady_clock::now() > until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    struct stat st;
+    if (!keep && !outputPath.empty() && ::lstat(outputPath.c_str(), &st) == 0 && st.st_dev == dev &&
+        st.st_ino == ino)
+        ::unlink(outputPath.c_str());
+    ::_exit(0);
+}
+
+}  // namespace
+
+bool TempLink::StartSweeper(const ClaimedOutput& output, std::string& error)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = std::string("cannot create pipes: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        error = std::string("cannot start the clean-up process: ") + std::strerror(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        // Out of the caller's process group and deaf to the stop signals: a caller that
+        // stops the engine's whole group must not stop the clean-up after it.
+        ::setsid();
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGPIPE})
+            ::signal(sig, SIG_IGN);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // It holds nothing of the engine's open: above all not the caller's pipes,
+        // whose end the caller waits for.
+        const int devNull = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd)
+            ::dup2(devNull, fd);
+        ::dup2(fds[0], 3);
+        ::close_range(4, ~0U, 0);
+        Sweep(dir, output.path, output.dev, output.ino);
+    }
+    ::close(fds[0]);
+    sweeperFd_ = fds[1];
+    sweeper_ = child;
+    return true;
+}
+
+void TempLink::KeepOutput()
+{
+    if (sweeperFd_ >= 0)
+        (void)!::write(sweeperFd_, "k", 1);
+}
+
 TempLink::~TempLink()
 {
     if (!link.empty())
         ::unlink(link.c_str());
+    if (sweeper_ > 0)
+        RemoveFilesIn(dir);
     if (!dir.empty())
         ::rmdir(dir.c_str());
     if (lockFd >= 0)
         ::close(lockFd);
+    if (sweeperFd_ >= 0)
+        ::close(sweeperFd_);
+    if (sweeper_ > 0)
+        while (::waitpid(sweeper_, nullptr, 0) < 0 && errno == EINTR) {
+        }
 }
 
 void TempLink::RemoveStale(const std::string& base)

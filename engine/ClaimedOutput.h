@@ -41,10 +41,20 @@ struct TempLink {
     std::string PathFor(const std::string& outputPath) const;
     // Makes `at` a link to descriptor `fd` as the ffmpeg run that writes sees it.
     bool LinkTo(const std::string& at, int fd, std::string& error);
+    // Starts a small process of its own that empties and removes the folder once the
+    // engine is gone, however it ends (a kill included), and removes `output` too
+    // unless KeepOutput came first. For runs that leave files of their own in the
+    // folder (pass statistics).
+    bool StartSweeper(const ClaimedOutput& output, std::string& error);
+    // The output is being written for good: it stays whatever becomes of the engine.
+    void KeepOutput();
     ~TempLink();
 
 private:
     static void RemoveStale(const std::string& base);
+
+    int sweeperFd_ = -1;   // write end of the pipe the sweeper waits on
+    pid_t sweeper_ = -1;
 };
 
 }  // namespace cfengine

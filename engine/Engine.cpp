@@ -4,6 +4,7 @@
 #include "ClaimedOutput.h"
 #include "CommandLine.h"
 #include "Ending.h"
+#include "FitRun.h"
 #include "InputChecks.h"
 #include "Log.h"
 #include "MainRun.h"
@@ -11,6 +12,7 @@
 #include "Translation.h"
 #include "Verdict.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -87,8 +89,28 @@ void PrintCommand(const std::string& program, const std::vector<std::string>& ar
     (void)!::write(STDOUT_FILENO, record.data(), record.size());
 }
 
-void PrintPlan(const std::string& ffmpeg, const Plan& plan)
+// A fit's plan: the request, what it is fitted to, and the choice made.
+struct Fit {
+    FitRequest request;
+    FitSource source;
+    FitChoice choice;
+    bool twoPasses = false;
+};
+
+void PrintPlan(const std::string& ffmpeg, const Plan& plan, const Fit& fit)
 {
+    if (fit.request.requested) {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string passBase =
+            std::string(tmp && *tmp ? tmp : "/tmp") + "/" + TempLink::kPrefix + "XXXXXX/pass";
+        const auto runArgs = [&](int pass) {
+            return FitRunArguments(plan.main, fit.request, fit.choice, fit.choice.videoBitrate, pass, passBase);
+        };
+        if (fit.twoPasses)
+            PrintCommand(ffmpeg, runArgs(1));
+        PrintCommand(ffmpeg, runArgs(fit.twoPasses ? 2 : 0));
+        return;
+    }
     if (!plan.audioDecoder.empty())
         PrintCommand(ffmpeg, plan.audioDecoder);
     PrintCommand(ffmpeg, plan.main);
@@ -117,6 +139,29 @@ Ending MakePlan(const CommandLine& cmd, const std::vector<MediaFacts>& facts, co
     return {};
 }
 
+// The rates and frame size for the size asked, or why it cannot fit: decided before
+// anything is encoded.
+Ending PlanTheFit(Fit& fit, const CommandLine& cmd, const MediaFacts& facts, Log& log)
+{
+    fit.source = FitSourceOf(cmd, facts);
+    fit.choice = PlanFit(fit.request.targetBytes, fit.source, fit.request.videoCodec, fit.request.audioBitrate);
+    if (!fit.choice.fits)
+        return Ending::Failed(kExitFailed, fit.choice.reason);
+    fit.twoPasses = fit.choice.videoBitrate > 0;
+    std::string line = "fit in " + std::to_string(fit.request.targetBytes) + " bytes:";
+    if (fit.choice.videoBitrate > 0)
+        line += " video " + std::to_string(fit.choice.videoBitrate / 1000) + " kbit/s at " +
+                std::to_string(fit.choice.width) + "x" + std::to_string(fit.choice.height) + ",";
+    if (fit.choice.audioBitrate > 0)
+        line += " audio " + std::to_string(fit.choice.audioBitrate / 1000) + " kbit/s,";
+    line += fit.twoPasses ? " two passes" : " one pass";
+    // A short source at the highest sensible quality leaves room unused, on purpose.
+    if (fit.choice.capped)
+        line += "; about " + std::to_string(fit.choice.expectedBytes) + " bytes are all this length needs";
+    log.Line(line);
+    return {};
+}
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     if (from.empty())
@@ -138,8 +183,108 @@ std::function<std::string(std::string)> CallerNames(const CommandLine& cmd, cons
     };
 }
 
+Verdict Stopped(int sig, const std::string& left)
+{
+    Verdict v;
+    v.ending = Ending::Stopped(sig, left);
+    return v;
+}
+
+Verdict Failure(Ending e)
+{
+    Verdict v;
+    v.ending = std::move(e);
+    return v;
+}
+
+// One run of the plan into the output and the verdict on it.
+Verdict RunOnce(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, ClaimedOutput& output,
+                const TempLink& temp, const std::string& outputArgument, ProgressReport* report = nullptr)
+{
+    MainRun run(ffmpeg, report);
+    if (Ending e = run.Start(plan, output.fd); e.Ends())
+        return Failure(e);
+    if (const int sig = run.Wait())
+        return Stopped(sig, "; partial output left at " + cmd.outputPath);
+    return Judge({ffmpeg, cmd, plan, run, output, outputArgument, CallerNames(cmd, outputArgument, temp.link)});
+}
+
+// Which part of the progress each run covers: the first pass is quicker than the
+// second, and the room for attempts at a lower rate is kept at the end so that the
+// figures never go back.
+void StageFor(ProgressReport& report, bool twoPasses, int pass, int attempt, int64_t totalMs)
+{
+    static const double twoPassStages[] = {0, 0.3, 0.92, 0.97, 1};
+    static const double onePassStages[] = {0, 0.9, 0.96, 1};
+    const double* stages = twoPasses ? twoPassStages : onePassStages;
+    const int index = twoPasses ? (pass == 1 ? 0 : attempt + 1) : attempt;
+    report.SetStage(stages[index], stages[index + 1], totalMs);
+}
+
+// The runs of a fit: the first pass, then the second until the file is within the size
+// (at most three attempts, each at a rate scaled down by how far the last was over).
+Verdict RunFit(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, const Fit& fit,
+               ClaimedOutput& output, TempLink& temp, const std::string& outputArgument)
+{
+    Log& log = *ffmpeg.log;
+    std::string error;
+    if (!temp.StartSweeper(output, error))
+        return Failure(Ending::Failed(kExitFailed, error));
+    const std::string passBase = temp.dir + "/pass";
+    if (passBase.find_first_of(":=") != std::string::npos && fit.request.videoCodec == "libx265")
+        return Failure(Ending::Failed(kExitFailed, "the temporary folder's name cannot be given to x265: " + temp.dir));
+    ProgressReport report(log);
+    const int64_t totalMs = std::max<int64_t>(1, std::llround(fit.source.seconds * 1000));
+    Plan run = plan;
+    int64_t trial = -1;
+    if (fit.twoPasses) {
+        StageFor(report, true, 1, 0, totalMs);
+        run.main = FitRunArguments(plan.main, fit.request, fit.choice, fit.choice.videoBitrate, 1, passBase);
+        MainRun first(ffmpeg, &report);
+        if (Ending e = first.Start(run, output.fd); e.Ends())
+            return Failure(e);
+        if (const int sig = first.Wait()) {
+            output.Remove();
+            return Stopped(sig, " in the first pass; no output left");
+        }
+        if (!first.Muxer().Succeeded())
+            return Failure(Ending::Failed(kExitFailed, "ffmpeg failed in the first pass: " + first.Muxer().Failure()));
+        trial = first.Muxer().tail.VideoBytes();
+    }
+    temp.KeepOutput();
+    FitChoice choice = fit.choice;
+    if (fit.twoPasses && !KeepsPassStatistics(fit.request.videoCodec)) {
+        choice.videoBitrate =
+            MeasuredVideoBitrate(choice, fit.request.targetBytes, trial, fit.source, fit.request.videoCodec);
+        log.Line("the trial run wrote " + std::to_string(trial) + " bytes of video: encoding at " +
+                 std::to_string(choice.videoBitrate / 1000) + " kbit/s");
+    }
+    constexpr int kAttempts = 3;
+    for (int attempt = 0;; ++attempt) {
+        StageFor(report, fit.twoPasses, 2, attempt, totalMs);
+        run.main = FitRunArguments(plan.main, fit.request, choice, choice.videoBitrate, fit.twoPasses ? 2 : 0, passBase);
+        Verdict v = RunOnce(ffmpeg, cmd, run, output, temp, outputArgument, &report);
+        if (v.ending.Ends() || v.size <= fit.request.targetBytes) {
+            if (!v.ending.Ends())
+                report.Complete();
+            return v;
+        }
+        if (attempt + 1 == kAttempts)
+            return Failure(Ending::Failed(kExitFailed, "the output came to " + std::to_string(v.size) +
+                                                           " bytes, over the " + std::to_string(fit.request.targetBytes) +
+                                                           " asked, after " + std::to_string(kAttempts) + " attempts"));
+        if (choice.videoBitrate > 0)
+            choice.videoBitrate = RetryVideoBitrate(choice, fit.request.targetBytes, v.size, fit.source);
+        else
+            choice.audioBitrate = std::max<int64_t>(8000, choice.audioBitrate * 95 / 100 * fit.request.targetBytes / v.size);
+        log.Line("the output came to " + std::to_string(v.size) + " bytes, over the " +
+                 std::to_string(fit.request.targetBytes) + " asked: encoding again at " +
+                 std::to_string((choice.videoBitrate > 0 ? choice.videoBitrate : choice.audioBitrate) / 1000) + " kbit/s");
+    }
+}
+
 // The conversion proper, from claiming the output to the verdict.
-int Convert(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, TempLink& temp,
+int Convert(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, const Fit& fit, TempLink& temp,
             const std::string& outputArgument)
 {
     Log& log = *ffmpeg.log;
@@ -152,16 +297,8 @@ int Convert(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, Temp
         return EndWith(log, Ending::Failed(kExitFailed, error));
     }
 
-    MainRun run(ffmpeg);
-    if (Ending e = run.Start(plan, output.fd); e.Ends()) {
-        output.Remove();
-        return EndWith(log, e);
-    }
-    if (const int sig = run.Wait())
-        return EndWith(log, Ending::Stopped(sig, "; partial output left at " + cmd.outputPath));
-
-    const Verdict verdict =
-        Judge({ffmpeg, cmd, plan, run, output, outputArgument, CallerNames(cmd, outputArgument, temp.link)});
+    const Verdict verdict = fit.request.requested ? RunFit(ffmpeg, cmd, plan, fit, output, temp, outputArgument)
+                                                  : RunOnce(ffmpeg, cmd, plan, output, temp, outputArgument);
     if (verdict.ending.Ends()) {
         if (verdict.ending.stopSignal == 0)
             output.Remove();
@@ -184,6 +321,10 @@ int RunEngine(const std::vector<std::string>& args)
     Ffmpeg ffmpeg;
     if (Ending e = ReadCommandLine(args, cmd); e.Ends())
         return EndWith(log, e);
+    Fit fit;
+    std::vector<std::string> fitNotes;
+    if (std::string error; !ReadFitRequest(cmd, fit.request, fitNotes, error))
+        return EndWith(log, Ending::Failed(kExitUsage, error));
     if (Ending e = StartWatching(ffmpeg, log); e.Ends())
         return EndWith(log, e);
     if (Ending e = CheckInputs(cmd); e.Ends())
@@ -193,8 +334,14 @@ int RunEngine(const std::vector<std::string>& args)
     if (Ending e = dryRun ? Ending{} : OutputIsFree(cmd.outputPath); e.Ends())
         return EndWith(log, e);
     std::vector<MediaFacts> facts;
-    if (Ending e = ProbeInputs(ffmpeg, cmd, facts); e.Ends())
+    if (Ending e = ProbeInputs(ffmpeg, cmd, facts, fit.request.requested); e.Ends())
         return EndWith(log, e);
+    if (fit.request.requested) {
+        if (Ending e = PlanTheFit(fit, cmd, facts.at(0), log); e.Ends())
+            return EndWith(log, e);
+        for (const std::string& note : fitNotes)
+            log.Line(note);
+    }
 
     TempLink temp;
     std::string outputArgument = "file:" + cmd.outputPath;
@@ -203,11 +350,13 @@ int RunEngine(const std::vector<std::string>& args)
     Plan plan;
     if (Ending e = MakePlan(cmd, facts, outputArgument, plan, log); e.Ends())
         return EndWith(log, e);
+    if (fit.request.requested && plan.kind != Plan::Kind::Single)
+        return EndWith(log, Ending::Failed(kExitUsage, "-fit_size does not go with AMR-NB sound"));
     if (dryRun) {
-        PrintPlan(ffmpeg.program, plan);
+        PrintPlan(ffmpeg.program, plan, fit);
         return kExitOk;
     }
-    return Convert(ffmpeg, cmd, plan, temp, outputArgument);
+    return Convert(ffmpeg, cmd, plan, fit, temp, outputArgument);
 }
 
 }  // namespace cfengine

@@ -13,6 +13,11 @@
 //                                       (a source cut short); the last line of a success
 //   cfengine: error: TEXT               why the run failed; the last line of a failure
 //   cfengine: TEXT                      anything else (the ffmpeg runs, notes): for logs
+//
+// A caller that has looked at the (one) input already hands the engine what it found in
+// the environment variable kInputFactsVariable, so that the engine need not run ffmpeg
+// to look at it again (InputFactsText). Facts whose size and time do not match the
+// input as the engine finds it are ignored: the engine then looks itself.
 #pragma once
 
 #include <charconv>
@@ -63,6 +68,56 @@ inline bool ParseProgressText(std::string_view text, int64_t& doneMs, int64_t& t
     if (!number(doneMs) || at == end || *at++ != '/' || !number(totalMs))
         return false;
     return std::string_view(at, static_cast<size_t>(end - at)) == " ms";
+}
+
+inline constexpr const char* kInputFactsVariable = "CFENGINE_INPUT_FACTS";
+
+struct InputFacts {
+    int64_t size = -1;   // of the file, bytes
+    int64_t mtime = -1;  // its last change, whole seconds since 1970
+    bool video = false;  // a real picture stream; cover art does not count
+    bool audio = false;
+    bool cover = false;  // a picture attached to the file (album art)
+};
+
+// "size=BYTES mtime=SECONDS video=0|1 audio=0|1 cover=0|1"
+inline std::string InputFactsText(const InputFacts& f)
+{
+    return "size=" + std::to_string(f.size) + " mtime=" + std::to_string(f.mtime) + " video=" +
+           (f.video ? "1" : "0") + " audio=" + (f.audio ? "1" : "0") + " cover=" + (f.cover ? "1" : "0");
+}
+
+// False unless the text holds exactly those five fields, in that order.
+inline bool ParseInputFactsText(std::string_view text, InputFacts& f)
+{
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    auto field = [&](std::string_view name, int64_t& value, bool last) {
+        if (static_cast<size_t>(end - at) < name.size() + 1 || std::string_view(at, name.size()) != name ||
+            at[name.size()] != '=')
+            return false;
+        at += name.size() + 1;
+        const auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc() || next == at || value < 0)
+            return false;
+        at = next;
+        if (last)
+            return at == end;
+        return at != end && *at++ == ' ';
+    };
+    auto flag = [&](std::string_view name, bool& value, bool last) {
+        int64_t v = 0;
+        if (!field(name, v, last) || v > 1)
+            return false;
+        value = v == 1;
+        return true;
+    };
+    InputFacts read;
+    if (!field("size", read.size, false) || !field("mtime", read.mtime, false) || !flag("video", read.video, false) ||
+        !flag("audio", read.audio, false) || !flag("cover", read.cover, true))
+        return false;
+    f = read;
+    return true;
 }
 
 }  // namespace protocol

@@ -13,16 +13,18 @@ struct CodecRates {
     const char* encoder;
     double minBitsPerPixel;  // below this the picture breaks up at any frame size
     double maxBitsPerPixel;  // more is not seen any more: a short clip gets this, not the target
+    double aim;              // of the streams' room: how close its rate control lands
 };
 
 // Bits per pixel of one frame. The floor is where blocks and smear start to show on
 // ordinary footage; the ceiling where a constant-quality encode of busy footage at a
 // high setting ends up. The newer codecs need less for the same look.
 const CodecRates kCodecs[] = {
-    {"libx264", 0.035, 0.16},
-    {"libx265", 0.022, 0.10},
-    {"libvpx-vp9", 0.022, 0.10},
-    {"libsvtav1", 0.018, 0.085},
+    {"libx264", 0.035, 0.16, 0.965},
+    {"libx265", 0.022, 0.10, 0.965},
+    {"libvpx-vp9", 0.022, 0.10, 0.965},
+    // Encoded once at a rate measured by a trial run: it strays a little further.
+    {"libsvtav1", 0.018, 0.085, 0.955},
 };
 
 // The frame-size ladder (long side x short side) and the sound's rate on each rung.
@@ -39,9 +41,9 @@ const Rung kLadder[] = {
 
 constexpr int64_t kDefaultAudioBitrate = 128000;
 constexpr int64_t kLowestAudioBitrate = 32000;
-// What is aimed at of the room the streams have: two-pass rate control lands within a
-// percent or two on all but the shortest clips, and a file over the size costs a
-// whole new pass.
+// What is aimed at of the room the streams have without a video encoder's own figure:
+// two-pass rate control lands within a percent or two on all but the shortest clips,
+// and a file over the size costs a whole new pass.
 constexpr double kAim = 0.965;
 // A second attempt aims lower: the first already missed.
 constexpr double kRetryAim = 0.95;
@@ -102,10 +104,10 @@ FitChoice CannotFit(int64_t targetBytes, const FitSource& source, int64_t needed
     return c;
 }
 
-// The target whose room at kAim holds `streamBits` over the source's length.
-int64_t NeededFor(double streamBitsPerSecond, const FitSource& source)
+// The target whose room at `aim` holds `streamBits` over the source's length.
+int64_t NeededFor(double streamBitsPerSecond, const FitSource& source, double aim = kAim)
 {
-    const double bytes = streamBitsPerSecond * source.seconds / 8 / kAim + static_cast<double>(ContainerBytes(source));
+    const double bytes = streamBitsPerSecond * source.seconds / 8 / aim + static_cast<double>(ContainerBytes(source));
     return static_cast<int64_t>(std::ceil(bytes));
 }
 
@@ -132,9 +134,9 @@ bool CanFitVideoCodec(const std::string& videoCodec)
 int64_t ContainerBytes(const FitSource& source)
 {
     // Headers and the index: a dozen bytes for each video frame and audio packet
-    // (about 50 a second), a few kilobytes besides.
+    // (about 50 a second), a kilobyte or two besides.
     const double packetsPerSecond = (source.hasVideo ? FrameRateOf(source) : 0) + (source.hasAudio ? 50 : 0);
-    return 8192 + static_cast<int64_t>(std::ceil(source.seconds * packetsPerSecond * 12));
+    return 2048 + static_cast<int64_t>(std::ceil(source.seconds * packetsPerSecond * 12));
 }
 
 FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::string& videoCodec, int64_t audioBitrate)
@@ -162,7 +164,8 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
     if (!source.hasAudio)
         audioBitrate = 0;
 
-    const double roomBits = std::max(0.0, static_cast<double>(targetBytes - ContainerBytes(source)) * 8 * kAim);
+    const double aim = source.hasVideo ? rates->aim : kAim;
+    const double roomBits = std::max(0.0, static_cast<double>(targetBytes - ContainerBytes(source)) * 8 * aim);
     if (!source.hasVideo)
         return SoundOnly(targetBytes, source, audioBitrate, roomBits);
 
@@ -178,8 +181,14 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
     for (const Rung& r : kLadder) {
         int w = 0, h = 0;
         FitInBox(source.width, source.height, r.longSide, r.shortSide, w, h);
-        if (static_cast<int64_t>(w) * h < static_cast<int64_t>(list[count - 1].w) * list[count - 1].h)
-            list[count++] = {w, h, std::min(audioBitrate, source.hasAudio ? r.audioBitrate : 0)};
+        const int64_t audio = std::min(audioBitrate, source.hasAudio ? r.audioBitrate : 0);
+        // A rung no smaller than the last candidate still helps when its sound takes less.
+        if (static_cast<int64_t>(w) * h < static_cast<int64_t>(list[count - 1].w) * list[count - 1].h ||
+            audio < list[count - 1].audio) {
+            const Candidate& previous = list[count - 1];
+            list[count] = {std::min(w, previous.w), std::min(h, previous.h), audio};
+            ++count;
+        }
     }
 
     const double fps = FrameRateOf(source);
@@ -196,17 +205,19 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
         choice.height = c.h;
         choice.scaled = static_cast<int64_t>(c.w) * c.h < static_cast<int64_t>(source.width) * source.height;
         choice.audioBitrate = c.audio;
-        choice.videoBitrate =
-            static_cast<int64_t>(std::min(video, rates->maxBitsPerPixel * pixelsPerSecond)) / 1000 * 1000;
+        const double ceiling = rates->maxBitsPerPixel * pixelsPerSecond;
+        choice.capped = video > ceiling;
+        choice.videoBitrate = static_cast<int64_t>(std::min(video, ceiling)) / 1000 * 1000;
         choice.expectedBytes = std::min<int64_t>(
             targetBytes, static_cast<int64_t>((choice.videoBitrate + choice.audioBitrate) * source.seconds / 8) +
                              ContainerBytes(source));
         const Candidate& last = list[count - 1];
-        choice.neededBytes = NeededFor(rates->minBitsPerPixel * last.w * last.h * fps + last.audio, source);
+        choice.neededBytes = NeededFor(rates->minBitsPerPixel * last.w * last.h * fps + last.audio, source, aim);
         return choice;
     }
     const Candidate& last = list[count - 1];
-    return CannotFit(targetBytes, source, NeededFor(rates->minBitsPerPixel * last.w * last.h * fps + last.audio, source));
+    return CannotFit(targetBytes, source,
+                     NeededFor(rates->minBitsPerPixel * last.w * last.h * fps + last.audio, source, aim));
 }
 
 int64_t RetryVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredBytes, const FitSource& source)
@@ -216,6 +227,21 @@ int64_t RetryVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t 
     const double wantedVideo = std::max(1.0, static_cast<double>(targetBytes) * kRetryAim - other);
     const double scaled = choice.videoBitrate * std::min(0.97, wantedVideo / measuredVideo);
     return std::max<int64_t>(1000, static_cast<int64_t>(scaled) / 1000 * 1000);
+}
+
+int64_t MeasuredVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredVideoBytes,
+                             const FitSource& source, const std::string& videoCodec)
+{
+    const CodecRates* rates = RatesOf(videoCodec);
+    if (!rates || measuredVideoBytes <= 0 || choice.videoBitrate <= 0)
+        return choice.videoBitrate;
+    const double room = static_cast<double>(targetBytes - ContainerBytes(source)) * rates->aim -
+                        choice.audioBitrate * source.seconds / 8;
+    double ratio = std::clamp(room / static_cast<double>(measuredVideoBytes), 0.2, 1.5);
+    // A rate held at the ceiling stays there.
+    const double ceiling = rates->maxBitsPerPixel * choice.width * choice.height * FrameRateOf(source);
+    const double rate = std::min(choice.videoBitrate * ratio, std::max<double>(ceiling, choice.videoBitrate));
+    return std::max<int64_t>(1000, static_cast<int64_t>(rate) / 1000 * 1000);
 }
 
 std::string MegabytesText(int64_t bytes, bool roundUp)

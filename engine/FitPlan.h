@@ -24,6 +24,7 @@ struct FitChoice {
     int width = 0;             // the frame size to encode (even), 0 without video
     int height = 0;
     bool scaled = false;         // smaller than the source's frame
+    bool capped = false;         // the video rate is held at its ceiling: the source needs less room
     int64_t expectedBytes = 0;   // what the file should come to: the target or less
     int64_t neededBytes = 0;     // the smallest target this source fits into
     std::string reason;          // why it does not fit
@@ -42,6 +43,11 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
 // given: scaled by what was measured so that the next lands below the target.
 int64_t RetryVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredBytes,
                           const FitSource& source);
+
+// The video rate of the one pass of an encoder without pass statistics, after a trial
+// run at the choice's rate wrote measuredVideoBytes of video: scaled to fill the room.
+int64_t MeasuredVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredVideoBytes,
+                             const FitSource& source, const std::string& videoCodec);
 
 // Bytes the container adds besides the streams' own data, for this length.
 int64_t ContainerBytes(const FitSource& source);

@@ -1,6 +1,7 @@
 #include "InputChecks.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +31,29 @@ Ending CheckFile(const std::string& path)
     return {};
 }
 
+// The caller's facts about the one input, when they are about this very file as it is
+// now and the input is read as a plain file.
+bool HandedFacts(const CommandLine& cmd, std::vector<MediaFacts>& facts)
+{
+    const char* text = std::getenv(protocol::kInputFactsVariable);
+    protocol::InputFacts handed;
+    if (!text || cmd.inputs.size() != 1 || !protocol::ParseInputFactsText(text, handed))
+        return false;
+    const InputSpec& in = cmd.inputs[0];
+    if (HasOption(in.options, {"f"}) || InputArgument(in).compare(0, 5, "file:") != 0)
+        return false;
+    struct stat st;
+    if (::stat(in.path.c_str(), &st) != 0 || st.st_size != handed.size || st.st_mtim.tv_sec != handed.mtime)
+        return false;
+    MediaFacts f;
+    f.opened = true;
+    f.hasVideo = handed.video;
+    f.hasAudio = handed.audio;
+    f.hasCoverArt = handed.cover;
+    facts.push_back(f);
+    return true;
+}
+
 }  // namespace
 
 Ending CheckInputs(const CommandLine& cmd)
@@ -45,10 +69,12 @@ Ending CheckInputs(const CommandLine& cmd)
     return {};
 }
 
-Ending ProbeInputs(const Ffmpeg& ffmpeg, const CommandLine& cmd, std::vector<MediaFacts>& facts)
+Ending ProbeInputs(const Ffmpeg& ffmpeg, const CommandLine& cmd, std::vector<MediaFacts>& facts, bool wanted)
 {
     facts.clear();
-    if (!NeedsProbe(cmd))
+    if (!wanted && !NeedsProbe(cmd))
+        return {};
+    if (!wanted && HandedFacts(cmd, facts))
         return {};
     for (size_t i = 0; i < cmd.inputs.size(); ++i) {
         const QuietRun probe = ffmpeg.RunQuiet(ProbeArguments(cmd, i));

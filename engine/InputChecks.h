@@ -14,7 +14,8 @@ namespace cfengine {
 
 Ending CheckInputs(const CommandLine& cmd);
 
-// One quiet ffmpeg run per input when NeedsProbe(cmd); facts gets one entry per input.
-Ending ProbeInputs(const Ffmpeg& ffmpeg, const CommandLine& cmd, std::vector<MediaFacts>& facts);
+// One quiet ffmpeg run per input when NeedsProbe(cmd) or `wanted`; facts gets one entry
+// per input.
+Ending ProbeInputs(const Ffmpeg& ffmpeg, const CommandLine& cmd, std::vector<MediaFacts>& facts, bool wanted = false);
 
 }  // namespace cfengine

@@ -1,5 +1,7 @@
 #include "LineTail.h"
 
+#include <cmath>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +105,12 @@ double LineTail::LastTime()
     return lastTime_;
 }
 
+int64_t LineTail::VideoBytes()
+{
+    Flush();
+    return videoBytes_;
+}
+
 const std::string& LineTail::WriteError()
 {
     Flush();
@@ -135,6 +143,9 @@ void LineTail::ReadTimes(const std::string& line)
         currentInput_ = std::atoi(line.c_str() + 7);
     else if (line.compare(0, 10, "Duration: ") == 0 && currentInput_ >= 0 && durations_.count(currentInput_) == 0)
         durations_[currentInput_] = ParseClock(line.substr(10, line.find(',') - 10));
+    // "video:388kB audio:0kB ...", in units of 1024 bytes.
+    if (line.compare(0, 6, "video:") == 0 && line.find("kB", 6) != std::string::npos)
+        videoBytes_ = std::llround(std::strtod(line.c_str() + 6, nullptr) * 1024);
     const auto at = line.rfind("time=");
     if (at != std::string::npos && (line.compare(0, 6, "frame=") == 0 || line.compare(0, 5, "size=") == 0)) {
         const double t = ParseClock(line.substr(at + 5, line.find(' ', at) - at - 5));

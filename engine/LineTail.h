@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -25,6 +26,8 @@ public:
     double InputDuration(int index);
     // The last "time=" of the stats lines: how far the output got; negative when none.
     double LastTime();
+    // The bytes of video the run wrote, from its closing summary; negative when none.
+    int64_t VideoBytes();
     // ffmpeg's report of a failed trailer or close; empty when there was none.
     const std::string& WriteError();
 
@@ -38,6 +41,7 @@ private:
     int currentInput_ = -1;
     std::map<int, double> durations_;
     double lastTime_ = -1;
+    int64_t videoBytes_ = -1;
 };
 
 }  // namespace cfengine

@@ -40,7 +40,9 @@ Ending PipeFailure()
 
 }  // namespace
 
-MainRun::MainRun(const Ffmpeg& ffmpeg) : ffmpeg_(ffmpeg), supervisor_(ffmpeg.signalFd, *ffmpeg.log), report_(*ffmpeg.log)
+MainRun::MainRun(const Ffmpeg& ffmpeg, ProgressReport* report)
+    : ffmpeg_(ffmpeg), supervisor_(ffmpeg.signalFd, *ffmpeg.log), ownReport_(*ffmpeg.log),
+      report_(report ? report : &ownReport_)
 {
 }
 
@@ -69,7 +71,7 @@ Ending MainRun::Start(const Plan& plan, int outputFd)
         }
         return Ending::Failed(kExitNoFfmpeg, error);
     }
-    muxer_ = &supervisor_.Add(mux, "ffmpeg", true, std::exchange(progress.readEnd, -1), &report_);
+    muxer_ = &supervisor_.Add(mux, "ffmpeg", true, std::exchange(progress.readEnd, -1), report_);
     if (decoder_)
         supervisor_.SetPump(&pump_, decoder_, muxer_);
     return {};
@@ -81,7 +83,7 @@ Ending MainRun::StartDecoder(const Plan& plan, Pipe& pcm, Pipe& amr)
         return PipeFailure();
     pump_.encoder = std::make_unique<AmrEncoder>(plan.amrMode);
     if (!pump_.encoder->ok())
-        return Ending::Failed(kExitFailed, "cannot start the AMR-NB encoder");
+        return Ending::Failed(kExitFailed, pump_.encoder->error());
     ffmpeg_.log->Line("audio: " + JoinForLog(ffmpeg_.program, plan.audioDecoder));
     ChildProcess decoder;
     std::string error;

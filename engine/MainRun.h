@@ -12,7 +12,8 @@ namespace cfengine {
 
 class MainRun {
 public:
-    explicit MainRun(const Ffmpeg& ffmpeg);
+    // report: where the progress goes when several runs share one; else the run's own.
+    explicit MainRun(const Ffmpeg& ffmpeg, ProgressReport* report = nullptr);
 
     // Starts the runs of the plan, the muxer writing to outputFd. When it fails,
     // nothing it started runs any more.
@@ -31,7 +32,8 @@ private:
     const Ffmpeg& ffmpeg_;
     Supervisor supervisor_;
     AmrPump pump_;
-    ProgressReport report_;
+    ProgressReport ownReport_;
+    ProgressReport* report_;
     Running* muxer_ = nullptr;
     Running* decoder_ = nullptr;
 };

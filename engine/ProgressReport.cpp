@@ -42,6 +42,12 @@ void ProgressReport::Offer(int64_t doneMs, int64_t totalMs)
 {
     if (finished_)
         return;
+    if (staged_) {
+        doneMs = Staged(doneMs);
+        totalMs = stagedTotal_;
+        if (doneMs <= lastDone_)
+            return;
+    }
     const auto now = std::chrono::steady_clock::now();
     while (!recent_.empty() && now - recent_.front() >= std::chrono::seconds(1))
         recent_.pop_front();
@@ -53,11 +59,38 @@ void ProgressReport::Offer(int64_t doneMs, int64_t totalMs)
 
 void ProgressReport::Finish(int64_t doneMs, int64_t totalMs)
 {
+    if (staged_) {
+        Offer(doneMs, totalMs);
+        return;
+    }
     if (finished_)
         return;
     finished_ = true;
     if (doneMs != lastDone_ || totalMs != lastTotal_)
         Write(doneMs, totalMs);
+}
+
+void ProgressReport::SetStage(double from, double to, int64_t totalMs)
+{
+    staged_ = true;
+    from_ = from;
+    to_ = to;
+    stagedTotal_ = std::max<int64_t>(1, totalMs);
+}
+
+void ProgressReport::Complete()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (lastDone_ != stagedTotal_ || lastTotal_ != stagedTotal_)
+        Write(stagedTotal_, stagedTotal_);
+}
+
+int64_t ProgressReport::Staged(int64_t doneMs) const
+{
+    const double part = std::clamp(static_cast<double>(doneMs) / static_cast<double>(stagedTotal_), 0.0, 1.0);
+    return static_cast<int64_t>((from_ + (to_ - from_) * part) * static_cast<double>(stagedTotal_));
 }
 
 void ProgressReport::Write(int64_t doneMs, int64_t totalMs)

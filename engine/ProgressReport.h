@@ -45,14 +45,24 @@ public:
     // The last line (once), when it says something new.
     void Finish(int64_t doneMs, int64_t totalMs);
 
+    // Several runs shown as one: from now on a run's progress covers [from, to] of
+    // totalMs, the lines never go back, and a run's end is not the last line; Complete
+    // writes that.
+    void SetStage(double from, double to, int64_t totalMs);
+    void Complete();
+
 private:
     void Write(int64_t doneMs, int64_t totalMs);
+    int64_t Staged(int64_t doneMs) const;
 
     Log& log_;
     std::deque<std::chrono::steady_clock::time_point> recent_;
     int64_t lastDone_ = -1;
     int64_t lastTotal_ = -1;
     bool finished_ = false;
+    bool staged_ = false;
+    double from_ = 0, to_ = 1;
+    int64_t stagedTotal_ = 0;
 };
 
 }  // namespace cfengine

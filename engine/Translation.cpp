@@ -1,11 +1,14 @@
 #include "Translation.h"
 
+#include "LineTail.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <numeric>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -409,6 +412,20 @@ TranslatedInput TranslateInput(const InputSpec& in, std::vector<std::string>& no
     return t;
 }
 
+// "WxH" and "N fps" of a video stream line.
+void ReadPicture(const std::string& line, MediaFacts& facts)
+{
+    static const std::regex size(R"(, (\d{1,5})x(\d{1,5})[ ,])");
+    static const std::regex rate(R"(, (\d+(\.\d+)?k?) fps)");
+    std::smatch m;
+    if (std::regex_search(line, m, size)) {
+        facts.width = std::stoi(m[1]);
+        facts.height = std::stoi(m[2]);
+    }
+    if (std::regex_search(line, m, rate))
+        facts.frameRate = ParseBitrate(m[1]);
+}
+
 }  // namespace
 
 MediaFacts ParseProbeLog(const std::string& log)
@@ -416,18 +433,30 @@ MediaFacts ParseProbeLog(const std::string& log)
     MediaFacts facts;
     std::istringstream lines(log);
     std::string line, last;
+    bool inFirstVideo = false;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.compare(0, 6, "Input ") == 0)
             facts.opened = true;
+        if (const auto d = line.find("Duration: "); facts.opened && d != std::string::npos && facts.seconds == 0)
+            facts.seconds = std::max(0.0, ParseClock(line.substr(d + 10, line.find(',', d) - d - 10)));
         const auto stream = line.find("Stream #");
+        if (stream != std::string::npos)
+            inFirstVideo = false;
+        // ffmpeg turns a picture the file says is turned by a quarter.
+        if (inFirstVideo && (line.find("rotation of -90") != std::string::npos ||
+                             line.find("rotation of 90") != std::string::npos ||
+                             line.find("rotation of 270") != std::string::npos))
+            std::swap(facts.width, facts.height);
         if (facts.opened && stream != std::string::npos) {
             if (line.find(": Video: ", stream) != std::string::npos) {
-                if (line.find("(attached pic)") == std::string::npos)
-                    facts.hasVideo = true;
-                else
+                if (line.find("(attached pic)") != std::string::npos) {
                     facts.hasCoverArt = true;
+                } else if (!facts.hasVideo) {
+                    facts.hasVideo = inFirstVideo = true;
+                    ReadPicture(line, facts);
+                }
             }
             if (line.find(": Audio: ", stream) != std::string::npos)
                 facts.hasAudio = true;

@@ -16,6 +16,12 @@ struct MediaFacts {
     bool hasAudio = false;
     bool hasCoverArt = false;  // a picture attached to the file (album art)
     std::string error;      // ffmpeg's reason when it could not open the input
+    // The first real picture stream's frame as shown (turned when the file says so) and
+    // the input's length; 0 when unknown.
+    double seconds = 0;
+    int width = 0;
+    int height = 0;
+    double frameRate = 0;
 };
 
 // Reads the stream list that "ffmpeg -i FILE" prints for one input.

@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -50,6 +51,24 @@ std::vector<char*> ArgumentVector(const std::string& program, const std::vector<
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     return argv;
+}
+
+std::vector<char*> EnvironmentWith(const std::vector<std::string>& extra)
+{
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        const auto replaced = [&](const std::string& v) {
+            const auto eq = v.find('=');
+            return eq != std::string::npos && entry.substr(0, eq + 1) == std::string_view(v).substr(0, eq + 1);
+        };
+        if (std::none_of(extra.begin(), extra.end(), replaced))
+            envp.push_back(*e);
+    }
+    for (const std::string& v : extra)
+        envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
+    return envp;
 }
 
 void SetSpawnSignals(posix_spawnattr_t& attributes, short flags)
@@ -128,9 +147,11 @@ int Process::Start(const std::string& program, const std::vector<std::string>& a
     SetSpawnSignals(setup.attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&setup.attributes, 0);
     std::vector<char*> argv = ArgumentVector(program, arguments);
+    std::vector<char*> envp = EnvironmentWith(extraEnvironment);
 
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+    const int spawned =
+        ::posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
     ::close(errorPipe[1]);
     if (spawned != 0) {
         ::close(errorPipe[0]);

@@ -54,6 +54,10 @@ public:
     // thread. Set before Start.
     void SetErrorSink(std::function<void(std::string_view)> sink) { errorSink = std::move(sink); }
 
+    // Variables ("NAME=value") the child gets besides the caller's own, replacing any of
+    // the same name. Set before Start.
+    void SetEnvironment(std::vector<std::string> variables) { extraEnvironment = std::move(variables); }
+
     // Blocks until the child has ended, collecting its standard error meanwhile, then
     // reaps it and kills whatever is left of its process group. Returns how it ended.
     ProcessEnd Wait();
@@ -87,12 +91,16 @@ private:
     std::chrono::steady_clock::time_point killAt;
     std::string errorTail;
     std::function<void(std::string_view)> errorSink;  // used by the waiting thread only
+    std::vector<std::string> extraEnvironment;
     ProcessEnd end;
 };
 
 // The argument vector of a child: `program`, then `arguments`, then the closing null.
 // The pointers are into the strings, which must outlive the vector.
 std::vector<char*> ArgumentVector(const std::string& program, const std::vector<std::string>& arguments);
+// The caller's environment with `extra` ("NAME=value") added, replacing the same names;
+// the pointers are into environ and `extra`, the closing null included.
+std::vector<char*> EnvironmentWith(const std::vector<std::string>& extra);
 // Spawn attributes with `flags` (a group or session of the child's own) plus no blocked
 // signals and default handlers in the child, even where the caller blocks or ignores
 // some.

@@ -12,13 +12,18 @@ struct MediaFile {
     int32_t height = 0;
     // The file holds a moving picture; cover art attached to a song is not one.
     bool hasVideo = false;
+    bool hasAudio = false;
+    bool hasCoverArt = false;  // a picture attached to a song (album art)
     float durationSeconds = 0.0f;
     float frameRate = 0.0f;  // frames/s; 0 when unknown
     // The sound, for the estimates that follow the source's own (lossless sound).
-    bool hasAudio = false;
     int32_t audioSampleRate = 0;  // Hz; 0 when unknown
     int32_t audioChannels = 0;
     int32_t audioBitDepth = 0;
+    // The file the facts are about, as it was when probed (size, last change in whole
+    // seconds); -1 when unknown.
+    int64_t fileBytes = -1;
+    int64_t fileTime = -1;
     std::string sourcePath;
     std::string outputPath;
     // Why the probe found the file unconvertible (no audio or video stream, not found, a

@@ -201,7 +201,9 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     // stream. A song's cover (ID3 picture, MP4 cover, FLAC picture, Matroska attachment)
     // is listed as an image or as "Cover", not as a video stream.
     const std::string videoCountText = ask(kStreamGeneral, L"VideoCount");
+    // Handed to the engine, which then need not look at the file again.
     const std::string audioCountText = ask(kStreamGeneral, L"AudioCount");
+    const std::string coverText = ask(kStreamGeneral, L"Cover");
 
     // Audio-only sources have no video stream to answer; their duration comes from audio.
     if (widthText.empty() || heightText.empty() || durationText.empty()) {
@@ -215,6 +217,7 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     facts.height = ParseLeadingInt(heightText);
     facts.hasVideo = ParseLeadingInt(videoCountText) > 0;
     facts.hasAudio = ParseLeadingInt(audioCountText) > 0;
+    facts.hasCoverArt = coverText == "Yes";
     const int32_t milliseconds = ParseLeadingInt(millisecondsText);
     facts.durationSeconds = static_cast<float>(static_cast<double>(milliseconds) / 1000.0);
     // "29.970", always with a full stop.
@@ -265,14 +268,20 @@ MediaFile SourceRecord(const std::string& path, const ProbeFacts& facts)
     file.width = facts.width;
     file.height = facts.height;
     file.hasVideo = facts.hasVideo;
+    file.hasAudio = facts.hasAudio;
+    file.hasCoverArt = facts.hasCoverArt;
     file.durationSeconds = facts.durationSeconds;
     file.frameRate = facts.frameRate;
-    file.hasAudio = facts.hasAudio;
     file.audioSampleRate = facts.audioSampleRate;
     file.audioChannels = facts.audioChannels;
     file.audioBitDepth = facts.audioBitDepth;
     file.sourcePath = path;
     file.problem = facts.problem;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        file.fileBytes = static_cast<int64_t>(st.st_size);
+        file.fileTime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    }
     return file;
 }
 

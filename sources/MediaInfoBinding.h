@@ -17,6 +17,7 @@ struct ProbeFacts {
     int32_t height = 0;
     bool hasVideo = false;
     bool hasAudio = false;
+    bool hasCoverArt = false;
     float durationSeconds = 0.0f;
     std::string durationText;  // hh:mm:ss, cut at the last full stop
     float frameRate = 0.0f;

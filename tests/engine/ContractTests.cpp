@@ -19,19 +19,6 @@ using namespace enginetest;
 
 namespace {
 
-std::vector<std::string> ListFolder(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(path.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string ReadLink(const std::string& path)
 {
     char buf[4096];
@@ -357,6 +344,55 @@ TEST_F(EngineContract, ChildrenDieWithAKilledEngine)
     EXPECT_TRUE(
         WaitUntil([&] { return std::none_of(children.begin(), children.end(), IsRunning); }, std::chrono::seconds(1)))
         << "ffmpeg outlived the engine";
+}
+
+// --- the AMR-NB library ---------------------------------------------------------------------
+
+bool MapsLibrary(pid_t pid, const std::string& name)
+{
+    return testsupport::ReadFile("/proc/" + std::to_string(pid) + "/maps").find(name) != std::string::npos;
+}
+
+TEST_F(EngineContract, AmrLibraryIsOpenedOnlyForAmrJobs)
+{
+    const std::vector<std::string> longSource = {"-f", "lavfi", "-i", "testsrc=size=352x288:rate=25:duration=600",
+                                                 "-f", "lavfi", "-i", "sine=duration=600"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> output;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"H.264", {"-f", "mp4", "-vcodec", "libx264", "-acodec", "aac", dir / "long.mp4"}, false},
+        {"AMR-NB", {"-s", "352x288", "-f", "3gp", "-vcodec", "h263", "-acodec", "libopencore_amrnb", dir / "long.3gp"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = longSource;
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        EngineProcess engine(args, options);
+        ASSERT_TRUE(WaitUntil([&] { return FileSize(c.output.back()) > 0; })) << engine.Stderr();
+        EXPECT_EQ(MapsLibrary(engine.pid(), "libopencore-amrnb"), c.loaded);
+        ASSERT_EQ(::kill(engine.pid(), SIGTERM), 0);
+        ASSERT_TRUE(engine.Wait(std::chrono::seconds(10)));
+    }
+}
+
+TEST_F(EngineContract, MissingAmrLibraryFailsAmrJobsOnlyAndSaysWhy)
+{
+    LaunchOptions o = options;
+    o.env["CLIPFORGE_AMRNB_LIBRARY"] = dir / "no-such-libopencore-amrnb.so.0";
+    const std::string amr = dir / "amr.3gp";
+    const EngineResult failed = RunEngine(Amr3gp(clip, amr), o);
+    EXPECT_EQ(failed.exitCode, 1) << failed.err;
+    EXPECT_NE(failed.lastLine.find("AMR-NB library cannot be loaded"), std::string::npos) << failed.lastLine;
+    EXPECT_FALSE(testsupport::Exists(amr));
+
+    const std::string mp4 = dir / "plain.mp4";
+    const EngineResult converted = RunEngine(Mp4(clip, mp4), o);
+    EXPECT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_GT(FileSize(mp4), 0);
 }
 
 // --- names -------------------------------------------------------------------------------------

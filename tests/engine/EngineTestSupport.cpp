@@ -1,9 +1,11 @@
 #include "EngineTestSupport.h"
 
+#include "EngineProtocol.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -247,6 +249,49 @@ void Ffmpeg(const std::vector<std::string>& args)
     argv.insert(argv.end(), args.begin(), args.end());
     const auto r = testsupport::RunProgram(argv);
     ASSERT_EQ(r.exitCode, 0) << "ffmpeg failed: " << r.err;
+}
+
+std::vector<std::string> ListFolder(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(path.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+EngineLines ReadEngineLines(const std::string& err)
+{
+    const std::string prefix = std::string(cfengine::protocol::kLinePrefix);
+    const std::string progressTag = prefix + std::string(cfengine::protocol::kProgressTag);
+    EngineLines lines;
+    bool finalSeen = false;
+    size_t start = 0;
+    while (start < err.size()) {
+        size_t end = err.find('\n', start);
+        if (end == std::string::npos)
+            end = err.size();
+        const std::string line = err.substr(start, end - start);
+        start = end + 1;
+        if (line.compare(0, progressTag.size(), progressTag) == 0) {
+            Progress p{};
+            if (cfengine::protocol::ParseProgressText(line.substr(progressTag.size()), p.done, p.total))
+                lines.progress.push_back(p);
+            else
+                lines.malformed.push_back(line);
+            lines.progressAfterFinal = lines.progressAfterFinal || finalSeen;
+        } else if (line.compare(0, prefix.size(), prefix) == 0) {
+            const std::string rest = line.substr(prefix.size());
+            if (rest.compare(0, 6, "wrote ") == 0 || rest.compare(0, 8, "warning:") == 0 ||
+                rest.compare(0, 6, "error:") == 0)
+                finalSeen = true;
+        }
+    }
+    return lines;
 }
 
 }  // namespace enginetest

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -62,6 +63,8 @@ std::vector<pid_t> ChildrenOf(pid_t pid);
 bool IsRunning(pid_t pid);
 
 long long FileSize(const std::string& path);  // -1 when there is no file
+// The names in a folder, sorted; empty when there is none.
+std::vector<std::string> ListFolder(const std::string& path);
 
 struct StreamInfo {
     std::string type, codec;
@@ -82,6 +85,22 @@ struct ProbeInfo {
 
 // What ffprobe reads from a file, frames counted.
 ProbeInfo Probe(const std::string& path);
+
+struct Progress {
+    int64_t done, total;
+};
+
+// The engine's own lines on standard error, as the runner reads them.
+struct EngineLines {
+    std::vector<Progress> progress;
+    std::vector<std::string> malformed;  // progress lines that do not parse
+    bool progressAfterFinal = false;     // after "wrote", "warning:" or "error:"
+};
+
+// Standard error split at line feeds only: ffmpeg ends its stats lines with a carriage
+// return, so a progress line that does not start on a fresh line shows up here glued
+// to one and is not counted.
+EngineLines ReadEngineLines(const std::string& err);
 
 // Runs ffmpeg with the given arguments (after "-hide_banner -loglevel error -nostdin -y")
 // and fails the test when it fails.

@@ -18,49 +18,6 @@ namespace {
 
 constexpr double kSourceSeconds = 4.0;
 
-struct Progress {
-    int64_t done, total;
-};
-
-struct EngineLines {
-    std::vector<Progress> progress;
-    std::vector<std::string> malformed;  // progress lines that do not parse
-    bool progressAfterFinal = false;     // after "wrote", "warning:" or "error:"
-};
-
-// Standard error split at line feeds only: ffmpeg ends its stats lines with a carriage
-// return, so a progress line that does not start on a fresh line shows up here glued
-// to one and is not counted.
-EngineLines ReadEngineLines(const std::string& err)
-{
-    const std::string prefix = std::string(cfengine::protocol::kLinePrefix);
-    const std::string progressTag = prefix + std::string(cfengine::protocol::kProgressTag);
-    EngineLines lines;
-    bool finalSeen = false;
-    size_t start = 0;
-    while (start < err.size()) {
-        size_t end = err.find('\n', start);
-        if (end == std::string::npos)
-            end = err.size();
-        const std::string line = err.substr(start, end - start);
-        start = end + 1;
-        if (line.compare(0, progressTag.size(), progressTag) == 0) {
-            Progress p{};
-            if (cfengine::protocol::ParseProgressText(line.substr(progressTag.size()), p.done, p.total))
-                lines.progress.push_back(p);
-            else
-                lines.malformed.push_back(line);
-            lines.progressAfterFinal = lines.progressAfterFinal || finalSeen;
-        } else if (line.compare(0, prefix.size(), prefix) == 0) {
-            const std::string rest = line.substr(prefix.size());
-            if (rest.compare(0, 6, "wrote ") == 0 || rest.compare(0, 8, "warning:") == 0 ||
-                rest.compare(0, 6, "error:") == 0)
-                finalSeen = true;
-        }
-    }
-    return lines;
-}
-
 TEST(EngineProgress, ReportsHowFarTheOutputGotOfTheSourcesLength)
 {
     testsupport::TempDir dir;

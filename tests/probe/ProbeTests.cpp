@@ -1,5 +1,6 @@
 // The media probe against the real libmediainfo, on files that ffmpeg makes for the test.
 
+#include "Translation.h"
 #include "base/AppNames.h"
 #include "platform/Messages.h"
 #include "sources/MediaInfoBinding.h"
@@ -233,22 +234,24 @@ TEST_F(ProbeTest, CoverArtIsNotVideo)
         std::string file;
         std::vector<std::string> arguments;  // after the tone input
         bool video;
+        bool cover;
+        bool audio = true;
     };
     const std::vector<Case> cases = {
         {"song.mp3", {"-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "mjpeg",
-                      "-disposition:v", "attached_pic"}, false},
+                      "-disposition:v", "attached_pic"}, false, true},
         {"song.m4a", {"-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "aac", "-c:v", "mjpeg",
-                      "-disposition:v", "attached_pic"}, false},
+                      "-disposition:v", "attached_pic"}, false, true},
         {"song.flac", {"-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "flac", "-c:v", "mjpeg",
-                       "-disposition:v", "attached_pic"}, false},
+                       "-disposition:v", "attached_pic"}, false, true},
         {"song.mka", {"-c:a", "libmp3lame", "-attach", cover, "-metadata:s:t", "mimetype=image/jpeg",
-                      "-metadata:s:t", "filename=cover.jpg"}, false},
-        {"plain song.mp3", {"-c:a", "libmp3lame"}, false},
+                      "-metadata:s:t", "filename=cover.jpg"}, false, true},
+        {"plain song.mp3", {"-c:a", "libmp3lame"}, false, false},
         {"silent.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-map", "1:v",
-                        "-c:v", "mpeg4"}, true},
+                        "-c:v", "mpeg4"}, true, false, false},
         {"video with cover.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-i", cover,
                                   "-map", "1:v", "-map", "0:a", "-map", "2:v", "-c:v:0", "mpeg4", "-c:v:1", "mjpeg",
-                                  "-disposition:v:1", "attached_pic", "-c:a", "aac"}, true},
+                                  "-disposition:v:1", "attached_pic", "-c:a", "aac"}, true, true},
     };
 
     auto binding = MakeBinding("libmediainfo.so.0", nullptr);
@@ -264,7 +267,18 @@ TEST_F(ProbeTest, CoverArtIsNotVideo)
         EXPECT_TRUE(binding->ProbeSource(path, Recorder()));
         ASSERT_EQ(added.size(), 1u);
         EXPECT_EQ(added[0].facts.hasVideo, c.video);
+        EXPECT_EQ(added[0].facts.hasAudio, c.audio);
+        EXPECT_EQ(added[0].facts.hasCoverArt, c.cover);
         EXPECT_NEAR(added[0].facts.durationSeconds, 2.0f, 0.1f);
+
+        // The engine takes these facts instead of its own look at the file: they must
+        // be what that look would find.
+        const cfengine::MediaFacts engine = cfengine::ParseProbeLog(
+            testsupport::RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-i", "file:" + path}).err);
+        ASSERT_TRUE(engine.opened);
+        EXPECT_EQ(added[0].facts.hasVideo, engine.hasVideo);
+        EXPECT_EQ(added[0].facts.hasAudio, engine.hasAudio);
+        EXPECT_EQ(added[0].facts.hasCoverArt, engine.hasCoverArt);
     }
     binding->ReleaseMediaInfo();
     EXPECT_TRUE(messages.Boxes().empty());

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "conversion/CEngineRunner.h"
+#include "engine/EngineProtocol.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
 #include "platform/Messages.h"
@@ -421,6 +422,46 @@ TEST_F(RunnerTest, EngineProgressReachesTheCallerAsItComes)
     EXPECT_EQ(log.Events(), (std::vector<std::string>{"started 2 " + out + "/b.mp4", half, "progress 2 3.000/3.000",
                                                       "ended 2"}));
     EXPECT_EQ(log.Ended().at(0).state, State::Converted);
+}
+
+TEST_F(RunnerTest, EngineGetsWhatTheProbeFoundAboutTheSource)
+{
+    // A stand-in that keeps the facts it was handed.
+    const std::string seen = home / "facts-seen";
+    ::unlink(EnginePath().c_str());
+    WriteFile(EnginePath(), "#!/bin/sh\nfor out; do :; done\nprintf '%s' \"$" +
+                                std::string(cfengine::protocol::kInputFactsVariable) + "\" > '" + seen +
+                                "'\necho data > \"$out\"\n");
+    ::chmod(EnginePath().c_str(), 0755);
+    // One of our own must not reach the engine in place of the job's.
+    ScopedEnv inherited(cfengine::protocol::kInputFactsVariable, "size=1 mtime=1 video=1 audio=1 cover=0");
+
+    MediaFile song = sources[0];
+    song.hasVideo = false;
+    song.hasAudio = true;
+    song.hasCoverArt = true;
+    song.fileBytes = 4321;
+    song.fileTime = 1700000000;
+    struct Case {
+        const char* what;
+        MediaFile source;
+        std::string facts;
+    };
+    const Case cases[] = {
+        {"probed", song, "size=4321 mtime=1700000000 video=0 audio=1 cover=1"},
+        {"not probed: nothing, not even the caller's", sources[0], ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = out + "/facts" + std::to_string(n++);
+        MakeFolder(folder);
+        CEngineRunner runner;
+        ASSERT_TRUE(runner.StartJob({0, c.source, profile, folder, {}, false}));
+        ASSERT_TRUE(runner.WaitForJobEnd(std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+        EXPECT_EQ(runner.RunningJob().state, State::Converted) << runner.RunningJob().failureReason;
+        EXPECT_EQ(ReadFile(seen), c.facts);
+    }
 }
 
 TEST_F(RunnerTest, TakenNameMovesOnToTheNextFreeOne)

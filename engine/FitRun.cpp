@@ -1,0 +1,190 @@
+#include "FitRun.h"
+
+#include "LineTail.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace cfengine {
+
+namespace {
+
+bool Named(const Option& o, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (o.name == n)
+            return true;
+    return false;
+}
+
+// Options of the video stream (or of no stream in particular) with this base name.
+bool VideoOption(const Option& o, std::initializer_list<const char*> bases)
+{
+    const char type = StreamTypeOf(o.name);
+    if (type != 0 && type != 'v')
+        return false;
+    const std::string base = BaseName(o.name);
+    for (const char* b : bases)
+        if (base == b)
+            return true;
+    return false;
+}
+
+bool AudioRate(const Option& o)
+{
+    return o.name == "ab" || (BaseName(o.name) == "b" && StreamTypeOf(o.name) == 'a');
+}
+
+// "12.5", "90" or "00:01:30.5" in seconds; negative when it is neither.
+double TimeValue(const std::string& text)
+{
+    if (text.find(':') != std::string::npos)
+        return ParseClock(text);
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' ? v : -1;
+}
+
+bool ParseBytes(const std::string& text, int64_t& bytes)
+{
+    if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    bytes = std::strtoll(text.c_str(), nullptr, 10);
+    return bytes > 0;
+}
+
+std::string Kbits(int64_t bitsPerSecond)
+{
+    return std::to_string(bitsPerSecond / 1000) + "k";
+}
+
+}  // namespace
+
+bool KeepsPassStatistics(const std::string& videoCodec)
+{
+    return videoCodec != "libsvtav1";
+}
+
+bool ReadFitRequest(CommandLine& cmd, FitRequest& fit, std::vector<std::string>& notes, std::string& error)
+{
+    fit = FitRequest{};
+    std::vector<Option>& out = cmd.outputOptions;
+    const auto size = LastValue(out, {"fit_size"});
+    if (!size)
+        return true;
+    fit.requested = true;
+    if (!ParseBytes(*size, fit.targetBytes)) {
+        error = "-fit_size needs a size in bytes (a whole number above 0), not \"" + *size + "\"";
+        return false;
+    }
+    if (cmd.inputs.size() != 1) {
+        error = "-fit_size fits the conversion of one input file";
+        return false;
+    }
+    if (!HasOption(out, {"vn"})) {
+        const auto vcodec = LastValue(out, {"vcodec", "c:v", "codec:v", "c", "codec"});
+        if (!vcodec || !CanFitVideoCodec(*vcodec)) {
+            error = "-fit_size needs a video encoder among libx264, libx265, libsvtav1 and libvpx-vp9 (-vcodec)";
+            return false;
+        }
+        fit.videoCodec = *vcodec;
+    }
+    if (auto ab = std::find_if(out.rbegin(), out.rend(), AudioRate); ab != out.rend()) {
+        const double rate = ParseBitrate(ab->value);
+        if (rate <= 0) {
+            error = "-" + ab->name + " " + ab->value + " is no audio bit rate";
+            return false;
+        }
+        fit.audioBitrate = static_cast<int64_t>(rate);
+    }
+    if (auto vf = std::find_if(out.rbegin(), out.rend(),
+                               [](const Option& o) { return o.name == "vf" || VideoOption(o, {"filter"}); });
+        vf != out.rend())
+        fit.videoFilter = vf->value;
+    if (auto params = LastValue(out, {"x265-params"}))
+        fit.x265Params = *params;
+
+    std::vector<Option> kept;
+    for (const Option& o : out) {
+        if (o.name == "fit_size" || o.name == "vf" || o.name == "x265-params" || AudioRate(o) ||
+            VideoOption(o, {"filter"}))
+            continue;
+        if (VideoOption(o, {"crf", "qp", "b", "vb", "q", "qscale", "maxrate", "minrate", "bufsize", "s"}) ||
+            Named(o, {"vb"})) {
+            notes.push_back("-" + o.name + " " + o.value + " dropped: -fit_size sets the video rate and frame size");
+            continue;
+        }
+        kept.push_back(o);
+    }
+    out = std::move(kept);
+    return true;
+}
+
+FitSource FitSourceOf(const CommandLine& cmd, const MediaFacts& facts)
+{
+    FitSource s;
+    s.seconds = facts.seconds;
+    s.width = facts.width;
+    s.height = facts.height;
+    s.frameRate = facts.frameRate;
+    const auto& out = cmd.outputOptions;
+    const auto& in = cmd.inputs.at(0).options;
+    s.hasVideo = facts.hasVideo && !HasOption(out, {"vn"});
+    s.hasAudio = facts.hasAudio && !HasOption(out, {"an"});
+    // What -ss skips and -t or -to cut off is not converted; an input of no known
+    // length (a generator) is as long as -t or -to make it.
+    constexpr double kUnknown = 1e12;
+    double start = 0;
+    for (const auto* list : {&in, &out})
+        if (auto ss = LastValue(*list, {"ss"}); ss && TimeValue(*ss) > 0)
+            start += TimeValue(*ss);
+    s.seconds = std::max(0.0, (s.seconds > 0 ? s.seconds : kUnknown) - start);
+    for (const auto* list : {&in, &out})
+        if (auto t = LastValue(*list, {"t"}); t && TimeValue(*t) > 0)
+            s.seconds = std::min(s.seconds, TimeValue(*t));
+    if (auto to = LastValue(out, {"to"}); to && TimeValue(*to) > 0)
+        s.seconds = std::min(s.seconds, std::max(0.0, TimeValue(*to) - start));
+    if (s.seconds >= kUnknown / 2)
+        s.seconds = 0;
+    return s;
+}
+
+std::vector<std::string> FitRunArguments(const std::vector<std::string>& main, const FitRequest& fit,
+                                         const FitChoice& choice, int64_t videoBitrate, int pass,
+                                         const std::string& passBase)
+{
+    std::vector<std::string> args(main.begin(), main.end() - 1);
+    if (choice.width > 0) {
+        std::string filter = fit.videoFilter;
+        if (choice.scaled || filter.empty())
+            filter += (filter.empty() ? "" : ",") + std::string("scale=") + std::to_string(choice.width) + ":" +
+                      std::to_string(choice.height);
+        args.insert(args.end(), {"-vf", filter, "-b:v", Kbits(videoBitrate)});
+        const bool statistics = pass != 0 && KeepsPassStatistics(fit.videoCodec);
+        if (statistics && fit.videoCodec == "libx265") {
+            std::string params = fit.x265Params.empty() ? "" : fit.x265Params + ":";
+            params += "pass=" + std::to_string(pass) + ":stats=" + passBase + ".x265";
+            args.insert(args.end(), {"-x265-params", params});
+        } else {
+            if (!fit.x265Params.empty())
+                args.insert(args.end(), {"-x265-params", fit.x265Params});
+            if (statistics)
+                args.insert(args.end(), {"-pass", std::to_string(pass), "-passlogfile", passBase});
+        }
+    }
+    if (pass == 1) {
+        // The analysis needs the pictures only and writes nothing but its statistics;
+        // libvpx's first pass hands ffmpeg no packets at all.
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "-abort_on" && args[i + 1] == "empty_output")
+                args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        args.insert(args.end(), {"-an", "-f", "null", "-"});
+        return args;
+    }
+    if (choice.audioBitrate > 0)
+        args.insert(args.end(), {"-b:a", Kbits(choice.audioBitrate)});
+    args.push_back(main.back());
+    return args;
+}
+
+}  // namespace cfengine
