@@ -24,6 +24,8 @@
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
 #include "profiles/Catalogue.h"
+#include "profiles/PresetFile.h"
+#include "profiles/UserPresets.h"
 #include "sources/MediaFile.h"
 #include "sources/MediaInfoBinding.h"
 #include "sources/ProbePool.h"
@@ -35,7 +37,10 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  clipforge-cli --list-presets\n"
     "      One line per preset: id, TAB, display name, TAB, extension. The 124 device\n"
-    "      and format presets (ids 0 to 123) come first, then the shelf of today's codecs.\n"
+    "      and format presets (ids 0 to 123) come first, then the shelf of today's codecs\n"
+    "      (ids from 1000), then the user's own presets (ids from 2000, in the order of\n"
+    "      their file names). A preset file that cannot be loaded is named on standard\n"
+    "      error with the reason; the others load.\n"
     "  clipforge-cli --probe FILE...\n"
     "      One line per file: path, duration text, width, height, duration in seconds\n"
     "      (TAB-separated), as the media library reports them.\n"
@@ -67,6 +72,24 @@ constexpr const char* kUsage =
     "      scales the frame down where the room is small; a file too long for the size\n"
     "      fails before encoding and says which size would do. With a shelf video preset\n"
     "      its codecs are kept; without --preset, H.264 and AAC in MP4.\n"
+    "  clipforge-cli --preset-file FILE --output DIR [--dry-run] [--target-size MB] FILE...\n"
+    "      As --preset, with the preset in a preset file (JSON, see the README).\n"
+    "  clipforge-cli --export-preset NAME|INDEX FILE\n"
+    "      Writes any preset (built-in, shelf or the user's) as a preset file. An existing\n"
+    "      FILE is never replaced.\n"
+    "  clipforge-cli --import-preset FILE\n"
+    "      Adds the preset in FILE to the user's presets, one file each in\n"
+    "      $XDG_CONFIG_HOME/Brevonix Clipforge/presets (~/.config/Brevonix Clipforge/presets),\n"
+    "      and prints the name it got, TAB, the file written. A name that is taken gets\n"
+    "      \" (2)\", \" (3)\", ...; FILE itself and the other preset files are left as they are.\n"
+    "      A preset file holds only encoder and format options: codecs, bitrates, quality\n"
+    "      and rate control, frame size and rate, pixel format, profile and level, key\n"
+    "      frames, B-frames, the encoders' presets, tunes and parameters, sound rate and\n"
+    "      channels, -f with a file format, -movflags, -tag, -vn/-an, -strict, and -vf/-af\n"
+    "      with filters that read nothing but the frames and sound they are given. A file\n"
+    "      with anything else (inputs, outputs, devices, options or filters that open\n"
+    "      files, control characters), or made by a newer version, is refused with the\n"
+    "      reason, exit status 2.\n"
     "  clipforge-cli --help\n"
     "      This text.\n"
     "\n"
@@ -128,7 +151,7 @@ bool EngineReady(std::string& problem)
 
 int ListPresets()
 {
-    for (const profiles::Preset& preset : profiles::Catalogue::Instance().Presets())
+    for (const profiles::Preset& preset : Presets().Presets())
         std::printf("%d\t%s\t%s\n", preset.id, preset.name.c_str(), preset.extension.c_str());
     return kExitOk;
 }
@@ -277,11 +300,52 @@ int Convert(const Options& options, const profiles::Preset& preset)
                         batch, stop);
 }
 
+int ExportPreset(const Options& options)
+{
+    const profiles::Preset* preset = FindPreset(options.preset);
+    if (preset == nullptr) {
+        UsageError("unknown preset: " + ForLine(options.preset, Shown::Text) + " (see --list-presets)");
+        return kExitUsage;
+    }
+    std::string reason;
+    if (!profiles::WritePresetFile(*preset, options.presetFile, profiles::WriteMode::NewOnly, reason)) {
+        UsageError(ForLine(options.presetFile, Shown::Name) + ": " + reason);
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+int ImportPreset(const Options& options)
+{
+    const profiles::Catalogue& catalogue = Presets();
+    const profiles::ImportOutcome outcome =
+        profiles::ImportPresetFile(options.presetFile, profiles::UserPresetFolder(),
+                                   [&](const std::string& name) { return catalogue.NameTaken(name); });
+    if (!outcome.ok) {
+        UsageError(ForLine(options.presetFile, Shown::Name) + ": refused: " + ForLine(outcome.reason, Shown::Text));
+        return kExitUsage;
+    }
+    std::printf("%s\t%s\n", ForLine(outcome.name, Shown::Text).c_str(), ForLine(outcome.path, Shown::Name).c_str());
+    return kExitOk;
+}
+
 }  // namespace
+
+const profiles::Catalogue& Presets()
+{
+    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
+    static const bool said = [&] {
+        for (const std::string& problem : catalogue.UserPresetProblems())
+            std::fprintf(stderr, "clipforge-cli: preset file not loaded: %s\n", ForLine(problem, Shown::Text).c_str());
+        return true;
+    }();
+    (void)said;
+    return catalogue;
+}
 
 const profiles::Preset* FindPreset(const std::string& nameOrIndex)
 {
-    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
+    const profiles::Catalogue& catalogue = Presets();
     if (!nameOrIndex.empty() && nameOrIndex.find_first_not_of("0123456789") == std::string::npos) {
         errno = 0;
         const long id = std::strtol(nameOrIndex.c_str(), nullptr, 10);
@@ -292,15 +356,17 @@ const profiles::Preset* FindPreset(const std::string& nameOrIndex)
 
 std::optional<profiles::Preset> ChosenPreset(const Options& options, std::string& reason)
 {
-    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
-    const profiles::Preset* named = options.preset.empty() ? nullptr : FindPreset(options.preset);
+    const profiles::Catalogue& catalogue = Presets();
+    const profiles::Preset* named = options.filePreset ? &*options.filePreset
+                                    : options.preset.empty() ? nullptr
+                                                             : FindPreset(options.preset);
     if (!options.preset.empty() && named == nullptr) {
         reason = "unknown preset: " + options.preset + " (see --list-presets)";
         return std::nullopt;
     }
     if (options.targetSize <= 0) {
         if (named == nullptr)
-            reason = "--preset is missing";
+            reason = "--preset or --preset-file is missing";
         return named ? std::optional<profiles::Preset>(*named) : std::nullopt;
     }
     if (named == nullptr)
@@ -323,7 +389,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     bool filesOnly = false;
     auto setCommand = [&](Command command) {
         if (options.command != Command::None && options.command != command)
-            return UsageError("choose one of --list-presets, --probe and a conversion");
+            return UsageError(
+                "choose one of --list-presets, --probe, --export-preset, --import-preset and a conversion");
         options.command = command;
         return true;
     };
@@ -350,6 +417,22 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 return false;
         } else if (arg == "--preset") {
             if (!value(options.preset) || !setCommand(Command::Convert))
+                return false;
+        } else if (arg == "--preset-file") {
+            if (!value(options.presetFile) || !setCommand(Command::Convert))
+                return false;
+            profiles::Preset preset;
+            const profiles::PresetFileOutcome read = profiles::ReadPresetFile(options.presetFile, preset);
+            if (!read.ok)
+                return UsageError(ForLine(options.presetFile, Shown::Name) +
+                                  ": refused: " + ForLine(read.reason, Shown::Text));
+            preset.id = profiles::Catalogue::kPresetFileId;
+            options.filePreset = std::move(preset);
+        } else if (arg == "--export-preset") {
+            if (!value(options.preset) || !value(options.presetFile) || !setCommand(Command::ExportPreset))
+                return false;
+        } else if (arg == "--import-preset") {
+            if (!value(options.presetFile) || !setCommand(Command::ImportPreset))
                 return false;
         } else if (arg == "--output") {
             if (!value(options.outputFolder) || !setCommand(Command::Convert))
@@ -393,6 +476,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::Convert:
     case Command::DryRun:
         options.command = dryRun ? Command::DryRun : Command::Convert;
+        if (options.filePreset && !options.preset.empty())
+            return UsageError("give --preset or --preset-file, not both");
         if (std::string reason; !ChosenPreset(options, reason))
             return UsageError(reason);
         if (options.outputFolder.empty())
@@ -403,6 +488,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::ListPresets:
         if (!options.files.empty() || dryRun)
             return UsageError("--list-presets takes no files");
+        return true;
+    case Command::ExportPreset:
+    case Command::ImportPreset:
+        if (!options.files.empty() || dryRun)
+            return UsageError("--export-preset and --import-preset take no further files");
         return true;
     case Command::Probe:
     case Command::Help:
@@ -440,6 +530,10 @@ int Run(const Options& options)
         return kExitOk;
     case Options::Command::ListPresets:
         return ListPresets();
+    case Options::Command::ExportPreset:
+        return ExportPreset(options);
+    case Options::Command::ImportPreset:
+        return ImportPreset(options);
     case Options::Command::Probe:
         return Probe(options.files);
     case Options::Command::DryRun:
