@@ -107,8 +107,8 @@ constexpr Allowed kAllowed[] = {
 
 // Muxers that write one file and nothing else.
 constexpr const char* kMuxers[] = {
-    "3g2", "3gp", "ac3", "adts", "aiff", "amr", "asf", "asf_stream", "au", "avi", "dv", "dvd", "eac3", "f4v",
-    "flac", "flv", "h264", "hevc", "ipod", "ismv", "m4v", "matroska", "mjpeg", "mkv", "mov", "mp2", "mp3", "mp4",
+    "3g2", "3gp", "aac", "ac3", "adts", "aiff", "amr", "asf", "asf_stream", "au", "avi", "dv", "dvd", "eac3", "f4v",
+    "flac", "flv", "h264", "hevc", "ipod", "ismv", "m4v", "matroska", "m4a", "mjpeg", "mkv", "mov", "mp2", "mp3", "mp4",
     "mpeg", "mpeg1video", "mpeg2video", "mpegts", "mka", "nut", "oga", "ogg", "ogv", "opus", "psp", "rm", "spx",
     "svcd", "swf", "vcd", "vob", "w64", "wav", "webm", "wma", "wmv", "wv",
 };
