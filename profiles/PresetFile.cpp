@@ -79,7 +79,7 @@ bool ReadWord(const QJsonObject& object, const char* key, std::string& value, st
         return true;
     value = Text(v);
     const bool word = v.isString() && value.size() <= 64 &&
-                      value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") ==
+                      value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.:+/-") ==
                           std::string::npos;
     if (!word)
         reason = std::string("\"") + key + "\" must be a short word";
