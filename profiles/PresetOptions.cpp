@@ -407,6 +407,13 @@ bool ParsePresetOptions(const std::vector<std::string>& arguments, std::vector<P
                 reason = "the value of " + argument + " holds a control character";
                 return false;
             }
+            // A value never looks like an option, so that no reader of the arguments can
+            // take it for one ("-2" and "-0.5" are numbers).
+            if (option.value.size() > 1 && option.value[0] == '-' &&
+                !(std::isdigit(static_cast<unsigned char>(option.value[1])) || option.value[1] == '.')) {
+                reason = "the value of " + argument + " looks like an option: " + option.value.substr(0, 60);
+                return false;
+            }
             if (!CheckValue(*allowed, argument, option.value, reason))
                 return false;
         }

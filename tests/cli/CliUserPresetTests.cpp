@@ -44,6 +44,13 @@ std::vector<std::string> FilesIn(const std::string& folder)
     return r.exitCode == 0 ? SplitLines(r.out) : std::vector<std::string>{};
 }
 
+// The built-ins and the shelf alone, whatever the test's own home holds.
+const profiles::Catalogue& Plain()
+{
+    static const profiles::Catalogue plain{std::string()};
+    return plain;
+}
+
 class CliUserPresetTest : public EngineHomeTest {
 protected:
     std::string Presets() const { return home / "config/Brevonix Clipforge/presets"; }
@@ -60,7 +67,7 @@ TEST_F(CliUserPresetTest, ExportedPresetsGiveTheSameDryRunDirectlyAndImported)
     const std::vector<int> ids = {1, 5, 9, 50, 54, 92, 1000, 1001, 1003, 1004, 1005};
     const std::vector<std::string> before = SplitLines(Cli({"--list-presets"}).out);
     for (int id : ids) {
-        const profiles::Preset& preset = *profiles::Catalogue::Instance().Find(id);
+        const profiles::Preset& preset = *Plain().Find(id);
         SCOPED_TRACE(preset.name);
         const std::string file = home / ("export-" + std::to_string(id) + ".json");
         const ProgramResult exported = Cli({"--export-preset", std::to_string(id), file});
@@ -140,6 +147,7 @@ TEST_F(CliUserPresetTest, HostilePresetFilesAreRefusedWithTheOptionNamedAndLeftU
         {R"(["-x264-params", "stats=/tmp/x264.log"])", "-x264-params stats"},
         {R"(["-x265-params", "csv=/tmp/x.csv"])", "-x265-params csv"},
         {R"(["-c:v", "libx264\n-i"])", "value of -c:v holds a control character"},
+        {R"(["-c:v", "-i", "/etc/passwd"])", "value of -c:v looks like an option: -i"},
         {many, "more than 200 options"},
         {R"("-c:v libx264")", "\"options\" must be a list"},
         {R"(["-c:v", "libx264"])", "control character", "Evil\\u001b]0;title\\u0007"},
@@ -171,7 +179,7 @@ TEST_F(CliUserPresetTest, HostilePresetFilesAreRefusedWithTheOptionNamedAndLeftU
     }
     EXPECT_GE(n, 20);
     EXPECT_EQ(FilesIn(Presets()), std::vector<std::string>{});
-    EXPECT_EQ(SplitLines(Cli({"--list-presets"}).out).size(), profiles::Catalogue::Instance().Presets().size());
+    EXPECT_EQ(SplitLines(Cli({"--list-presets"}).out).size(), Plain().Presets().size());
 }
 
 TEST_F(CliUserPresetTest, BrokenAndNewerFilesAreNamedOnceWhileTheOthersLoadAndStayAsTheyAre)
@@ -194,7 +202,7 @@ TEST_F(CliUserPresetTest, BrokenAndNewerFilesAreNamedOnceWhileTheOthersLoadAndSt
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     const std::vector<std::string> lines = SplitLines(listed.out);
     EXPECT_EQ(lines.back(), "2000\tGood one\t.mkv");
-    EXPECT_EQ(lines.size(), profiles::Catalogue::Instance().Presets().size() + 1);
+    EXPECT_EQ(lines.size(), Plain().Presets().size() + 1);
     EXPECT_EQ(Count(listed.err, "a-newer.json: made by a newer version"), 1u) << listed.err;
     EXPECT_EQ(Count(listed.err, "c-broken.json: not JSON"), 1u) << listed.err;
     EXPECT_EQ(Count(listed.err, "d-hostile.json: -f x11grab"), 1u) << listed.err;
