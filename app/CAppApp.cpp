@@ -1,5 +1,6 @@
 #include "app/CAppApp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <climits>
@@ -25,7 +26,13 @@ void BringToFront(QWidget& window, const std::string& activationToken)
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
-    window.activateWindow();
+    // A dialog open over the window (Open, a question) keeps the keyboard: it comes to
+    // the front with the window rather than losing the focus to it.
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front)
+        front = &window;
+    front->raise();
+    front->activateWindow();
 }
 
 // Replaces `path` whole, so a reader never sees half a list.
@@ -53,8 +60,10 @@ std::vector<std::string> CAppApp::CommandLineFiles(const std::vector<std::string
                                                    const std::string& workingFolder, std::ostream& errors)
 {
     std::vector<std::string> files;
-    for (const std::string& argument : arguments) {
-        if (argument.empty())
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        // The usual end of options, out of habit: there are none, and it names no file.
+        if (argument.empty() || (i == 0 && argument == "--"))
             continue;
         if (argument[0] != '/' && workingFolder.empty()) {
             errors << "clipforge: " << argument << " is left out: the working folder cannot be read\n";
@@ -73,6 +82,10 @@ std::vector<std::string> CAppApp::CommandLineFiles(const std::vector<std::string
 void CAppApp::ParseCommandLine(const std::vector<std::string>& arguments, std::string activationToken)
 {
     files = CommandLineFiles(arguments, app::WorkingFolder(), std::cerr);
+    // A token the running copy would refuse must not cost the files: it only asks for
+    // the focus, and without it the window is still raised where the desktop allows.
+    if (!platform::HandOverMessage::IsValidToken(activationToken))
+        activationToken.clear();
     this->activationToken = std::move(activationToken);
 }
 
@@ -100,14 +113,17 @@ bool CAppApp::InitInstance()
     return true;
 }
 
+void CAppApp::TakeHandOver(CAppDlg& window, const platform::HandOverMessage& message)
+{
+    window.AddFiles(message.paths);
+    BringToFront(window, message.activationToken);
+}
+
 int CAppApp::Run()
 {
     CAppDlg window(messages, shell);
     QObject::connect(&handOver, &platform::HandOverServer::handedOver, &window,
-                     [&window](const platform::HandOverMessage& message) {
-                         window.AddFiles(message.paths);
-                         BringToFront(window, message.activationToken);
-                     });
+                     [&window](const platform::HandOverMessage& message) { TakeHandOver(window, message); });
     BatchNotifier notifier(notifications);
     QObject::connect(&window, &CAppDlg::batchEnded, &window,
                      [&notifier](int converted, int failed, const QString& firstFailure) {

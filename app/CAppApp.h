@@ -12,6 +12,7 @@ class INotifications;
 class IShell;
 class ISingleInstance;
 }
+class CAppDlg;
 
 // The program's start and end: one copy per user, the engine set up on a new account,
 // then the main window until the user closes it. Files named on the command line go to
@@ -36,9 +37,12 @@ public:
     bool InitInstance();
     // Runs the main window; returns the process's exit code.
     int Run();
+    // What the window does with a later start's message: adds its files and comes to
+    // the front with the dialog open over it, if any, keeping the focus.
+    static void TakeHandOver(CAppDlg& window, const platform::HandOverMessage& message);
 
-    // The files named by `arguments`, each made absolute from `workingFolder` when it is
-    // relative, as raw bytes. Names that cannot be made absolute (no working folder) or
+    // The files named by `arguments` (every argument is one; a first "--" is skipped),
+    // each made absolute from `workingFolder` when it is relative, as raw bytes. Names that cannot be made absolute (no working folder) or
     // that no file can have are left out, each with a line on `errors`.
     static std::vector<std::string> CommandLineFiles(const std::vector<std::string>& arguments,
                                                      const std::string& workingFolder, std::ostream& errors);

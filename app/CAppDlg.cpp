@@ -14,11 +14,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QUrl>
 #include <iostream>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "app/CHtmlCtrl.h"
@@ -93,6 +95,14 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     CreateControls();
     LoadSettings();
     setAcceptDrops(true);
+    // The usual quit keys end the window as its close box does: Ctrl+Q, and whatever
+    // the desktop's scheme adds (its list may lack Ctrl+Q, as the Windows-like one does).
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    auto* quit = new QShortcut(this);
+    quit->setKeys(quitKeys);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 CAppDlg::~CAppDlg()
@@ -128,7 +138,15 @@ void CAppDlg::CreateControls()
 
     instructionsPane = new CHtmlCtrl(this);
     instructionsPane->setGeometry(layout::kSourceList);
-    instructionsPane->setSource(QUrl::fromLocalFile(StartPagePath(QCoreApplication::applicationDirPath())));
+    // Read only when it is a regular file: a named pipe there would hold up the start.
+    const QString startPage = StartPagePath(QCoreApplication::applicationDirPath());
+    std::string problem;
+    if (const int page = app::OpenRegularFile(startPage.toLocal8Bit().toStdString(), problem); page >= 0) {
+        ::close(page);
+        instructionsPane->setSource(QUrl::fromLocalFile(startPage));
+    } else if (!problem.empty()) {
+        std::cerr << "clipforge: the start page is not shown: " << problem << "\n";
+    }
     connect(instructionsPane, &CHtmlCtrl::command, this,
             [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
 
@@ -227,7 +245,12 @@ void CAppDlg::OnInstructionsCommand(const std::string& command)
 
 void CAppDlg::AddFilesFromDialog()
 {
+    // Files handed over meanwhile wait for the dialog: a load would disable the window,
+    // and the dialog with it.
+    choosingFiles = true;
     const std::vector<std::string> chosen = shell.OpenFiles(kOpenTitle, app::GetVideosFolder(), kFileFilter);
+    choosingFiles = false;
+    AddFiles(std::exchange(heldFiles, {}));
     QueueFiles(chosen);
 }
 
@@ -245,7 +268,7 @@ void CAppDlg::AddDroppedFiles(const std::vector<std::string>& paths)
 void CAppDlg::AddFiles(const std::vector<std::string>& paths)
 {
     // A load would disable this window and with it the progress window over it.
-    if (batchRunning) {
+    if (batchRunning || choosingFiles) {
         heldFiles.insert(heldFiles.end(), paths.begin(), paths.end());
         return;
     }
@@ -400,8 +423,11 @@ void CAppDlg::keyPressEvent(QKeyEvent* event)
             button->click();
         return;
     case Qt::Key_Escape:
-        // The close box's way, so a load under way ends first.
-        close();
+        // One stray key must not throw a list away: with files listed only the close
+        // box and Ctrl+Q end the window. An empty window goes the close box's way, so
+        // a load under way ends first.
+        if (sourceList->rowCount() == 0 && !loader->IsLoading())
+            close();
         return;
     default:
         CBkDialogST::keyPressEvent(event);
@@ -470,7 +496,8 @@ void CAppDlg::OnPlay()
         }
         row = 0;
     }
-    preview->Play(Sources()[static_cast<std::size_t>(row)].sourcePath);
+    const MediaFile& source = Sources()[static_cast<std::size_t>(row)];
+    preview->Play(source.sourcePath, source.problem);
 }
 
 void CAppDlg::TakeSnapshot()

@@ -52,7 +52,7 @@ public:
     void AddFilesFromDialog();
     void AddDroppedFiles(const std::vector<std::string>& paths);
     // Files from the command line or from a later start, taken as if chosen with Add
-    // Files. While a batch runs they wait until its window has closed.
+    // Files. While a batch runs, or the Open dialog is up, they wait until it has closed.
     void AddFiles(const std::vector<std::string>& paths);
     void RemoveSelectedFiles();
     void OnFormatButton();
@@ -146,7 +146,8 @@ private:
     std::unique_ptr<SourceLoader> loader;
     bool closeRequested = false;
     bool batchRunning = false;
-    std::vector<std::string> heldFiles;  // handed over during a batch
+    bool choosingFiles = false;          // the Open dialog is up
+    std::vector<std::string> heldFiles;  // handed over during a batch or the Open dialog
     CMediaProfile profile;
     std::unique_ptr<CEngineRunner> runner;
 };

@@ -104,8 +104,14 @@ void PreviewPane::ShowPlay(bool play)
     pauseButton->setVisible(!play);
 }
 
-void PreviewPane::Play(const std::string& path)
+void PreviewPane::Play(const std::string& path, const std::string& knownProblem)
 {
+    if (!knownProblem.empty()) {
+        // The advice to convert would not help a file that cannot be converted either.
+        Reset();
+        messages.ShowMessage(kPlayFailedLine + path + ": " + knownProblem, "");
+        return;
+    }
     if (Open(path)) {
         Start();
         return;

@@ -32,8 +32,9 @@ public:
 
     // Plays `path` from its beginning in place of what was loaded. The file is opened by
     // the graph's own thread: nothing here waits for it, and a file that turns out not to
-    // play is reported and unloaded when the graph says so.
-    void Play(const std::string& path);
+    // play is reported and unloaded when the graph says so. `knownProblem`: why the
+    // probe found the file unconvertible; then it is not opened, and the reason is said.
+    void Play(const std::string& path, const std::string& knownProblem = {});
     void OnPause();
     void OnStop();
     void OnGraphEvent();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -64,6 +65,90 @@ int MakeFolderPath(const std::string& folder)
 std::string DataFolderFailedText(const std::string& folder, int error)
 {
     return std::string(kDataFolderFailedText) + "\n" + folder + ": " + std::strerror(error);
+}
+
+std::string DataFolderBlockedText(const std::string& folder, const std::string& kind)
+{
+    return std::string(kDataFolderFailedText) + "\n" + folder + ": " + kind +
+           " stands where the folder should be; move it away or remove it, then try again";
+}
+
+std::string FileKindText(unsigned mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG: return "a regular file";
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a named pipe";
+    case S_IFSOCK: return "a socket";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    case S_IFLNK: return "a symbolic link that leads nowhere";
+    default: return "an unknown kind of file";
+    }
+}
+
+int OpenRegularFile(const std::string& path, std::string& problem)
+{
+    problem.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link;
+        if (::lstat(path.c_str(), &link) != 0)
+            return -1;  // nothing there
+        // A socket cannot be opened at all, nor can a link that leads nowhere: name them.
+        if (::stat(path.c_str(), &info) != 0)
+            info = link;
+        problem = S_ISREG(info.st_mode) ? path + " cannot be read: " + std::strerror(error)
+                                        : path + " is " + FileKindText(info.st_mode) + ", not a regular file";
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = path + " is " + FileKindText(info.st_mode) + ", not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void IgnoreInvalidUserFolders()
+{
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const char* value = std::getenv(name);
+        if (value && *value && value[0] != '/')
+            ::unsetenv(name);
+    }
+    for (const char* name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+        const char* value = std::getenv(name);
+        if (!value)
+            continue;
+        std::string kept;
+        const std::string list = value;
+        for (std::size_t start = 0; start <= list.size();) {
+            std::size_t end = list.find(':', start);
+            if (end == std::string::npos)
+                end = list.size();
+            if (end > start && list[start] == '/')
+                kept += (kept.empty() ? "" : ":") + list.substr(start, end - start);
+            start = end + 1;
+        }
+        if (kept.empty())
+            ::unsetenv(name);
+        else if (kept != list)
+            ::setenv(name, kept.c_str(), 1);
+    }
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return;
+    // Without it Qt takes "/" for the home, and the videos folder would be "//Videos".
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        ::setenv("HOME", found->pw_dir, 1);
 }
 
 std::string GetAppDataFolder()
@@ -121,13 +206,23 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
 {
     const std::string base = GetAppDataFolder();
     const std::string folder = JoinPath(base, kDataFolderName);
-    // Anything already standing there, even a file, counts as the folder; a file is
-    // then caught by the engine test below. On a new account ~/.local/share itself may
-    // not exist yet: its missing parents are made too.
+    // On a new account ~/.local/share itself may not exist yet: its missing parents are
+    // made too.
     const int failure = base.empty() ? ENOENT : MakeFolderPath(folder);
     if (failure != 0) {
         messages.ShowMessage(DataFolderFailedText(folder, failure), kAppTitle);
         return false;
+    }
+    // Something else standing there is named: no reinstall would move it.
+    struct stat standing;
+    const bool followed = ::stat(folder.c_str(), &standing) == 0;
+    if (!followed || !S_ISDIR(standing.st_mode)) {
+        struct stat link;
+        if (::lstat(folder.c_str(), &link) == 0) {
+            messages.ShowMessage(DataFolderBlockedText(folder, FileKindText((followed ? standing : link).st_mode)),
+                                 kAppTitle);
+            return false;
+        }
     }
     const std::string candidate = kind == DataFile::Engine ? ResolveEngine(folder) : JoinPath(folder, kSettingsFileName);
     if (kind == DataFile::Engine) {
@@ -202,7 +297,8 @@ bool PlaceBundledEngine(const std::string& bundledEngine)
         return true;
     if (GetAppDataFolder().empty() || !QDir().mkpath(QString::fromLocal8Bit(folder.c_str())))
         return false;
-    const int from = ::open(bundledEngine.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string problem;
+    const int from = OpenRegularFile(bundledEngine, problem);
     if (from < 0)
         return false;
     std::string temporary = engine + ".XXXXXX";

@@ -6,6 +6,13 @@ namespace platform { class IMessages; }
 
 namespace app {
 
+// Applies the XDG base directory rules before anything reads the user's folders: a
+// relative path in an XDG_* folder variable is invalid and ignored, as if it were unset
+// (from a list, only its relative entries go). HOME unset, empty or relative becomes the
+// user's home from the password database. Changes the environment: call before any
+// thread starts.
+void IgnoreInvalidUserFolders();
+
 // The user's per-user data folder (~/.local/share), without a trailing separator;
 // empty when the platform names none. Not created.
 std::string GetAppDataFolder();
@@ -52,6 +59,16 @@ bool PlaceBundledEngine(const std::string& bundledEngine);
 inline constexpr const char* kDataFolderFailedText = "Failed to create data folder";
 // That text, then the folder and why it could not be made (`error` is an errno value).
 std::string DataFolderFailedText(const std::string& folder, int error);
+// That text, then the folder and what stands there in its place (`kind`, see FileKindText).
+std::string DataFolderBlockedText(const std::string& folder, const std::string& kind);
+
+// What a file of type `mode` (st_mode) is, in words: "a regular file", "a named pipe", ...
+std::string FileKindText(unsigned mode);
+// Opens `path` for reading without waiting (a named pipe or a device would block the
+// open) and only when it is a regular file, symbolic links followed. The descriptor (in
+// blocking mode), or -1: with `problem` empty when nothing is there, else saying what is
+// there instead or why it cannot be read ("<path> is a named pipe, not a regular file").
+int OpenRegularFile(const std::string& path, std::string& problem);
 inline constexpr const char* kEngineMissingText =
     "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge";
 inline constexpr const char* kEngineMissingCaption = "Clipforge";

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <istream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +60,8 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+bool SaveSettingsFile(const FolderSettings& settings, platform::IMessages& messages, std::string& problem);
+
 }  // namespace
 
 void ReadSettings(std::istream& in, FolderSettings& settings)
@@ -111,9 +113,26 @@ FolderSettings LoadSettings(platform::IMessages& messages)
     std::string path;
     if (!GetDataFilePath(DataFile::Settings, messages, path))
         return settings;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string problem;
+    const int fd = OpenRegularFile(path, problem);
+    if (fd < 0) {
+        if (!problem.empty()) {
+            messages.ShowMessage(kSettingsIgnoredText + problem + ".", "");
+            settings.unsavedSaid = true;
+        }
         return settings;
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::istringstream file(text);
     FolderSettings stored = settings;
     ReadSettings(file, stored);
     // A relative folder would mean wherever the program happened to be started: no place
@@ -127,7 +146,18 @@ FolderSettings LoadSettings(platform::IMessages& messages)
     return settings;
 }
 
-bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages)
+bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages, std::string* problem)
+{
+    std::string why;
+    const bool saved = SaveSettingsFile(settings, messages, why);
+    if (problem)
+        *problem = why;
+    return saved;
+}
+
+namespace {
+
+bool SaveSettingsFile(const FolderSettings& settings, platform::IMessages& messages, std::string& problem)
 {
     // A line break inside a folder would split its line and plant a line of its own.
     for (const std::string* folder : {&settings.outputFolder, &settings.snapshotFolder})
@@ -138,18 +168,35 @@ bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages)
     if (!GetDataFilePath(DataFile::Settings, messages, path))
         return false;
 
+    // A pipe, folder or the like at the name is someone's: it is not replaced.
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && !S_ISREG(link.st_mode)) {
+        struct stat target;
+        const bool leads = ::stat(path.c_str(), &target) == 0;
+        if (!leads || !S_ISREG(target.st_mode)) {
+            problem = path + " is " + FileKindText((leads ? target : link).st_mode) + ", not a regular file";
+            return false;
+        }
+    }
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, SettingsText(settings)) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (fd < 0) {
+        problem = "the data folder cannot be written to: " + GetDataFolder() + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    const bool written = WriteAll(fd, SettingsText(settings)) && ::fsync(fd) == 0;
+    int error = written ? 0 : errno;
+    const bool closed = ::close(fd) == 0;
+    if (closed && error == 0 && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    if (error == 0)
+        error = errno;
+    problem = path + " cannot be written: " + std::strerror(error);
+    ::unlink(temporary.c_str());
+    return false;
 }
+
+}  // namespace
 
 bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell,
                      platform::IMessages& messages, std::string& chosen)
@@ -167,7 +214,11 @@ bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& sh
     std::string& folder = output ? settings.outputFolder : settings.snapshotFolder;
     if (path != folder) {
         folder = path;
-        SaveSettings(settings, messages);
+        std::string problem;
+        if (!SaveSettings(settings, messages, &problem) && !problem.empty() && !settings.unsavedSaid) {
+            settings.unsavedSaid = true;
+            messages.ShowMessage(kNotRememberedText + problem + ".", "");
+        }
     }
     chosen = path;
     return true;

@@ -15,6 +15,8 @@ namespace app {
 struct FolderSettings {
     std::string outputFolder;
     std::string snapshotFolder;
+    // Said already that chosen folders cannot be remembered in this run.
+    bool unsavedSaid = false;
 };
 
 // Longest settings line that is read, line break excluded. A longer line is skipped
@@ -34,23 +36,33 @@ std::string DefaultOutputFolder();
 
 // Defaults, then the settings file (when there is one). A stored folder that is not an
 // absolute path is unusable and leaves its default. Data-folder failures are reported
-// through `messages`; the defaults stay.
+// through `messages`; the defaults stay. A settings file that is no regular file (a
+// named pipe would block the start for ever) or cannot be read is not read: that is
+// said, once, and nothing is saved over it (unsavedSaid is set).
 FolderSettings LoadSettings(platform::IMessages& messages);
 // Replaces settings.ini with both lines. The file is written beside it under a temporary
-// name and renamed over it, so it is never left half-written. False when nothing was
-// written (data folder failures are reported, an unwritable file is not).
-bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages);
+// name and renamed over it, so it is never left half-written; anything but a regular
+// file at its name is left alone. False when nothing was written: data folder failures
+// are reported through `messages`, any other reason is put in `problem` (when given).
+bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages, std::string* problem = nullptr);
 
 inline constexpr const char* kOutputChooserTitle = "Browse output folder";
 inline constexpr const char* kSnapshotChooserTitle = "Browse snapshot folder";
 inline constexpr const char* kLineBreakFolderText =
     "The name of this folder holds a line break, so it cannot be remembered. Please select another folder.";
+// Said once when the settings file is not read: then the reason.
+inline constexpr const char* kSettingsIgnoredText = "The settings file was not read, so the default folders are used "
+                                                    "and folders chosen now are not remembered:\n";
+// Said once when a chosen folder cannot be stored: then the reason.
+inline constexpr const char* kNotRememberedText =
+    "The folder is used until Clipforge ends, but it cannot be remembered:\n";
 
 // Lets the user choose the output folder (`output` true) or the snapshot folder. A
 // choice that differs from the current folder (compared exactly: folders that differ
 // only in case are different folders here) is taken and saved. Returns true when a
 // folder was chosen, changed or not, and puts it in `chosen`; false when the chooser
-// was cancelled or the folder cannot be stored (said through `messages`).
+// was cancelled or the folder cannot be stored (said through `messages`). A folder
+// that is taken but cannot be saved is said once per run (see unsavedSaid).
 bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell,
                      platform::IMessages& messages, std::string& chosen);
 

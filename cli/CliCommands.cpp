@@ -19,6 +19,7 @@
 #include "base/PathServices.h"
 #include "cli/BatchConvert.h"
 #include "cli/LineText.h"
+#include "cli/Usage.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/TimeSizeText.h"
 #include "platform/Messages.h"
@@ -32,78 +33,6 @@
 
 namespace cli {
 namespace {
-
-constexpr const char* kUsage =
-    "Usage:\n"
-    "  clipforge-cli --list-presets\n"
-    "      One line per preset: id, TAB, display name, TAB, extension. The 124 device\n"
-    "      and format presets (ids 0 to 123) come first, then the shelf of today's codecs\n"
-    "      (ids from 1000), then the user's own presets (ids from 2000, in the order of\n"
-    "      their file names). A preset file that cannot be loaded is named on standard\n"
-    "      error with the reason; the others load.\n"
-    "  clipforge-cli --probe FILE...\n"
-    "      One line per file: path, duration text, width, height, duration in seconds\n"
-    "      (TAB-separated), as the media library reports them.\n"
-    "  clipforge-cli --preset NAME|INDEX --output DIR --dry-run FILE...\n"
-    "      One line per file: estimated output size, TAB, the complete engine argument\n"
-    "      text of its conversion, output naming included. Nothing is written.\n"
-    "  clipforge-cli --preset NAME|INDEX --output DIR [--target-size MB] [--jobs N] [--skip-existing] FILE...\n"
-    "      Converts the files with the preset into DIR, in order, one at a time or N at\n"
-    "      once (--jobs 0: one per processor core). Each output is named after its\n"
-    "      source with the preset's extension; an existing name, or one an earlier file\n"
-    "      of the batch got, gets (1), (2), ... so nothing is overwritten, and the names\n"
-    "      are the same whatever N is. Standard error shows a progress line per running\n"
-    "      file (\"[i/n] name\", percentage, elapsed and remaining time, converted and\n"
-    "      estimated size, refreshed every second; on a terminal one redrawn line per\n"
-    "      running file), then whether the file is done or failed, with the reason, and a\n"
-    "      summary. Ctrl-C, SIGTERM or SIGHUP stops every running conversion at once;\n"
-    "      their partial outputs are left in DIR, playable. Sources must be regular\n"
-    "      files; names are shown with control characters escaped (\\n, \\t, \\e, \\xNN,\n"
-    "      a backslash as \\\\, and in --dry-run a quote as \\\").\n"
-    "      --skip-existing: every output gets the plain name, never (1): a file whose\n"
-    "      output is there and whole is skipped, so a run can be repeated (one file per\n"
-    "      call from GNU parallel, or after an interruption) without making copies.\n"
-    "      While an output is written, a hidden .clipforge-*.converting file beside it\n"
-    "      marks it unfinished; a partial output that an interrupted run marked so is\n"
-    "      converted again, any other file at the name is left alone and the source\n"
-    "      fails with the reason (remove the file to convert it again).\n"
-    "      --target-size MB: every output fits in MB megabytes of 1,000,000 bytes\n"
-    "      (\"8\", \"24.5\") and uses most of it: the engine encodes in two passes and\n"
-    "      scales the frame down where the room is small; a file too long for the size\n"
-    "      fails before encoding and says which size would do. With a shelf video preset\n"
-    "      its codecs are kept; without --preset, H.264 and AAC in MP4.\n"
-    "  clipforge-cli --preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...\n"
-    "      As --preset, with the preset in a preset file (JSON, see the README).\n"
-    "  clipforge-cli --export-preset NAME|INDEX PRESETFILE\n"
-    "      Writes any preset (built-in, shelf or the user's) as a preset file. An existing\n"
-    "      PRESETFILE is never replaced.\n"
-    "  clipforge-cli --import-preset PRESETFILE\n"
-    "      Adds the preset in PRESETFILE to the user's presets, one file each in\n"
-    "      $XDG_CONFIG_HOME/Brevonix Clipforge/presets (~/.config/Brevonix Clipforge/presets),\n"
-    "      and prints the name it got, TAB, the file written. A name that is taken gets\n"
-    "      \" (2)\", \" (3)\", ...; PRESETFILE itself and the other preset files are left\n"
-    "      as they are.\n"
-    "      A preset file holds only encoder and format options: codecs, bitrates, quality\n"
-    "      and rate control, frame size and rate, pixel format, profile and level, key\n"
-    "      frames, B-frames, the encoders' presets, tunes and parameters, sound rate and\n"
-    "      channels, -f with a file format, -movflags, -tag, -vn/-an, -strict, and -vf/-af\n"
-    "      with filters that read nothing but the frames and sound they are given. A file\n"
-    "      with anything else (inputs, outputs, devices, options or filters that open\n"
-    "      files, control characters), or made by a newer version, is refused with the\n"
-    "      reason, exit status 2.\n"
-    "  clipforge-cli --help\n"
-    "      This text.\n"
-    "\n"
-    "NAME is a display name as --list-presets prints it (case does not matter), INDEX its\n"
-    "id. The media library is libmediainfo.so.0, or the file named by\n"
-    "CLIPFORGE_MEDIAINFO_LIBRARY. The conversion engine is the program cfengine in the\n"
-    "data folder, $XDG_DATA_HOME/Brevonix Clipforge (~/.local/share/Brevonix Clipforge),\n"
-    "where the GUI finds it too. When none is there, an installed clipforge-cli copies\n"
-    "the cfengine installed beside it there; one started from its build folder uses the\n"
-    "engine built beside it instead.\n"
-    "Exit status: 0 done (files skipped by --skip-existing included), 1 a file could not\n"
-    "be handled, 2 bad command line or input,\n"
-    "130 stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
 
 bool UsageError(const std::string& message)
 {
@@ -527,7 +456,7 @@ int Run(const Options& options)
 {
     switch (options.command) {
     case Options::Command::Help:
-        std::fputs(kUsage, stdout);
+        std::fputs(HelpText().c_str(), stdout);
         return kExitOk;
     case Options::Command::ListPresets:
         return ListPresets();

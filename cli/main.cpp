@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv)
 {
+    app::IgnoreInvalidUserFolders();
 #ifdef CLIPFORGE_BUILD_ENGINE
     app::UseBuildTreeEngine(CLIPFORGE_BUILD_FOLDER, CLIPFORGE_BUILD_ENGINE);
 #endif

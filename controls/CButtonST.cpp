@@ -1,5 +1,6 @@
 #include "controls/CButtonST.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "controls/SkinIds.h"
@@ -100,7 +101,21 @@ void CButtonST::paintEvent(QPaintEvent*)
     }
 
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    const QRect textRect = r;  // the whole button, as narrow captions need every pixel
+    // Inside the bevel and a pixel more. A caption too wide for that ("Remove Files" on a
+    // 50-unit button, at any scale) takes a smaller font rather than touching the border.
+    const QRect textRect = r.adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin);
+    QFont captionFont = font();
+    for (;;) {
+        const QRectF needed = QFontMetricsF(captionFont, p.device()).boundingRect(QRectF(textRect), flags, text());
+        const qreal size = captionFont.pixelSize() > 0 ? captionFont.pixelSize() : captionFont.pointSizeF();
+        if ((needed.width() <= textRect.width() && needed.height() <= textRect.height()) || size <= kSmallestCaption)
+            break;
+        if (captionFont.pixelSize() > 0)
+            captionFont.setPixelSize(captionFont.pixelSize() - 1);
+        else
+            captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
+    }
+    p.setFont(captionFont);
     if (!isEnabled()) {
         p.setPen(pal.color(QPalette::Light));
         p.drawText(textRect.translated(1, 1), flags, text());

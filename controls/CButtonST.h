@@ -15,6 +15,10 @@ class CButtonST : public QPushButton {
     Q_OBJECT
 public:
     enum class ColorRole { PressedText, NormalText, FocusedText };
+    // The caption keeps this far from the edge (the bevel is two pixels), and shrinks
+    // down to this size (pixels, or points for a point-sized font) to do so.
+    static constexpr int kTextMargin = 3;
+    static constexpr int kSmallestCaption = 7;
 
     explicit CButtonST(QWidget* parent = nullptr);
     explicit CButtonST(const QString& text, QWidget* parent = nullptr);

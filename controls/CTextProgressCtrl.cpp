@@ -4,9 +4,32 @@
 #include <QStyle>
 #include <algorithm>
 
+namespace {
+constexpr int kSweepSteps = 20;
+constexpr int kSweepPeriodMs = 60;
+}  // namespace
+
 CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    sweepTimer.setInterval(kSweepPeriodMs);
+    connect(&sweepTimer, &QTimer::timeout, this, [this] {
+        sweep = (sweep + 1) % (2 * kSweepSteps);
+        update();
+    });
+}
+
+void CTextProgressCtrl::SetBusy(bool on)
+{
+    if (busy == on)
+        return;
+    busy = on;
+    sweep = 0;
+    if (busy)
+        sweepTimer.start();
+    else
+        sweepTimer.stop();
+    update();
 }
 
 void CTextProgressCtrl::SetRange(int low, int high)
@@ -35,7 +58,16 @@ int CTextProgressCtrl::Percent() const
 
 QString CTextProgressCtrl::Text() const
 {
-    return QString::asprintf("%d%%", Percent());
+    return busy ? QString() : QString::asprintf("%d%%", Percent());
+}
+
+void CTextProgressCtrl::PaintBusy(QPainter& painter, const QRect& inner)
+{
+    // A block a quarter of the bar wide, there and back again.
+    const int block = std::max(1, inner.width() / 4);
+    const int step = sweep <= kSweepSteps ? sweep : 2 * kSweepSteps - sweep;
+    const int left = inner.left() + (inner.width() - block) * step / kSweepSteps;
+    painter.fillRect(QRect(left, inner.top(), block, inner.height()), palette().highlight());
 }
 
 void CTextProgressCtrl::paintEvent(QPaintEvent*)
@@ -55,6 +87,10 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
     painter.drawLine(edge.topRight(), edge.bottomRight());
 
     const QRect inner = rect().adjusted(1, 1, -1, -1);
+    if (busy) {
+        PaintBusy(painter, inner);
+        return;
+    }
     const int filledWidth =
         static_cast<int>(static_cast<qint64>(inner.width()) * (position - lower) / (upper - lower));
     const QRect filled(inner.left(), inner.top(), filledWidth, inner.height());

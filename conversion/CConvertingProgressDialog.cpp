@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <utility>
 
 #include "controls/CDrawStringLabel.h"
 #include "controls/CLabel.h"
@@ -109,6 +110,8 @@ void CConvertingProgressDialog::SetUpControls()
     for (int column = 0; column < 4; ++column)
         list->setColumnWidth(column, widths[column]);
     list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The status takes the room left of the list's width, so "no progress for 12 s" shows whole.
+    list->horizontalHeader()->setStretchLastSection(true);
     list->verticalHeader()->hide();
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->verticalHeader()->setDefaultSectionSize(22);
@@ -174,11 +177,30 @@ void CConvertingProgressDialog::SetStatus(int row, const char* status, const std
     }
 }
 
+void CConvertingProgressDialog::Then(std::function<void()> next)
+{
+    if (asking) {
+        deferred = std::move(next);
+        return;
+    }
+    next();
+}
+
 void CConvertingProgressDialog::StartNextJob()
 {
     startTimer.stop();
     if (closed || finished || nextJob >= static_cast<int>(batch.jobs.size()))
         return;
+    if (asking) {
+        // No new file while the user is asked whether to stop.
+        deferred = [this] { StartNextJob(); };
+        return;
+    }
+    if (batch.runner.IsStopping()) {
+        // The job of a batch stopped a moment ago is still ending; its end starts ours.
+        waitingForRunner = true;
+        return;
+    }
     ConversionJob job{nextJob, batch.jobs[static_cast<size_t>(nextJob)], batch.profile, batch.outputFolder, {}, false};
     if (!batch.runner.StartJob(std::move(job))) {
         // The window stalls here until the user cancels.
@@ -187,8 +209,12 @@ void CConvertingProgressDialog::StartNextJob()
         return;
     }
     ++nextJob;
+    jobRunning = true;
     tickTimer.start();
     jobClock.start();
+    sinceProgress.start();
+    stalled = false;
+    lastWritten = -1;
     progress = JobProgress();
     runningOutput.clear();
     SetStatus(nextJob - 1, kConverting);
@@ -206,8 +232,17 @@ void CConvertingProgressDialog::OnJobProgress(int index, double doneSeconds, dou
     if (index != nextJob - 1 || closed)
         return;
     const double length = totalSeconds > 0 ? totalSeconds : batch.jobs[static_cast<size_t>(index)].durationSeconds;
+    if (doneSeconds != progress.doneSeconds)
+        sinceProgress.start();
     progress.Media(doneSeconds, length, static_cast<double>(jobClock.elapsed()) / 1000.0);
     UpdateProgress();
+}
+
+bool CConvertingProgressDialog::LengthUnknown() const
+{
+    // Neither the probe nor the engine knows the length (an elementary stream, a file
+    // still growing): no share of it can be shown.
+    return batch.jobs[static_cast<size_t>(nextJob - 1)].durationSeconds <= 0 && progress.totalSeconds <= 0;
 }
 
 void CConvertingProgressDialog::UpdateProgress()
@@ -215,12 +250,40 @@ void CConvertingProgressDialog::UpdateProgress()
     if (nextJob <= 0)
         return;
     const int64_t written = fileSize(runningOutput);
+    if (written != lastWritten) {
+        if (lastWritten >= 0 || written > 0)
+            sinceProgress.start();
+        lastWritten = written;
+    }
     progress.Update(static_cast<double>(batch.profile.EstimateOutputSize(batch.jobs[static_cast<size_t>(nextJob - 1)])),
                     written);
+    const bool unknown = jobRunning && LengthUnknown();
+    if (unknown) {
+        progress.estimatedText = kUnknownText;
+        progress.remainingText = kUnknownText;
+    }
     ShowFigures();
-    if (written > 0 || progress.doneSeconds >= 0) {
-        if (CTextProgressCtrl* bar = list->FindProgressBar(nextJob - 1))
-            bar->SetPos(progress.percent);
+    CTextProgressCtrl* bar = list->FindProgressBar(nextJob - 1);
+    if (bar)
+        bar->SetBusy(unknown);
+    if (bar && !unknown && (written > 0 || progress.doneSeconds >= 0))
+        bar->SetPos(progress.percent);
+    ShowStall();
+}
+
+void CConvertingProgressDialog::ShowStall()
+{
+    if (!jobRunning || !sinceProgress.isValid())
+        return;
+    const int quiet = static_cast<int>(sinceProgress.elapsed() / 1000);
+    if (quiet >= stallSeconds) {
+        stalled = true;
+        SetStatus(nextJob - 1, QString::asprintf(kNoProgressFormat, quiet).toLatin1().constData(), kNoProgressTip);
+        // A pace that has stopped says nothing about the time left.
+        values[Remaining]->SetText(QString::fromLatin1(kUnknownText));
+    } else if (stalled) {
+        stalled = false;
+        SetStatus(nextJob - 1, kConverting);
     }
 }
 
@@ -240,29 +303,39 @@ void CConvertingProgressDialog::OnTick()
 
 void CConvertingProgressDialog::OnJobEnded(const EngineJob& job)
 {
+    if (waitingForRunner) {
+        // The earlier batch's job has ended: ours may start.
+        waitingForRunner = false;
+        startTimer.start();
+        return;
+    }
     const int row = nextJob - 1;
-    if (closed || finished || job.index != row)
+    if (closed || finished || job.index != row || !jobRunning)
         return;
     tickTimer.stop();
     runningOutput = job.outputPath;
     UpdateProgress();
+    jobRunning = false;
+    stalled = false;
+    if (CTextProgressCtrl* bar = list->FindProgressBar(row))
+        bar->SetBusy(false);
     if (job.state == EngineJob::State::Converted) {
         // A warned file is whole; the tooltip says what the engine noticed.
         SetStatus(row, kCompleted, job.warning);
         if (CTextProgressCtrl* bar = list->FindProgressBar(row))
             bar->SetPos(100);
     } else if (job.nothingCanConvert) {
-        StopForMissingPiece(job);
+        Then([this, job] { StopForMissingPiece(job); });
         return;
     } else {
         SetStatus(row, kError, job.failureReason);
         failures.emplace_back(FileName(job.sourcePath).toLocal8Bit().toStdString(), job.failureReason);
     }
     if (nextJob < static_cast<int>(batch.jobs.size())) {
-        startTimer.start();
+        Then([this] { startTimer.start(); });
         return;
     }
-    FinishBatch();
+    Then([this] { FinishBatch(); });
 }
 
 void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
@@ -279,7 +352,8 @@ void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
                                                : failures.front().first + ": " + failures.front().second;
     emit batchEnded(converted, total - converted, QString::fromLocal8Bit(first.c_str()));
     std::string text = QString::asprintf(kNothingCanConvertText, job.failureReason.c_str()).toStdString();
-    if (job.state == EngineJob::State::NotLaunched)
+    // Reinstalling is no help when something stands where the data folder should be.
+    if (job.state == EngineJob::State::NotLaunched && job.failureReason.rfind(kDataFolderReason, 0) != 0)
         text = std::string(kEngineLoadFailedText) + "\n\n" + text;
     messages.ShowMessage(text, kEngineLoadFailedCaption);
 }
@@ -337,14 +411,28 @@ void CConvertingProgressDialog::OnCancel()
         done(QDialog::Accepted);
         return;
     }
-    const bool abort = messages.AskYesNo(kAbortQuestion, "", platform::IMessages::Icon::None);
-    // The batch may have ended while the question was open; then there is nothing to stop.
-    if (!abort || closed)
+    if (asking)
         return;
+    // While the question is open the running file may end, but the batch takes no
+    // further step: the answer decides whether the next file starts (or the batch
+    // ends) or nothing more happens.
+    asking = true;
+    const bool abort = messages.AskYesNo(kAbortQuestion, "", platform::IMessages::Icon::None);
+    asking = false;
+    std::function<void()> next = std::exchange(deferred, nullptr);
+    if (closed)
+        return;
+    if (!abort) {
+        if (next)
+            next();
+        return;
+    }
     closed = true;
     tickTimer.stop();
     startTimer.stop();
-    batch.runner.AbortConversion();
+    // The window goes at once; an engine that does not answer (stopped, stuck) is
+    // ended by the runner in its own time, never on this thread.
+    batch.runner.RequestAbort();
     done(QDialog::Rejected);
 }
 

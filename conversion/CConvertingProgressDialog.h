@@ -34,6 +34,9 @@ class CConvertingProgressDialog : public CBkDialogST {
 public:
     static constexpr int kStartTimer = 1027;  // one-shot: start the next job
     static constexpr int kTickTimer = 1026;   // 1 s: the running job's elapsed time and figures
+    // A running job that has shown no progress (no report from the engine, no growth of
+    // its output) for this long says so in its row.
+    static constexpr int kStallSeconds = 10;
 
     struct Batch {
         std::vector<MediaFile> jobs;  // copies of the sources, in list order
@@ -49,6 +52,8 @@ public:
     void SetFileSizeReader(std::function<int64_t(const std::string&)> reader);
     // The period of the per-second tick (tests move it out of the way).
     void SetTickInterval(int milliseconds) { tickTimer.setInterval(milliseconds); }
+    // After how many seconds without progress the running row says so.
+    void SetStallSeconds(int seconds) { stallSeconds = seconds; }
 
     // The timers' work, callable directly.
     void StartNextJob();
@@ -76,6 +81,12 @@ public:
     static constexpr const char* kNoneConvertedFormat = "None of the %d files was converted.";
     static constexpr const char* kOneNotConvertedText = "The file was not converted.";
     static constexpr const char* kNothingCanConvertText = "Nothing can be converted: %s.";
+    static constexpr const char* kNoProgressFormat = "no progress for %d s";
+    static constexpr const char* kNoProgressTip =
+        "The conversion engine has reported nothing for a while and its output has not grown: it may be "
+        "stopped or stuck. Cancel stops it.";
+    // What cannot be known for a source of unknown length (the size to expect, the time left).
+    static constexpr const char* kUnknownText = "unknown";
 
 signals:
     // The batch has ended by itself (after its last file, or when nothing more can be
@@ -98,7 +109,12 @@ private:
     void OnJobEnded(const EngineJob& job);
     void StopForMissingPiece(const EngineJob& job);
     void FinishBatch();
+    // Runs `next` now, or once the abort question is answered No when it is open (Yes
+    // drops it): the batch takes no step of its own while the user is asked.
+    void Then(std::function<void()> next);
     void ShowFigures();
+    void ShowStall();
+    bool LengthUnknown() const;
     std::string FailureDetails() const;
 
     Batch batch;
@@ -116,6 +132,14 @@ private:
     std::vector<std::pair<std::string, std::string>> failures;  // file name, reason
     bool finished = false;  // nothing runs any more; OK closes the window
     bool closed = false;
+    bool jobRunning = false;        // the job of row nextJob - 1 has not ended
+    bool asking = false;            // the abort question is open
+    std::function<void()> deferred;  // the step held while it is open
+    bool waitingForRunner = false;  // an earlier batch's stopped job is still ending
+    int stallSeconds = kStallSeconds;
+    bool stalled = false;           // the running row says "no progress"
+    int64_t lastWritten = -1;       // the output's size at the last look
+    QElapsedTimer sinceProgress;    // since the running job last moved on
     QTimer startTimer;
     QTimer tickTimer;
     QElapsedTimer jobClock;  // since the running job's start

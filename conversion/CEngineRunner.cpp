@@ -1,7 +1,10 @@
 #include "conversion/CEngineRunner.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "base/AppNames.h"
 #include "base/PathServices.h"
@@ -24,12 +27,76 @@ std::string EngineMissingReason(const std::string& said)
     const std::string engine = app::JoinPath(app::GetDataFolder(), app::kEngineFileName);
     const std::string folderFailed = app::kDataFolderFailedText;
     if (said.compare(0, folderFailed.size(), folderFailed) == 0)
-        return "the data folder cannot be created: " + said.substr(said.find('\n') + 1);
+        return kDataFolderReason + said.substr(said.find('\n') + 1);
     return "the conversion engine is missing: " + engine +
            "; reinstall Brevonix Clipforge, or run scripts/run.sh in its source folder, to put it there";
 }
 
+// Keeps a stopped job's partial output when it plays; removes it when it does not and
+// the engine had claimed it (it is this run's own file, never a user's).
+EngineJob::PartialOutput KeepPartialOutput(const std::string& path, bool ours)
+{
+    using Partial = EngineJob::PartialOutput;
+    if (path.empty() || FileSizeOf(path) < 0)
+        return Partial::None;
+    if (PartialOutputPlayable(path))
+        return Partial::Kept;
+    if (ours && ::unlink(path.c_str()) == 0)
+        return Partial::Removed;
+    return Partial::Unplayable;
+}
+
+uint64_t BigEndian(const unsigned char* bytes, int count)
+{
+    uint64_t value = 0;
+    for (int k = 0; k < count; ++k)
+        value = value << 8 | bytes[k];
+    return value;
+}
+
 }  // namespace
+
+bool PartialOutputPlayable(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+        ::close(fd);
+        return false;
+    }
+    // The top-level boxes of an ISO base media file: size (32 bits, or 1 and 64 bits
+    // after the type, or 0 for "to the end") and type. Only the headers are read.
+    const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+    bool isoMedia = false;
+    bool index = false;
+    uint64_t at = 0;
+    for (int boxes = 0; boxes < 4096 && at + 8 <= fileSize; ++boxes) {
+        unsigned char header[16];
+        const ssize_t got = ::pread(fd, header, sizeof header, static_cast<off_t>(at));
+        if (got < 8)
+            break;
+        const std::string type(reinterpret_cast<const char*>(header + 4), 4);
+        if (boxes == 0) {
+            isoMedia = type == "ftyp";
+            if (!isoMedia)
+                break;
+        }
+        if (type == "moov") {
+            index = true;
+            break;
+        }
+        uint64_t size = BigEndian(header, 4);
+        if (size == 1 && got >= 16)
+            size = BigEndian(header + 8, 8);
+        if (size < 8)
+            break;  // to the end of the file, or broken: nothing follows
+        at += size;
+    }
+    ::close(fd);
+    return !isoMedia || index;
+}
 
 // What the runner and one worker share.
 struct CEngineRunner::JobControl {
@@ -91,6 +158,7 @@ void CEngineRunner::EngineWaitThread(CEngineRunner* runner, std::shared_ptr<JobC
     const int index = control->job.index;
     std::shared_ptr<platform::Process> process;
     EngineOutcome outcome;
+    bool reported = false;  // the last run said how far it got: it had claimed its output
     for (int tries = 1;; ++tries) {
         EngineOutputReader reader([runner, index](const EngineEvent& event) {
             if (event.kind == EngineEvent::Kind::Progress)
@@ -101,6 +169,7 @@ void CEngineRunner::EngineWaitThread(CEngineRunner* runner, std::shared_ptr<JobC
             return;
         }
         outcome = reader.Finish(process->Wait());
+        reported = reader.DoneSeconds() >= 0;
         std::lock_guard<std::mutex> guard(runner->runnerLock);
         runner->runningJob.outputNameTries = tries;
         // The engine touched nothing: a parallel conversion took the name between our
@@ -117,7 +186,7 @@ void CEngineRunner::EngineWaitThread(CEngineRunner* runner, std::shared_ptr<JobC
     const EngineJob::State state = outcome.kind == EngineOutcome::Kind::Converted ? EngineJob::State::Converted
                                    : control->aborted                               ? EngineJob::State::Aborted
                                                                                     : EngineJob::State::Failed;
-    runner->FinishJob(state, outcome, process.get());
+    runner->FinishJob(state, outcome, process.get(), reported);
 }
 
 bool CEngineRunner::LaunchEngine(JobControl& control, EngineOutputReader& reader,
@@ -172,7 +241,8 @@ bool CEngineRunner::LaunchEngine(JobControl& control, EngineOutputReader& reader
     return true;
 }
 
-void CEngineRunner::FinishJob(EngineJob::State state, const EngineOutcome& outcome, const platform::Process* process)
+void CEngineRunner::FinishJob(EngineJob::State state, const EngineOutcome& outcome, const platform::Process* process,
+                              bool outputClaimed)
 {
     EngineJob ended;
     {
@@ -183,7 +253,7 @@ void CEngineRunner::FinishJob(EngineJob::State state, const EngineOutcome& outco
             job.engineEnd = process->End();
             job.lastErrorLine = process->LastErrorLine();
         }
-        Explain(job, outcome);
+        Explain(job, outcome, outputClaimed);
         engineProcess.reset();
         engineBusy = false;
         // Release this worker's own handle, unless an abort has taken it to join it.
@@ -202,7 +272,7 @@ void CEngineRunner::FinishJob(EngineJob::State state, const EngineOutcome& outco
     jobEnded.notify_all();
 }
 
-void CEngineRunner::Explain(EngineJob& job, const EngineOutcome& outcome)
+void CEngineRunner::Explain(EngineJob& job, const EngineOutcome& outcome, bool outputClaimed)
 {
     switch (job.state) {
     case EngineJob::State::Converted: {
@@ -225,13 +295,36 @@ void CEngineRunner::Explain(EngineJob& job, const EngineOutcome& outcome)
     case EngineJob::State::Failed:
         job.failureReason = outcome.reason;
         job.nothingCanConvert = outcome.kind == EngineOutcome::Kind::NoFfmpeg;
-        // A stopped engine leaves what it wrote, playable; say where.
-        if (outcome.kind == EngineOutcome::Kind::Stopped && FileSizeOf(job.outputPath) >= 0)
-            job.failureReason += "; partial output left at " + job.outputPath;
+        // A stopped engine leaves what it wrote; say where, or that it went.
+        if (outcome.kind == EngineOutcome::Kind::Stopped) {
+            job.partialOutput = KeepPartialOutput(job.outputPath, outputClaimed);
+            if (job.partialOutput == EngineJob::PartialOutput::Kept)
+                job.failureReason += "; partial output left at " + job.outputPath;
+            else if (job.partialOutput == EngineJob::PartialOutput::Removed)
+                job.failureReason += "; the partial output could not be played and was removed";
+            else if (job.partialOutput == EngineJob::PartialOutput::Unplayable)
+                job.failureReason += "; the partial output left at " + job.outputPath + " cannot be played";
+        }
+        break;
+    case EngineJob::State::Aborted:
+        job.partialOutput = KeepPartialOutput(job.outputPath, outputClaimed);
         break;
     default:
         break;
     }
+}
+
+void CEngineRunner::RequestAbort()
+{
+    std::shared_ptr<platform::Process> process;
+    {
+        std::lock_guard<std::mutex> guard(runnerLock);
+        if (currentJob)
+            currentJob->aborted = true;
+        process = engineProcess;
+    }
+    if (process)
+        process->Terminate();
 }
 
 void CEngineRunner::AbortConversion()
@@ -268,6 +361,12 @@ bool CEngineRunner::WaitForJobEnd(std::chrono::steady_clock::time_point deadline
 {
     std::unique_lock<std::mutex> guard(runnerLock);
     return jobEnded.wait_until(guard, deadline, [&] { return !currentJob && liveWorkers == 0; });
+}
+
+bool CEngineRunner::IsStopping() const
+{
+    std::lock_guard<std::mutex> guard(runnerLock);
+    return currentJob && currentJob->aborted;
 }
 
 bool CEngineRunner::HasEngineProcess() const

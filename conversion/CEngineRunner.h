@@ -52,15 +52,30 @@ struct EngineJob : MediaFile {
     // Failed or NotLaunched for a reason that no other file can escape either: the
     // engine or ffmpeg is missing or broken.
     bool nothingCanConvert = false;
+    // Failed by a stop, or Aborted: what became of the partial output.
+    enum class PartialOutput {
+        None,        // there is none
+        Kept,        // left where it was written; it plays as far as it got
+        Removed,     // it could not be played and was ours: removed
+        Unplayable,  // it cannot be played, and was left (it may not be ours)
+    };
+    PartialOutput partialOutput = PartialOutput::None;
     int outputNameTries = 0;  // engine runs of the job; more than one when names were taken meanwhile
 
     bool Ended() const { return state != State::None && state != State::Launching && state != State::Running; }
 };
 Q_DECLARE_METATYPE(EngineJob)
 
+// False when the file at `path` cannot be played from its start: it is empty, or it is
+// an MP4-family file (ISO base media) whose index (the 'moov' box) was never written,
+// as when its writer was killed. Other containers play as far as they got.
+bool PartialOutputPlayable(const std::string& path);
+
 inline constexpr const char* kEngineLoadFailedText =
     "Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program";
 inline constexpr const char* kEngineLoadFailedCaption = "Converter";
+// How a failure reason starts when the data folder, not the engine, is at fault.
+inline constexpr const char* kDataFolderReason = "the data folder cannot be created: ";
 
 // Runs one conversion job at a time: StartJob hands it a job and starts a worker that
 // finds the engine in the data folder, builds the job's command line, starts the engine
@@ -87,6 +102,10 @@ public:
     // is started for the job afterwards, and the worker is gone when this returns. The
     // job still ends with JobEnded (state Aborted, or Converted when it won the race).
     void AbortConversion();
+    // The same stop without waiting: the engine is told to end, and the job ends later
+    // with JobEnded like any other. For the GUI thread, which must never wait on an
+    // engine that does not answer (the group is killed after Process::kTerminateGrace).
+    void RequestAbort();
 
     // A copy of the running (or last) job.
     EngineJob RunningJob() const;
@@ -96,6 +115,9 @@ public:
     // For checks: true from a successful StartJob until the job has ended; whether the
     // handle fields hold anything.
     bool IsEngineBusy() const { return engineBusy.load(); }
+    // True from an abort until the aborted job has ended: the runner takes a new job
+    // once JobEnded has come.
+    bool IsStopping() const;
     bool HasEngineProcess() const;
     bool HasWaitThread() const;
 
@@ -117,8 +139,10 @@ private:
 
     static void EngineWaitThread(CEngineRunner* runner, std::shared_ptr<JobControl> control);
     bool LaunchEngine(JobControl& control, EngineOutputReader& reader, std::shared_ptr<platform::Process>& process);
-    void FinishJob(EngineJob::State state, const EngineOutcome& outcome, const platform::Process* process);
-    static void Explain(EngineJob& job, const EngineOutcome& outcome);
+    // `outputClaimed`: the engine got as far as writing, so the output is this run's own.
+    void FinishJob(EngineJob::State state, const EngineOutcome& outcome, const platform::Process* process,
+                   bool outputClaimed = false);
+    static void Explain(EngineJob& job, const EngineOutcome& outcome, bool outputClaimed);
 
     std::function<void()> launchObserver;
 

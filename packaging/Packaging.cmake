@@ -19,7 +19,15 @@ if(CLIPFORGE_BUILD_GUI)
 endif()
 set(compressed)
 foreach(page ${manualPages})
-  configure_file(${packagingSource}/man/${page}.1 ${packagingBinary}/man/${page}.1 @ONLY)
+  if(page STREQUAL "clipforge-cli")
+    # Its options, notes, environment and exit statuses are what --help prints.
+    configure_file(${packagingSource}/man/${page}.1 ${packagingBinary}/man/${page}.1.in @ONLY)
+    add_custom_command(OUTPUT ${packagingBinary}/man/${page}.1
+                       COMMAND clipforge-cli-manual ${packagingBinary}/man/${page}.1.in ${packagingBinary}/man/${page}.1
+                       DEPENDS clipforge-cli-manual ${packagingBinary}/man/${page}.1.in VERBATIM)
+  else()
+    configure_file(${packagingSource}/man/${page}.1 ${packagingBinary}/man/${page}.1 @ONLY)
+  endif()
   list(APPEND compressed ${packagingBinary}/man/${page}.1.gz)
   install(FILES ${packagingBinary}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

@@ -40,14 +40,14 @@ private:
     std::string_view rest;
 };
 
-bool IsValidToken(std::string_view token)
+}  // namespace
+
+bool HandOverMessage::IsValidToken(std::string_view token)
 {
     // Tokens are printable ASCII; anything else would end up in the environment.
-    return token.size() <= HandOverMessage::kMaxTokenBytes &&
+    return token.size() <= kMaxTokenBytes &&
            std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7F; });
 }
-
-}  // namespace
 
 bool HandOverMessage::IsValidPath(std::string_view path)
 {

@@ -35,6 +35,8 @@ struct HandOverMessage {
 
     // A path the message can carry: absolute, no NUL byte, at most kMaxPathBytes.
     static bool IsValidPath(std::string_view path);
+    // A token the message can carry: printable ASCII without blanks, at most kMaxTokenBytes.
+    static bool IsValidToken(std::string_view token);
 
     // The framed message; empty when a path or the token is invalid or the whole exceeds
     // kMaxBodyBytes.

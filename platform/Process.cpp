@@ -260,6 +260,9 @@ void Process::Terminate()
     if (pid < 0 || reaped || terminating)
         return;
     ::kill(pid, SIGTERM);
+    // A stopped child (SIGSTOP, a debugger) would sit on the signal until the grace runs
+    // out and then die unclean; the whole group resumes, so it ends its ffmpeg properly.
+    ::kill(-pid, SIGCONT);
     terminating = true;
     killAt = std::chrono::steady_clock::now() + kTerminateGrace;
     const uint64_t one = 1;

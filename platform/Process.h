@@ -58,8 +58,9 @@ public:
     // reaps it and kills whatever is left of its process group. Returns how it ended.
     ProcessEnd Wait();
 
-    // Sends SIGTERM to the child once, at once; the child stops what it started (a
-    // second signal to its ffmpeg would make that skip writing the file's end). The
+    // Sends SIGTERM to the child once, at once, and SIGCONT to its group, so that a
+    // stopped child handles it; the child stops what it started (a second signal to
+    // its ffmpeg would make that skip writing the file's end). The
     // group gets SIGKILL when the child ends, or from the waiting thread when it is
     // still there after kTerminateGrace. Safe from any thread, any number of times,
     // before or after the end.

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -77,7 +78,7 @@ std::string SnapshotParameterText(double positionSeconds, const std::string& pre
                                   const std::string& snapshotPath)
 {
     return "-itsoffset -" + WholeSeconds(positionSeconds) + "  -i \"" + previewFile +
-           "\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"" + snapshotPath + "\"";
+           "\" -vcodec png -vframes 1 -an -f rawvideo -vf " + kSnapshotFilter + " \"" + snapshotPath + "\"";
 }
 
 std::vector<std::string> SnapshotArguments(double positionSeconds, const std::string& previewFile,
@@ -88,8 +89,8 @@ std::vector<std::string> SnapshotArguments(double positionSeconds, const std::st
             "-vcodec",    "png",
             "-vframes",   "1",
             "-an",        "-f",
-            "rawvideo",   "-s",
-            "320x240",    snapshotPath};
+            "rawvideo",   "-vf",
+            kSnapshotFilter, snapshotPath};
 }
 
 std::string SnapshotTitle(const std::string& path)
@@ -154,10 +155,14 @@ bool SnapshotTaker::MakeSnapshotPath(const std::string& previewFile, std::string
     if (title.empty())
         return false;
 
+    // A counter straight after a title that ends in a digit would read as part of it
+    // (clip1 + 2 = clip12, the name of clip's twelfth): such titles get a dash first.
+    const std::string counterAfter =
+        title + (std::isdigit(static_cast<unsigned char>(title.back())) ? "-" : "");
     std::lock_guard<std::mutex> guard(writing->lock);
     std::string candidate = app::JoinPath(snapshotFolder, title + ".png");
     for (unsigned long n = 1; Exists(candidate) || writing->paths.count(candidate) != 0; ++n)
-        candidate = app::JoinPath(snapshotFolder, title + std::to_string(n) + ".png");
+        candidate = app::JoinPath(snapshotFolder, counterAfter + std::to_string(n) + ".png");
     path = candidate;
     return true;
 }

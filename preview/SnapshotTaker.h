@@ -11,9 +11,15 @@ namespace platform { class IMessages; }
 
 inline constexpr const char* kNoVideoPlayingText = "No video playing. Please select a video and play it.";
 
+// Scales the frame to fit 320x240 with the picture's own shape: square pixels first (an
+// anamorphic source shows as it plays), then as large as fits, so 4:3 gives 320x240
+// and 16:9 gives 320x180.
+inline constexpr const char* kSnapshotFilter =
+    "scale=iw*sar:ih,setsar=1,scale=320:240:force_original_aspect_ratio=decrease";
+
 // The engine's argument text of a snapshot: the frame at `positionSeconds`, truncated
-// to whole seconds, of `previewFile`, as one 320x240 PNG at `snapshotPath`:
-//   -itsoffset -75  -i "<previewFile>" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 "<snapshotPath>"
+// to whole seconds, of `previewFile`, as one PNG of at most 320x240 at `snapshotPath`:
+//   -itsoffset -75  -i "<previewFile>" -vcodec png -vframes 1 -an -f rawvideo -vf <kSnapshotFilter> "<snapshotPath>"
 // A position below one second (or negative) gives "-itsoffset -0". For showing and
 // logging; the engine is started with SnapshotArguments.
 std::string SnapshotParameterText(double positionSeconds, const std::string& previewFile,
@@ -67,7 +73,8 @@ public:
 
     // The next free snapshot path for `previewFile`: <folder>/<title>.png, or
     // <folder>/<title>1.png, <title>2.png, ... when that is taken (a file or folder is
-    // there, or a running snapshot writes it). A `snapshotFolder` that is not an
+    // there, or a running snapshot writes it); a title that ends in a digit takes a dash
+    // before the counter (clip1-1.png, clip1-2.png). A `snapshotFolder` that is not an
     // existing folder is replaced by the videos folder first (only in memory: the
     // caller saves settings as usual). False when `previewFile` is empty, names no
     // existing file, or has an empty title.

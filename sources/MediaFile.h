@@ -21,4 +21,7 @@ struct MediaFile {
     int32_t audioBitDepth = 0;
     std::string sourcePath;
     std::string outputPath;
+    // Why the probe found the file unconvertible (no audio or video stream, not found, a
+    // folder); empty when it found nothing against it. The file is listed all the same.
+    std::string problem;
 };

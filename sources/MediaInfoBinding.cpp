@@ -9,11 +9,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <locale.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <ostream>
 #include <utility>
@@ -198,6 +201,7 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     // stream. A song's cover (ID3 picture, MP4 cover, FLAC picture, Matroska attachment)
     // is listed as an image or as "Cover", not as a video stream.
     const std::string videoCountText = ask(kStreamGeneral, L"VideoCount");
+    const std::string audioCountText = ask(kStreamGeneral, L"AudioCount");
 
     // Audio-only sources have no video stream to answer; their duration comes from audio.
     if (widthText.empty() || heightText.empty() || durationText.empty()) {
@@ -210,6 +214,7 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     facts.width = ParseLeadingInt(widthText);
     facts.height = ParseLeadingInt(heightText);
     facts.hasVideo = ParseLeadingInt(videoCountText) > 0;
+    facts.hasAudio = ParseLeadingInt(audioCountText) > 0;
     const int32_t milliseconds = ParseLeadingInt(millisecondsText);
     facts.durationSeconds = static_cast<float>(static_cast<double>(milliseconds) / 1000.0);
     // "29.970", always with a full stop.
@@ -217,12 +222,12 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     float frameRate = 0.0f;
     std::from_chars(frameRateText.data(), frameRateText.data() + frameRateText.size(), frameRate);
     facts.frameRate = frameRate > 0.0f && frameRate < 1000.0f ? frameRate : 0.0f;
-    facts.hasAudio = ParseLeadingInt(ask(kStreamGeneral, L"AudioCount")) > 0;
     if (facts.hasAudio) {
         facts.audioSampleRate = ParseLeadingInt(ask(kStreamAudio, L"SamplingRate"));
         facts.audioChannels = ParseLeadingInt(ask(kStreamAudio, L"Channel(s)"));
         facts.audioBitDepth = ParseLeadingInt(ask(kStreamAudio, L"BitDepth"));
     }
+    facts.problem = UnconvertibleReason(path, facts);
 
     addSource(path, facts);
 
@@ -267,7 +272,27 @@ MediaFile SourceRecord(const std::string& path, const ProbeFacts& facts)
     file.audioChannels = facts.audioChannels;
     file.audioBitDepth = facts.audioBitDepth;
     file.sourcePath = path;
+    file.problem = facts.problem;
     return file;
+}
+
+std::string UnconvertibleReason(const std::string& path, const ProbeFacts& facts)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "not found" : std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "a folder";
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    if (info.st_size == 0)
+        return "an empty file";
+    if (::access(path.c_str(), R_OK) != 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    // A song's cover is no video stream, but the song has audio.
+    if (!facts.hasVideo && !facts.hasAudio && facts.width == 0 && facts.height == 0)
+        return "no audio or video stream";
+    return {};
 }
 
 int32_t ParseLeadingInt(const std::string& text)

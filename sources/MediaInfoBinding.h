@@ -16,17 +16,24 @@ struct ProbeFacts {
     int32_t width = 0;
     int32_t height = 0;
     bool hasVideo = false;
+    bool hasAudio = false;
     float durationSeconds = 0.0f;
     std::string durationText;  // hh:mm:ss, cut at the last full stop
     float frameRate = 0.0f;
-    bool hasAudio = false;
     int32_t audioSampleRate = 0;
     int32_t audioChannels = 0;
     int32_t audioBitDepth = 0;
+    // Why the file cannot be converted, when the probe can tell already; empty otherwise.
+    std::string problem;
 };
 
 // The source record of a probed file.
 MediaFile SourceRecord(const std::string& path, const ProbeFacts& facts);
+
+// Why `path` cannot be converted, from what the file system and the probe say: "not
+// found", "a folder", "an empty file", "cannot be read: <why>", "no audio or video
+// stream". Empty when nothing is known against it.
+std::string UnconvertibleReason(const std::string& path, const ProbeFacts& facts);
 
 // Receives the facts of a probed file (the source list appends its row here).
 using AddSourceFn = std::function<void(const std::string& path, const ProbeFacts& facts)>;

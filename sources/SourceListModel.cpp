@@ -1,5 +1,9 @@
 #include "sources/SourceListModel.h"
 
+#include <QApplication>
+#include <QColor>
+#include <QStyle>
+
 #include "conversion/TimeSizeText.h"
 #include "profiles/CMediaProfile.h"
 
@@ -30,9 +34,18 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    const MediaFile& file = files[static_cast<std::size_t>(index.row())];
+    // A file the probe already knows will not convert stays listed, marked, with why.
+    if (!file.problem.empty()) {
+        if (role == Qt::ToolTipRole)
+            return QString::fromLatin1(kUnconvertibleTip) + Local(file.problem);
+        if (role == Qt::DecorationRole && index.column() == NameColumn)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        if (role == Qt::ForegroundRole)
+            return QColor(kUnconvertibleColour);
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
-    const MediaFile& file = files[static_cast<std::size_t>(index.row())];
     switch (index.column()) {
     case NameColumn: return Local(file.sourcePath);
     case DurationColumn: return durations[static_cast<std::size_t>(index.row())];

@@ -15,6 +15,10 @@ class SourceListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { NameColumn, DurationColumn, EstimateColumn, ColumnCount };
+    // A row whose file the probe found unconvertible: a warning sign before its name, its
+    // text in this colour, and this tooltip followed by the reason.
+    static constexpr const char* kUnconvertibleTip = "This file cannot be converted: ";
+    static constexpr unsigned kUnconvertibleColour = 0xA00000;
 
     // `profile` is the window's selected profile; it outlives the model.
     explicit SourceListModel(const CMediaProfile& profile, QObject* parent = nullptr);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include <cstdio>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -284,6 +287,55 @@ TEST_F(CliTest, HelpNamesEveryCommand)
     EXPECT_EQ(result.exitCode, 0);
     for (const char* command : {"--list-presets", "--probe", "--preset", "--output", "--dry-run", "--help"})
         EXPECT_NE(result.out.find(command), std::string::npos) << command;
+}
+
+namespace {
+
+// The options named in `text`: every "--word" and "-w" that starts a word.
+std::set<std::string> OptionsNamedIn(const std::string& text)
+{
+    static const std::regex option("(^|[\\s,(\\[|\"])(--?[a-z][a-z-]*)");
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[2]);
+    return names;
+}
+
+// The page as a reader sees it: no font changes, dashes and backslashes plain.
+std::string RoffToText(std::string page)
+{
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\fB", ""}, {"\\fI", ""}, {"\\fR", ""},
+                                   {"\\-", "-"}, {"\\(rs", "\\"}, {"\\&", ""}})
+        for (std::size_t at; (at = page.find(from)) != std::string::npos;)
+            page.replace(at, from.size(), to);
+    return page;
+}
+
+}  // namespace
+
+TEST_F(CliTest, HelpTheManualPageAndTheParserKnowTheSameOptions)
+{
+    const ProgramResult help = Cli({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    const std::string manual = RoffToText(ReadFile(CLIPFORGE_CLI_MANUAL));
+    ASSERT_NE(manual.find(".SH OPTIONS"), std::string::npos) << "the page was not made";
+    EXPECT_EQ(manual.find("usage:"), std::string::npos) << "a part was left unfilled";
+    // What the parser compares each argument with.
+    std::set<std::string> parsed;
+    const std::string source = ReadFile(CLIPFORGE_CLI_SOURCE);
+    static const std::regex compared("arg == \"(-[^\"]+)\"");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), compared); it != std::sregex_iterator(); ++it)
+        if ((*it)[1] != "--")
+            parsed.insert((*it)[1]);
+    ASSERT_TRUE(parsed.count("--jobs") && parsed.count("--skip-existing") && parsed.count("-h"));
+    EXPECT_EQ(OptionsNamedIn(help.out), parsed);
+    EXPECT_EQ(OptionsNamedIn(manual), parsed);
+    // Every option has its entry in both.
+    for (const std::string& option : parsed) {
+        SCOPED_TRACE(option);
+        EXPECT_TRUE(std::regex_search(help.out, std::regex("\n  ([-a-z]+, )*" + option + "[ ,\n]")));
+        EXPECT_TRUE(std::regex_search(manual, std::regex("\\.TP\n([-a-z]+, )*" + option + "[ ,\n]")));
+    }
 }
 
 TEST_F(CliTest, MissingMediaLibraryIsSaidOnce)

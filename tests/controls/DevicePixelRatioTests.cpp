@@ -15,6 +15,7 @@
 #include "controls/CImageSlider.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinResources.h"
+#include "platform/DialogUnits.h"
 
 namespace {
 
@@ -402,4 +403,35 @@ TEST(OnScreen, HandCursorFitsTheScreen)
     const QCursor hand = skin::HandCursor();
     EXPECT_EQ(hand.pixmap().size(), QSize(32, 32) * screenRatio);
     EXPECT_EQ(hand.pixmap().devicePixelRatio(), screenRatio);
+}
+
+// A caption as wide as "Remove Files" on its 50-unit button keeps off the border at every
+// scale: no text-coloured pixel in the three logical pixels along the edge.
+TEST(ButtonCaption, StaysInsideTheBorderAtEveryScale)
+{
+    QWidget form;
+    QFont font = form.font();
+    font.setPixelSize(11);
+    form.setFont(font);
+    CButtonST button(QStringLiteral("Remove Files"), &form);
+    button.setGeometry(platform::DialogRect(77, 7, 50, 14));
+    button.SetColor(CButtonST::ColorRole::NormalText, QColor(0, 255, 255));
+    button.SetColor(CButtonST::ColorRole::FocusedText, QColor(0, 255, 255));
+    for (qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage shot = Argb(Rendered(button, ratio));
+        const int band = static_cast<int>(CButtonST::kTextMargin * ratio);
+        int captionPixels = 0, onTheEdge = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (pixel.green() < 160 || pixel.blue() < 160 || pixel.red() > 120)
+                    continue;  // not the caption's cyan
+                ++captionPixels;
+                onTheEdge += x < band || y < band || x >= shot.width() - band || y >= shot.height() - band;
+            }
+        }
+        EXPECT_GT(captionPixels, 50) << "the caption is drawn";
+        EXPECT_EQ(onTheEdge, 0);
+    }
 }

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <dirent.h>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <pwd.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include "base/PathServices.h"
@@ -82,14 +90,43 @@ TEST_F(SettingsTest, DataFilePathCreatesTheFolderAndChecksTheEngine)
     EXPECT_EQ(messages.Boxes().back(), kEngineMissing);
 }
 
-TEST_F(SettingsTest, FileWhereTheDataFolderShouldBe)
+TEST_F(SettingsTest, WhatStandsWhereTheDataFolderShouldBeIsNamed)
 {
-    WriteFile(DataFolder(), "not a folder");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"a regular file", [](const std::string& path) { WriteFile(path, "not a folder"); }, "a regular file"},
+        {"a named pipe", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, "a named pipe"},
+        {"a link that leads nowhere", [&](const std::string& path) { ::symlink((home / "gone").c_str(), path.c_str()); },
+         "a symbolic link that leads nowhere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.ClearBoxes();
+        c.make(DataFolder());
+        std::string path;
+        EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+        EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+        const RecordedMessage said = FakePlatform::Message(
+            "Failed to create data folder\n" + DataFolder() + ": " + c.kind +
+                " stands where the folder should be; move it away or remove it, then try again",
+            "Brevonix Clipforge");
+        EXPECT_EQ(messages.Boxes(), (std::vector<RecordedMessage>{said, said}));
+        struct stat info;
+        EXPECT_EQ(::lstat(DataFolder().c_str(), &info), 0) << "it is left where it is";
+        ::unlink(DataFolder().c_str());
+    }
+
+    // A link to a folder is a folder.
+    MakeFolder(home / "elsewhere");
+    ::symlink((home / "elsewhere").c_str(), DataFolder().c_str());
+    messages.ClearBoxes();
     std::string path;
     EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
-    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
-    EXPECT_EQ(messages.Boxes(), std::vector<RecordedMessage>{kEngineMissing});
-    EXPECT_EQ(ReadFile(DataFolder()), "not a folder");
+    EXPECT_TRUE(messages.Boxes().empty());
 }
 
 TEST_F(SettingsTest, DataFolderOfANewAccountIsMadeWithItsParents)
@@ -239,6 +276,155 @@ TEST_F(SettingsTest, UnreadableFileEndsReading)
     MakeFolder(SettingsPath());  // exists but cannot be read as a file
     const app::FolderSettings loaded = app::LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
+}
+
+TEST_F(SettingsTest, ASettingsFileThatIsNoRegularFileIsNamedAndLeftAlone)
+{
+    MakeFolder(DataFolder());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { ::mkfifo(SettingsPath().c_str(), 0600); },
+         SettingsPath() + " is a named pipe, not a regular file"},
+        {"a folder", [&] { MakeFolder(SettingsPath()); }, SettingsPath() + " is a folder, not a regular file"},
+        {"a socket",
+         [&] {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             SettingsPath().copy(address.sun_path, sizeof address.sun_path - 1);
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+             ::close(fd);
+         },
+         SettingsPath() + " is a socket, not a regular file"},
+        {"a link that leads nowhere", [&] { ::symlink((home / "gone").c_str(), SettingsPath().c_str()); },
+         SettingsPath() + " is a symbolic link that leads nowhere, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.ClearBoxes();
+        c.make();
+        // Should the open wait on the pipe, a writer comes after 10 s and ends the wait
+        // with nothing read: the test fails then instead of hanging.
+        std::atomic<bool> loaded{false};
+        std::thread unblock([&] {
+            for (int i = 0; i < 200 && !loaded; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!loaded) {
+                const int fd = ::open(SettingsPath().c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        app::FolderSettings settings = app::LoadSettings(messages);
+        loaded = true;
+        unblock.join();
+        EXPECT_EQ(settings.outputFolder, home / "Videos/Brevonix Clipforge");
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{std::string(app::kSettingsIgnoredText) + c.problem + "."});
+
+        // Choosing a folder takes it, says nothing more, and leaves the thing where it is.
+        struct stat before, after;
+        ASSERT_EQ(::lstat(SettingsPath().c_str(), &before), 0);
+        messages.ChooseFolderNext(home / "chosen");
+        std::string chosen;
+        EXPECT_TRUE(app::BrowseForFolder(settings, true, messages, messages, chosen));
+        EXPECT_EQ(settings.outputFolder, home / "chosen");
+        EXPECT_EQ(messages.Texts().size(), 1u);
+        ASSERT_EQ(::lstat(SettingsPath().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(FolderEntries(DataFolder()), std::vector<std::string>{"settings.ini"});
+        RunProgram({"rm", "-rf", "--", SettingsPath()});
+    }
+}
+
+TEST_F(SettingsTest, AFolderThatCannotBeRememberedIsSaidOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> block;
+        std::string problem;
+        bool needsUser;  // root writes anywhere
+    };
+    const Case cases[] = {
+        {"something came at the file's name", [&] { MakeFolder(SettingsPath()); },
+         SettingsPath() + " is a folder, not a regular file", false},
+        {"a read-only data folder", [&] { ::chmod(DataFolder().c_str(), 0555); },
+         "the data folder cannot be written to: " + DataFolder() + ": Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsUser && ::geteuid() == 0)
+            continue;
+        RunProgram({"rm", "-rf", "--", DataFolder()});
+        messages.ClearBoxes();
+        app::FolderSettings settings = app::LoadSettings(messages);
+        ASSERT_TRUE(messages.Boxes().empty());
+        c.block();
+        for (const char* folder : {"/one", "/two"}) {
+            for (bool output : {true, false}) {
+                messages.ChooseFolderNext(folder);
+                std::string chosen;
+                EXPECT_TRUE(app::BrowseForFolder(settings, output, messages, messages, chosen));
+                EXPECT_EQ(chosen, folder);
+            }
+        }
+        EXPECT_EQ(settings.outputFolder, "/two");
+        EXPECT_EQ(settings.snapshotFolder, "/two");
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{std::string(app::kNotRememberedText) + c.problem + "."});
+        ::chmod(DataFolder().c_str(), 0755);
+    }
+}
+
+TEST(UserFoldersTest, RelativeXdgFoldersAreIgnoredAndAMissingHomeComesFromThePasswordDatabase)
+{
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string ownHome = user->pw_dir;
+    struct Case {
+        const char* name;
+        const char* value;     // nullptr: unset
+        const char* expected;  // nullptr: unset afterwards
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME", "data", nullptr},
+        {"XDG_CONFIG_HOME", "./config", nullptr},
+        {"XDG_CACHE_HOME", "/abs/cache", "/abs/cache"},
+        {"XDG_STATE_HOME", "", ""},
+        {"XDG_RUNTIME_DIR", "run", nullptr},
+        {"XDG_DATA_DIRS", "/usr/share:share:/opt/share:", "/usr/share:/opt/share"},
+        {"XDG_CONFIG_DIRS", "etc:xdg", nullptr},
+        {"HOME", nullptr, ownHome.c_str()},
+    };
+    std::vector<std::unique_ptr<ScopedEnv>> restore;
+    for (const Case& c : cases) {
+        restore.push_back(std::make_unique<ScopedEnv>(c.name, ""));
+        if (c.value)
+            ::setenv(c.name, c.value, 1);
+        else
+            ::unsetenv(c.name);
+    }
+    app::IgnoreInvalidUserFolders();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* now = std::getenv(c.name);
+        if (c.expected)
+            EXPECT_STREQ(now, c.expected);
+        else
+            EXPECT_EQ(now, nullptr) << now;
+    }
+    EXPECT_EQ(app::GetVideosFolder(), ownHome + "/Videos");
+    EXPECT_EQ(app::GetAppDataFolder(), ownHome + "/.local/share");
+
+    for (const char* home : {"", "relative/home"}) {
+        SCOPED_TRACE(home);
+        ::setenv("HOME", home, 1);
+        app::IgnoreInvalidUserFolders();
+        EXPECT_STREQ(std::getenv("HOME"), ownHome.c_str());
+    }
 }
 
 TEST_F(SettingsTest, SaveWritesBothLinesAndRoundTrips)

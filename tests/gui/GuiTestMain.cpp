@@ -1,7 +1,10 @@
-// Runs a widget test suite inside one QApplication on the offscreen platform.
+// Runs a widget test suite inside one QApplication on the offscreen platform, under a
+// hang guard: a test whose event loop stops turning fails instead of hanging.
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#include "gui/HangGuard.h"
 
 int main(int argc, char** argv)
 {
@@ -9,5 +12,6 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::HangGuardScope guard;
     return RUN_ALL_TESTS();
 }

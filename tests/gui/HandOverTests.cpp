@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -25,6 +26,7 @@
 #include "gui/MainWindowFixture.h"
 #include "platform/qt/HandOverClient.h"
 #include "platform/qt/HandOverServer.h"
+#include "platform/qt/QtShell.h"
 
 using namespace testsupport;
 using platform::HandOverClient;
@@ -41,6 +43,9 @@ const SuiteFiles& SuiteClips()
         MakeFolder(folder / "sub");
         // A name that is not UTF-8 (Latin-1 "été"), next to the working folder of a later start.
         MakeClip(folder / "sub/\xe9t\xe9.mp4", 64, 48, 1.0, 0);
+        // Names that Qt would take for options of its own.
+        for (const char* name : {"-reverse", "-style", "-platform"})
+            WriteFile(folder / name, ReadFile(folder / "a.mp4"));
     });
     return clips;
 }
@@ -313,6 +318,8 @@ TEST(CommandLineFilesTest, NamesAreMadeAbsoluteFromTheWorkingFolderAsBytes)
          {"/home/u/a.mp4", "/home/x/b.mkv", "/v/c.mp4", "/d.mp4"}, ""},
         {"bytes that are not UTF-8, and blanks", {"\xe9t\xe9 1.mp4"}, "/m\xfc", {"/m\xfc/\xe9t\xe9 1.mp4"}, ""},
         {"an empty argument is no file", {"", "a.mp4"}, "/w", {"/w/a.mp4"}, ""},
+        {"names like options are files; a first -- is skipped", {"--", "-reverse", "--", "-style"}, "/w",
+         {"/w/-reverse", "/w/--", "/w/-style"}, ""},
         {"no working folder: relative names are left out", {"a.mp4", "/v/b.mkv"}, "", {"/v/b.mkv"},
          "clipforge: a.mp4 is left out: the working folder cannot be read\n"},
         {"a name no file can have", {tooLong, "/ok.mp4"}, "/w", {"/ok.mp4"},
@@ -463,6 +470,69 @@ TEST_F(ProgramTest, AKilledCopysSocketDoesNotStopTheNextOne)
     EXPECT_TRUE(ListIs({*clips / "b.mkv", *clips / "c.mp4"})) << Log();
 }
 
+TEST_F(ProgramTest, EveryArgumentIsAFileEvenOneThatLooksLikeAQtOption)
+{
+    const std::string folder = *clips / "";
+    std::unique_ptr<Program> first = Start({"-reverse", "-style", "a.mp4", "-platform", "b.mkv"}, folder);
+    ASSERT_TRUE(ListIs({*clips / "-reverse", *clips / "-style", *clips / "a.mp4", *clips / "-platform", *clips / "b.mkv"}))
+        << Log();
+    EXPECT_EQ(RunLater({"--", "-style"}, folder), 0) << Log();
+    EXPECT_TRUE(ListIs({*clips / "-reverse", *clips / "-style", *clips / "a.mp4", *clips / "-platform", *clips / "b.mkv",
+                        *clips / "-style"}))
+        << Log();
+}
+
+TEST_F(ProgramTest, AnActivationTokenTheWindowWouldRefuseDoesNotCostTheFiles)
+{
+    const std::string folder = *clips / "";
+    std::unique_ptr<Program> first = Start({"a.mp4"}, folder);
+    std::vector<std::string> expected = {*clips / "a.mp4"};
+    ASSERT_TRUE(ListIs(expected)) << Log();
+    struct Case {
+        const char* what;
+        std::string token;
+    };
+    const Case cases[] = {
+        {"a blank", "has space"},
+        {"a control byte", "token\x01"},
+        {"a line break", "token\n"},
+        {"a byte beyond ASCII", "t\xc3\xa9"},
+        {"longer than 1024 bytes", std::string(HandOverMessage::kMaxTokenBytes + 1, 'x')},
+        {"a good one", "wayland-token_1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv token("XDG_ACTIVATION_TOKEN", c.token);
+        EXPECT_EQ(RunLater({"b.mkv"}, folder), 0) << Log();
+        expected.push_back(*clips / "b.mkv");
+        EXPECT_TRUE(ListIs(expected)) << Log();
+    }
+    EXPECT_EQ(Log().find("could not be reached"), std::string::npos) << Log();
+}
+
+TEST_F(ProgramTest, ARelativeRuntimeFolderIsIgnoredAndOneCopyStillRuns)
+{
+    // Ignored, the runtime folder is Qt's fallback in the temporary folder.
+    MakeFolder(home / "tmp");
+    ScopedEnv temporary("TMPDIR", home / "tmp");
+    ScopedEnv relative("XDG_RUNTIME_DIR", "run");
+    // Two working folders, where "run" names two usable but different folders.
+    for (const char* folder : {"w1", "w2"}) {
+        MakeFolder(home / folder);
+        MakeFolder(home / folder + "/run");
+        ::chmod((home / folder + "/run").c_str(), 0700);
+    }
+    std::unique_ptr<Program> first = Start({*clips / "a.mp4"}, home / "w1");
+    ASSERT_TRUE(ListIs({*clips / "a.mp4"})) << Log();
+    EXPECT_EQ(RunLater({*clips / "b.mkv"}, home / "w2"), 0) << Log();
+    EXPECT_TRUE(ListIs({*clips / "a.mp4", *clips / "b.mkv"})) << Log();
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(Exists(home / "tmp/runtime-" + user->pw_name + "/Brevonix Clipforge Mutex.lock"));
+    for (const char* folder : {"w1", "w2"})
+        EXPECT_FALSE(Exists(home / folder + "/run/Brevonix Clipforge Mutex.lock")) << folder;
+}
+
 // --- The window taking handed files ----------------------------------------------------
 
 namespace {
@@ -487,6 +557,46 @@ TEST_F(HandedFilesWindowTest, HandedFilesJoinALoadInProgress)
     ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
     EXPECT_EQ(SourcePaths(), (std::vector<std::string>{*clips / "a.mp4", *clips / "b.mkv", *clips / "c.mp4"}));
     EXPECT_TRUE(window->SourceListView()->isVisible());
+}
+
+TEST_F(HandedFilesWindowTest, TheOpenDialogKeepsTheFocusAndTheHandedFilesFollowIt)
+{
+    platform::QtShell shell;
+    CAppDlg window(fake, shell);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &window; }));
+
+    bool handed = false;
+    bool dialogActive = false;
+    bool dialogFocused = false;
+    bool loadingMeanwhile = true;
+    std::function<void()> handOverWhenOpen = [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || QApplication::activeWindow() != dialog) {
+            QTimer::singleShot(10, handOverWhenOpen);
+            return;
+        }
+        HandOverMessage message;
+        message.paths = {*clips / "c.mp4"};
+        CAppApp::TakeHandOver(window, message);
+        handed = true;
+        // The activation requests are window-system events: delivered here.
+        QCoreApplication::processEvents();
+        dialogActive = QApplication::activeWindow() == dialog;
+        dialogFocused = QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget());
+        loadingMeanwhile = window.IsLoading();
+        dialog->close();
+    };
+    QTimer::singleShot(0, handOverWhenOpen);
+    window.AddFilesFromDialog();
+    ASSERT_TRUE(handed);
+    EXPECT_TRUE(dialogActive);
+    EXPECT_TRUE(dialogFocused);
+    EXPECT_FALSE(loadingMeanwhile) << "a load would disable the dialog";
+    // Once the dialog has gone, the handed file is added.
+    ASSERT_TRUE(WaitFor([&] { return !window.IsLoading() && window.Sources().size() == 1; }));
+    EXPECT_EQ(window.Sources()[0].sourcePath, *clips / "c.mp4");
 }
 
 TEST_F(HandedFilesWindowTest, FilesHandedDuringABatchWaitUntilItsWindowHasClosed)

@@ -24,6 +24,7 @@
 #include "conversion/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
 #include "conversion/TimeSizeText.h"
+#include "sources/SourceListModel.h"
 #include "controls/CImageButton.h"
 #include "preview/VideoArea.h"
 #include "core/CatalogueTable.h"
@@ -718,4 +719,123 @@ TEST_F(MainWindowTest, ClosingDuringALoadWaitsForTheFileBeingProbed)
     EXPECT_FALSE(window->IsLoading());
     EXPECT_LT(window->Sources().size(), files.size());
     EXPECT_EQ(window->SourceListView()->model()->rowCount(), static_cast<int>(window->Sources().size()));
+}
+
+TEST_F(MainWindowTest, EscapeKeepsAListedWindowOpenButCtrlQEndsIt)
+{
+    struct Case {
+        const char* what;
+        std::function<QWidget*(CAppDlg&)> focus;
+        QKeySequence keys;
+        bool stillOpen;
+    };
+    const Case cases[] = {
+        {"Escape in the list", [](CAppDlg& w) { return w.SourceListView(); }, QKeySequence(Qt::Key_Escape), true},
+        {"Escape on Convert", [](CAppDlg& w) { return w.ConvertButton(); }, QKeySequence(Qt::Key_Escape), true},
+        {"Escape in the path box", [](CAppDlg& w) { return w.OutputPathBox(); }, QKeySequence(Qt::Key_Escape), true},
+        {"Ctrl+Q in the list", [](CAppDlg& w) { return w.SourceListView(); }, QKeySequence(Qt::CTRL | Qt::Key_Q),
+         false},
+        {"Ctrl+Q on Convert", [](CAppDlg& w) { return w.ConvertButton(); }, QKeySequence(Qt::CTRL | Qt::Key_Q),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAppDlg keyed(fake, fake);
+        CloseCounter counter;
+        keyed.installEventFilter(&counter);
+        keyed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&keyed));
+        fake.ChooseFiles({*clips / "a.mp4"});
+        keyed.AddFilesFromDialog();
+        ASSERT_TRUE(WaitFor([&] { return !keyed.IsLoading(); }));
+        ASSERT_EQ(keyed.Sources().size(), 1u);
+        // The loading window had the keyboard meanwhile.
+        keyed.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&keyed));
+        QWidget* target = c.focus(keyed);
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return target->hasFocus(); }));
+        QTest::keySequence(target, c.keys);
+        EXPECT_EQ(keyed.isVisible(), c.stillOpen);
+        EXPECT_EQ(counter.closes, c.stillOpen ? 0 : 1);
+        EXPECT_EQ(keyed.Sources().size(), 1u);
+    }
+}
+
+TEST_F(MainWindowTest, UnconvertibleSourcesAreListedWithAMarkAndTheirReason)
+{
+    const std::string folder = home.home / "sources";
+    MakeFolder(folder);
+    const std::string whole = folder + "/whole.mp4";
+    MakeClip(whole, 64, 48, 1.0, 1);
+    // The first half of an MP4 whose index comes last.
+    const std::string wholeBytes = ReadFile(whole);
+    const std::string truncated = folder + "/truncated.mp4";
+    WriteFile(truncated, wholeBytes.substr(0, wholeBytes.size() / 2));
+    const std::string subtitles = folder + "/subtitles.srt";
+    WriteFile(subtitles, "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n2\n00:00:01,000 --> 00:00:02,000\nAgain\n");
+    const std::string subtitleTrack = folder + "/subtitles.mkv";
+    RunFfmpeg({"-i", subtitles, "-c:s", "srt", subtitleTrack});
+    std::string noise;
+    for (int i = 0; i < 65536; ++i)
+        noise += static_cast<char>((i * 7919 + 13) % 251);
+    const std::string random = folder + "/random.bin";
+    WriteFile(random, noise);
+    const std::string empty = folder + "/empty.mp4";
+    WriteFile(empty, "");
+    const std::string subfolder = folder + "/clips.avi";
+    MakeFolder(subfolder);
+    const std::string missing = folder + "/missing.mp4";
+
+    struct Case {
+        std::string path;
+        std::string reason;  // empty: an ordinary row
+    };
+    const std::vector<Case> cases = {
+        {whole, ""},
+        {empty, "an empty file"},
+        {truncated, "no audio or video stream"},
+        {random, "no audio or video stream"},
+        {subtitles, "no audio or video stream"},
+        {subtitleTrack, "no audio or video stream"},
+        {subfolder, "a folder"},
+        {missing, "not found"},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases)
+        paths.push_back(c.path);
+    // As from the command line: the folder and the missing path come in too.
+    Window().AddFiles(paths);
+    ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+    ASSERT_EQ(SourcePaths(), paths) << "every source is still listed, in order";
+
+    const QAbstractItemModel& list = *window->SourceListView()->model();
+    for (int row = 0; row < static_cast<int>(cases.size()); ++row) {
+        const Case& c = cases[static_cast<std::size_t>(row)];
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(window->Sources()[static_cast<std::size_t>(row)].problem, c.reason);
+        const QVariant mark = list.index(row, SourceListModel::NameColumn).data(Qt::DecorationRole);
+        EXPECT_EQ(mark.isValid(), !c.reason.empty());
+        for (int column = 0; column < SourceListModel::ColumnCount; ++column) {
+            const QString tip = list.index(row, column).data(Qt::ToolTipRole).toString();
+            EXPECT_EQ(tip.toStdString(),
+                      c.reason.empty() ? std::string() : SourceListModel::kUnconvertibleTip + c.reason);
+        }
+        // Play names the reason the probe found instead of advising to convert.
+        window->SourceListView()->selectionModel()->select(
+            list.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        fake.ClearBoxes();
+        if (!c.reason.empty()) {
+            window->OnPlay();
+            EXPECT_EQ(fake.Texts(), std::vector<std::string>{"Failed to play the file.\n" + c.path + ": " + c.reason});
+        }
+    }
+    // The mark shows: the name cell of a marked row is painted with an icon.
+    const QRect nameCell = window->SourceListView()->visualRect(list.index(1, 0));
+    const QImage picture = window->SourceListView()->viewport()->grab(nameCell).toImage();
+    bool coloured = false;
+    for (int x = 0; x < 20 && !coloured; ++x)
+        for (int y = 0; y < picture.height() && !coloured; ++y)
+            coloured = picture.pixelColor(x, y).saturation() > 100;
+    EXPECT_TRUE(coloured) << "no warning sign in the name cell";
 }

@@ -6,8 +6,16 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QSignalSpy>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 #include "app/BatchNotifier.h"
 #include "app/CAppDlg.h"
@@ -79,6 +87,69 @@ private:
     TempDir folder;
     std::string address;
     pid_t pid = -1;
+};
+
+// A stand-in bus that takes every connection and never says a word, as a hung bus
+// does. It lets its connections go after `releaseMs`, so a client that waits on it is
+// stuck that long instead of for ever.
+class SilentBus {
+public:
+    explicit SilentBus(const std::string& path, int releaseMs = 20000) : path(path)
+    {
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0)
+            throw std::runtime_error("the silent bus cannot listen at " + path);
+        taker = std::thread([this, releaseMs] {
+            std::vector<int> held;
+            const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(releaseMs);
+            while (!stop && std::chrono::steady_clock::now() < release) {
+                pollfd wait{listener, POLLIN, 0};
+                if (::poll(&wait, 1, 50) == 1) {
+                    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (fd >= 0) {
+                        held.push_back(fd);
+                        ++accepted;
+                    }
+                }
+            }
+            for (int fd : held)
+                ::close(fd);
+        });
+    }
+    ~SilentBus()
+    {
+        stop = true;
+        taker.join();
+        ::close(listener);
+        ::unlink(path.c_str());
+    }
+    QString Address() const { return QString::fromStdString("unix:path=" + path); }
+
+    std::atomic<int> accepted{0};
+
+private:
+    std::string path;
+    int listener = -1;
+    std::atomic<bool> stop{false};
+    std::thread taker;
+};
+
+// Counts the turns of the event loop while it lives: a GUI thread held up by a call
+// turns it no more.
+class LoopTurns {
+public:
+    LoopTurns()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+        timer.start(20);
+    }
+    int count = 0;
+
+private:
+    QTimer timer;
 };
 
 class NotificationTest : public ::testing::Test {
@@ -216,6 +287,78 @@ TEST_F(NotificationTest, WithoutAServiceOrABusNothingFails)
     ASSERT_TRUE(WaitFor([&] { return finished.count() == 2; }));
     EXPECT_EQ(finished.at(1).at(0).toUInt(), 0u);
     EXPECT_EQ(standIn.calls.size(), 1u);
+}
+
+TEST(SilentBusTest, ABusThatNeverAnswersCostsTheWindowNothing)
+{
+    TempDir folder;
+    SilentBus silent(folder / "bus");
+    struct Case {
+        const char* what;
+        QString address;  // for the notifier; empty: the session bus
+    };
+    ScopedEnv noSession("DBUS_SESSION_BUS_ADDRESS", "");
+    ScopedEnv runtime("XDG_RUNTIME_DIR", folder.path());
+    const Case cases[] = {
+        {"named", silent.Address()},
+        {"found as the user bus in the runtime folder", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = silent.accepted;
+        platform::DBusNotifications notifications(c.address);
+        QSignalSpy finished(&notifications, &platform::DBusNotifications::finished);
+        LoopTurns turns;
+        notifications.Notify("Conversion completed", "1 file converted.");
+        ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }, 10000));
+        EXPECT_EQ(finished.at(0).at(0).toUInt(), 0u);
+        EXPECT_EQ(finished.at(0).at(1).toString(), QStringLiteral("the session bus does not answer"));
+        EXPECT_GT(silent.accepted, before) << "the bus was never tried";
+        // Waiting out the greeting's 2 s, the loop kept turning every 20 ms.
+        EXPECT_GT(turns.count, 20);
+    }
+
+    // Going away while a notice waits on the bus does not wait for it either.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        platform::DBusNotifications notifications(silent.Address());
+        notifications.Notify("Conversion completed", "1 file converted.");
+        ASSERT_TRUE(WaitFor([&] { return silent.accepted == 3; }, 5000));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(platform::DBusNotifications::kGreetingTimeoutMs));
+}
+
+TEST_F(NotificationTest, OnlyABusThatAnswersItsGreetingIsConnectedTo)
+{
+    TempDir folder;
+    MakeFolder(folder / "a b");
+    SilentBus silent(folder / "a b/bus");
+    struct Case {
+        const char* what;
+        QString address;
+        bool answers;
+        QString why;  // the start of the reason when it does not
+    };
+    const QString missing = QString::fromStdString("unix:path=" + folder / "none");
+    const Case cases[] = {
+        {"a running bus", bus.Address(), true, {}},
+        {"a bus that never answers, its name escaped", QString::fromStdString("unix:path=" + folder / "a%20b/bus"),
+         false, QStringLiteral("the session bus does not answer")},
+        {"nothing there", missing, false, QStringLiteral("the session bus cannot be reached: ")},
+        {"the first entry missing, the second a bus", missing + ";" + bus.Address(), true, {}},
+        {"the first entry silent, the second a bus", silent.Address() + ";" + bus.Address(), false,
+         QStringLiteral("the session bus does not answer")},
+        {"not a local socket: not tried", QStringLiteral("tcp:host=localhost,port=1"), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString why;
+        EXPECT_EQ(platform::DBusNotifications::BusAnswers(c.address, 500, why), c.answers);
+        if (!c.answers) {
+            EXPECT_TRUE(why.startsWith(c.why)) << why.toStdString();
+        }
+    }
 }
 
 namespace {

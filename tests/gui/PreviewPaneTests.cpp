@@ -256,9 +256,9 @@ TEST_F(PreviewPaneTest, SeekingFollowsTheSeekBar)
     EXPECT_TRUE(WaitFor([&] { return std::abs(Position() - 1.2) < 0.02; })) << Position();
 }
 
-// A file that does not play is found out after Play has returned; then it is said why,
-// and nothing is left loaded. The advice to convert stays for what no decoder plays; a
-// file that is gone is named as gone.
+// A file that does not play is found out after Play has returned, or known from its
+// probe; then it is said why, and nothing is left loaded. A file that is gone is named as
+// gone.
 TEST_F(PreviewPaneTest, FilesThatCannotPlayLeaveNothingLoaded)
 {
     const std::string gone = OwnCopy("red.mp4", "gone.mp4");
@@ -269,7 +269,8 @@ TEST_F(PreviewPaneTest, FilesThatCannotPlayLeaveNothingLoaded)
         std::string message;
     };
     const Case cases[] = {
-        {1, "Failed to play the file.\nTry to press 'Convert' button to convert the file to other format."},
+        // Known from the probe: the reason instead of the advice to convert.
+        {1, "Failed to play the file.\n" + *clips / "notes.txt" + ": no audio or video stream"},
         {2, "Failed to play the file.\nThe file is gone: " + gone},
     };
     for (const Case& c : cases) {

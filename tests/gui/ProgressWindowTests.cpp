@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <sys/stat.h>
+
+#include "platform/qt/QtMessages.h"
 
 #include "controls/CProgressListCtrl.h"
 #include "conversion/CConvertingProgressDialog.h"
@@ -17,12 +20,31 @@
 #include "gui/GuiTestSupport.h"
 #include "platform/Shell.h"
 #include "profiles/CMediaProfile.h"
+#include "runner/ProcessScan.h"
 #include "support/EngineHome.h"
 
 using namespace testsupport;
 using Box = FakePlatform::Box;
 
 namespace {
+
+// ffmpeg reads the file through to its end without a complaint.
+bool Playable(const std::string& path)
+{
+    const ProgramResult r = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-xerror", "-i",
+                                        "file:" + path, "-f", "null", "-"});
+    return r.exitCode == 0 && r.err.empty();
+}
+
+// The engine processes this test process started.
+std::vector<scan::ProcInfo> Engines()
+{
+    std::vector<scan::ProcInfo> engines;
+    for (const scan::ProcInfo& child : scan::Living(scan::ChildrenOf(::getpid())))
+        if (child.name == "cfengine")
+            engines.push_back(child);
+    return engines;
+}
 
 MediaFile Source(const std::string& path, float seconds)
 {
@@ -50,6 +72,11 @@ protected:
         return *window;
     }
     bool Closed() { return WaitFor([this] { return !window->isVisible(); }, 60000); }
+    // The runner's job has ended and said so; the event loop turns meanwhile.
+    bool JobEnded()
+    {
+        return WaitFor([this] { return runner->WaitForJobEnd(std::chrono::steady_clock::now()); }, 20000);
+    }
     // A runner that refuses every job: it is busy with one of its own, held before its
     // engine starts until the test ends.
     CEngineRunner& Refusing()
@@ -256,6 +283,20 @@ TEST_F(ProgressWindowTest, AMissingPieceEndsTheBatchWithOneMessage)
     }
 }
 
+TEST_F(ProgressWindowTest, AFileWhereTheDataFolderShouldBeIsNamedWithoutAdvisingAReinstall)
+{
+    RunProgram({"rm", "-rf", "--", DataFolder()});
+    WriteFile(DataFolder(), "in the way");
+    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 1.0f)});
+    ASSERT_TRUE(WaitFor([&] { return w.IsFinished(); }));
+    const std::string reason = "the data folder cannot be created: " + DataFolder() +
+                               ": a regular file stands where the folder should be; move it away or remove it, then "
+                               "try again";
+    EXPECT_EQ(fake.Boxes(), (std::vector<Box>{FakePlatform::Message("Nothing can be converted: " + reason + ".", "Converter")}));
+    EXPECT_EQ(w.StatusTip(0).toStdString(), reason);
+    EXPECT_EQ(ReadFile(DataFolder()), "in the way");
+}
+
 TEST_F(ProgressWindowTest, TheEndOfABatchIsAnnouncedOnceBeforeTheWindowSaysAnything)
 {
     struct Announcement {
@@ -376,10 +417,14 @@ TEST_F(ProgressWindowTest, CancelAsksAndYesStopsTheBatchAtOnce)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(fake.Boxes(), std::vector<Box>{abortQuestion});
+    // The engine ends in its own time, off the GUI thread.
+    ASSERT_TRUE(JobEnded());
     EXPECT_FALSE(runner->IsEngineBusy());
     EXPECT_FALSE(runner->HasEngineProcess());
     EXPECT_EQ(runner->RunningJob().state, EngineJob::State::Aborted);
-    EXPECT_GT(FileSizeOf(partial), 0);  // the partial output stays
+    EXPECT_GT(FileSizeOf(partial), 0);  // the partial output stays, and plays
+    EXPECT_EQ(runner->RunningJob().partialOutput, EngineJob::PartialOutput::Kept);
+    EXPECT_TRUE(Playable(partial));
     // The second file never starts, even after the window's timers would have fired.
     QTest::qWait(1500);
     EXPECT_FALSE(Exists(out + "/a.mp4"));
@@ -505,4 +550,228 @@ TEST(ProgressBarTest, PaintsItsPercentInTwoColours)
     }
     EXPECT_TRUE(windowOnFilled);
     EXPECT_TRUE(textOnEmpty);
+}
+
+TEST_F(ProgressWindowTest, TheAbortQuestionHoldsTheBatchOverAFilesEnd)
+{
+    const Box abortQuestion{Box::Kind::Question, "Are you sure you want to abort the converting?", "Brevonix Clipforge",
+                            platform::IMessages::Icon::None};
+    const Box doneQuestion{Box::Kind::Question, "Conversion completed! Do you want to view converted files?",
+                           "Brevonix Clipforge", platform::IMessages::Icon::Question};
+    struct Case {
+        const char* what;
+        int files;
+        bool abort;
+        std::vector<QString> statuses;  // at the end
+        std::vector<Box> boxes;
+        QDialog::DialogCode result;
+    };
+    const Case cases[] = {
+        {"No: the next file starts after the answer", 2, false, {"Compeleted", "Compeleted"},
+         {abortQuestion, doneQuestion}, QDialog::Accepted},
+        {"Yes: nothing more starts", 2, true, {"Compeleted", "Not started"}, {abortQuestion}, QDialog::Rejected},
+        {"No on the last file: the batch ends after the answer", 1, false, {"Compeleted"},
+         {abortQuestion, doneQuestion}, QDialog::Accepted},
+        {"Yes on the last file: no completion question", 1, true, {"Compeleted"}, {abortQuestion},
+         QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.ClearBoxes();
+        CConvertingProgressDialog& w = Open(std::vector<MediaFile>(c.files, Source(*clips / "a.mp4", 1.0f)));
+        ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Converting"); }));
+        // The user leaves the question open while the running file ends.
+        std::vector<QString> whileAsked;
+        std::size_t boxesWhileAsked = 0;
+        bool engineBusyWhileAsked = true;
+        fake.OnBox([&](const Box& box) {
+            if (box.text != abortQuestion.text)
+                return;
+            EXPECT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Compeleted"); }));
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents();
+            whileAsked = Statuses();
+            boxesWhileAsked = fake.Boxes().size();
+            engineBusyWhileAsked = runner->IsEngineBusy();
+        });
+        fake.AnswerQuestions({c.abort, false});
+        w.OnCancel();
+        fake.OnBox(nullptr);
+        EXPECT_EQ(whileAsked[0], QStringLiteral("Compeleted"));
+        if (c.files > 1) {
+            EXPECT_EQ(whileAsked[1], QStringLiteral("Not started")) << "a file started while the user was asked";
+        }
+        EXPECT_FALSE(engineBusyWhileAsked);
+        EXPECT_EQ(boxesWhileAsked, 1u) << "a box opened over the question";
+        ASSERT_TRUE(Closed());
+        EXPECT_EQ(w.result(), c.result);
+        EXPECT_EQ(Statuses(), c.statuses);
+        EXPECT_EQ(fake.Boxes(), c.boxes);
+    }
+}
+
+TEST_F(ProgressWindowTest, AnsweringTheRealQuestionAfterTheFileEndedLeavesNoBoxBehind)
+{
+    // The real message box, answered Yes once the running file has ended under it.
+    platform::QtMessages boxes(nullptr, "Brevonix Clipforge");
+    sources = {Source(*clips / "a.mp4", 1.0f), Source(*clips / "a.mp4", 1.0f)};
+    runner = std::make_unique<CEngineRunner>();
+    window = std::make_unique<CConvertingProgressDialog>(
+        nullptr, CConvertingProgressDialog::Batch{sources, *runner, profile, out}, boxes, fake);
+    CConvertingProgressDialog& w = *window;
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Converting"); }));
+    QString askedText;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || w.Status(0) != QStringLiteral("Compeleted"))
+            return;
+        askedText = box->text();
+        user.stop();
+        box->button(QMessageBox::Yes)->click();
+    });
+    user.start();
+    w.CancelButton()->click();
+    EXPECT_EQ(askedText, QString::fromLatin1(CConvertingProgressDialog::kAbortQuestion));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(Statuses(), (std::vector<QString>{"Compeleted", "Not started"}));
+    QCoreApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && qobject_cast<QMessageBox*>(top)) << top->windowTitle().toStdString();
+    EXPECT_FALSE(runner->IsEngineBusy());
+}
+
+TEST_F(ProgressWindowTest, AStoppedEngineIsShownAsStalledAndCancelEndsItCleanly)
+{
+    struct Case {
+        const char* what;
+        bool wholeGroup;  // the engine's ffmpeg is stopped too
+    };
+    const Case cases[] = {{"the engine alone", false}, {"the engine and its ffmpeg", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink((out + "/long.mp4").c_str());
+        CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f)});
+        w.SetStallSeconds(2);
+        const std::string partial = out + "/long.mp4";
+        ASSERT_TRUE(WaitFor([&] { return FileSizeOf(partial) > 0 && !Engines().empty(); }));
+        const pid_t engine = Engines().front().pid;
+        ASSERT_EQ(::kill(c.wholeGroup ? -engine : engine, SIGSTOP), 0);
+
+        // The engine alone stopped: its ffmpeg may still write the whole file first.
+        ASSERT_TRUE(WaitFor([&] { return w.Status(0).startsWith(QStringLiteral("no progress for ")); }, 90000))
+            << w.Status(0).toStdString();
+        EXPECT_EQ(w.StatusTip(0), QString::fromLatin1(CConvertingProgressDialog::kNoProgressTip));
+        EXPECT_EQ(w.RemainingText(), QStringLiteral("unknown"));
+        const int quiet = w.Status(0).section(' ', 3, 3).toInt();
+        EXPECT_GE(quiet, 2);
+        // It counts on while nothing moves.
+        EXPECT_TRUE(WaitFor([&] { return w.Status(0).section(' ', 3, 3).toInt() > quiet; }, 5000));
+
+        fake.AnswerQuestions({true});
+        w.OnCancel();
+        EXPECT_FALSE(w.isVisible());
+        ASSERT_TRUE(JobEnded());
+        EXPECT_TRUE(Engines().empty());
+        // Resumed and stopped properly: what is left plays.
+        if (Exists(partial)) {
+            EXPECT_TRUE(Playable(partial));
+        }
+        if (c.wholeGroup) {
+            EXPECT_EQ(runner->RunningJob().partialOutput, EngineJob::PartialOutput::Kept);
+        }
+    }
+}
+
+TEST_F(ProgressWindowTest, CancelNeverWaitsForAnEngineThatDoesNotEnd)
+{
+    // An engine that ignores SIGTERM after it has claimed its output and written the
+    // head of an MP4 whose index never comes.
+    StandInEngine("trap '' TERM\n"
+                  "printf '\\000\\000\\000\\030ftypisom\\000\\000\\002\\000isomiso2\\000\\000\\000\\010mdat' > \"$out\"\n"
+                  "echo 'cfengine: progress: 1000/30000 ms' >&2\n"
+                  "while :; do sleep 1; done");
+    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 30.0f)});
+    const std::string partial = out + "/a.mp4";
+    ASSERT_TRUE(WaitFor([&] { return FileSizeOf(partial) == 32; }));
+    fake.AnswerQuestions({true});
+    w.OnCancel();
+    EXPECT_FALSE(w.isVisible());
+    // Had the GUI thread waited, the engine would be gone by now.
+    EXPECT_TRUE(runner->IsEngineBusy());
+    EXPECT_TRUE(runner->IsStopping());
+    ASSERT_TRUE(JobEnded());
+    EXPECT_EQ(runner->RunningJob().state, EngineJob::State::Aborted);
+    // The unplayable partial output was this run's own: it is gone.
+    EXPECT_EQ(runner->RunningJob().partialOutput, EngineJob::PartialOutput::Removed);
+    EXPECT_FALSE(Exists(partial));
+}
+
+TEST_F(ProgressWindowTest, ASourceOfUnknownLengthShowsABusyBarAndTheSizeAsItGrows)
+{
+    // A raw H.264 stream says nothing of its length, and the probe found none.
+    const std::string raw = *clips / "raw.h264";
+    if (!Exists(raw))
+        RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=60", "-c:v", "libx264", "-preset",
+                   "ultrafast", "-f", "h264", raw});
+    CConvertingProgressDialog& w = Open({Source(raw, 0.0f)});
+    CTextProgressCtrl* bar = w.List()->FindProgressBar(0);
+    std::vector<QString> sizes;  // the converted sizes shown while the bar was busy
+    std::vector<QString> others;  // what else was shown then
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!bar->IsBusy() || w.ConvertedText() == QStringLiteral("0KB"))
+            return;
+        if (sizes.empty() || sizes.back() != w.ConvertedText())
+            sizes.push_back(w.ConvertedText());
+        others = {w.EstimatedText(), w.RemainingText(), bar->Text()};
+    });
+    look.start();
+    fake.AnswerQuestions({false});
+    ASSERT_TRUE(Closed());
+    look.stop();
+    EXPECT_GE(sizes.size(), 2u) << "the converted size did not grow on screen";
+    EXPECT_EQ(others, (std::vector<QString>{"unknown", "unknown", ""}));
+    // Once done, the bar is full and the real size is shown.
+    EXPECT_EQ(w.Status(0), QStringLiteral("Compeleted"));
+    EXPECT_FALSE(bar->IsBusy());
+    EXPECT_EQ(bar->GetPos(), 100);
+    EXPECT_EQ(w.EstimatedText().toStdString(), FormatByteSize(FileSizeOf(out + "/raw.mp4")));
+}
+
+TEST(PartialOutputTest, AnMp4WithoutItsIndexDoesNotPlay)
+{
+    TempDir folder;
+    const auto box = [](const std::string& type, const std::string& body) {
+        const uint32_t size = static_cast<uint32_t>(8 + body.size());
+        std::string head = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+        return head + type + body;
+    };
+    const std::string ftyp = box("ftyp", std::string("isom\0\0\2\0isomiso2", 16));
+    // A 64-bit size: 1 in the 32-bit field, then the size after the type.
+    const std::string bigMdat = std::string("\0\0\0\1mdat\0\0\0\0\0\0\0\x14", 16) + "data";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool playable;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"not MP4", "RIFF....AVI LIST", true},
+        {"MP4 cut before its index", ftyp + box("mdat", "frames"), false},
+        {"MP4 whose media box runs to the end", ftyp + std::string("\0\0\0\0mdat", 8) + "frames", false},
+        {"MP4 with its index at the end", ftyp + box("mdat", "frames") + box("moov", "index"), true},
+        {"MP4 with a 64-bit media box", ftyp + bigMdat + box("moov", "index"), true},
+        {"MP4 with its index first", ftyp + box("moov", "index") + box("mdat", "frames"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "out.mp4";
+        WriteFile(path, c.bytes);
+        EXPECT_EQ(PartialOutputPlayable(path), c.playable);
+    }
+    EXPECT_FALSE(PartialOutputPlayable(folder / "gone.mp4"));
 }

@@ -42,13 +42,13 @@ TEST(SnapshotText, IsTheEngineTextOfTheWholeSecond)
         std::string source, target, expected;
     } cases[] = {
         {75.8, "/v/trip.avi", "/s/trip.png",
-         "-itsoffset -75  -i \"/v/trip.avi\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"/s/trip.png\""},
+         "-itsoffset -75  -i \"/v/trip.avi\" -vcodec png -vframes 1 -an -f rawvideo -vf scale=iw*sar:ih,setsar=1,scale=320:240:force_original_aspect_ratio=decrease \"/s/trip.png\""},
         {0.6, "/v/trip.avi", "/s/trip.png",
-         "-itsoffset -0  -i \"/v/trip.avi\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"/s/trip.png\""},
+         "-itsoffset -0  -i \"/v/trip.avi\" -vcodec png -vframes 1 -an -f rawvideo -vf scale=iw*sar:ih,setsar=1,scale=320:240:force_original_aspect_ratio=decrease \"/s/trip.png\""},
         {1.0, "/my videos/a b.mkv", "/my shots/a b1.png",
-         "-itsoffset -1  -i \"/my videos/a b.mkv\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"/my shots/a b1.png\""},
+         "-itsoffset -1  -i \"/my videos/a b.mkv\" -vcodec png -vframes 1 -an -f rawvideo -vf scale=iw*sar:ih,setsar=1,scale=320:240:force_original_aspect_ratio=decrease \"/my shots/a b1.png\""},
         {-2.5, "/v/x.mp4", "/s/x.png",
-         "-itsoffset -0  -i \"/v/x.mp4\" -vcodec png -vframes 1 -an -f rawvideo -s 320x240 \"/s/x.png\""},
+         "-itsoffset -0  -i \"/v/x.mp4\" -vcodec png -vframes 1 -an -f rawvideo -vf scale=iw*sar:ih,setsar=1,scale=320:240:force_original_aspect_ratio=decrease \"/s/x.png\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -139,6 +139,15 @@ TEST_F(Snapshots, NamesCountUpPastTakenOnes)
     // A source without an extension.
     ASSERT_TRUE(taker.MakeSnapshotPath(Source("walk"), folder, path));
     EXPECT_EQ(path, shots + "/walk.png");
+
+    // A title that ends in a digit keeps its counter apart: clip1's second snapshot is
+    // not clip12.png, which is clip's twelfth.
+    const std::string clip1 = Source("clip1.avi");
+    for (const std::string expected : {"clip1.png", "clip1-1.png", "clip1-2.png"}) {
+        ASSERT_TRUE(taker.MakeSnapshotPath(clip1, folder, path));
+        EXPECT_EQ(path, shots + "/" + expected);
+        testsupport::WriteFile(path, "taken");
+    }
 }
 
 TEST_F(Snapshots, MissingSnapshotFolderFallsBackToTheVideosFolder)
@@ -188,8 +197,9 @@ struct Rgb {
     int r, g, b;
 };
 
-// Checks a snapshot file: a bare 320x240 PNG whose centre has `expected`'s colour.
-void ExpectSnapshot(const std::string& png, Rgb expected)
+// Checks a snapshot file: a bare PNG of `width` x `height` whose centre has `expected`'s
+// colour.
+void ExpectSnapshot(const std::string& png, Rgb expected, unsigned width = 320, unsigned height = 240)
 {
     SCOPED_TRACE(png);
     const std::string bytes = testsupport::ReadFile(png);
@@ -201,12 +211,14 @@ void ExpectSnapshot(const std::string& png, Rgb expected)
             v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
         return v;
     };
-    EXPECT_EQ(be32(16), 320u);
-    EXPECT_EQ(be32(20), 240u);
+    EXPECT_EQ(be32(16), width);
+    EXPECT_EQ(be32(20), height);
+    if (be32(16) != width || be32(20) != height)
+        return;
 
     const auto r = testsupport::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i",
                                             "file:" + png, "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
-    const size_t at = (120 * 320 + 160) * 3;
+    const size_t at = ((height / 2) * width + width / 2) * 3;
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GE(r.out.size(), at + 3);
     const auto* p = reinterpret_cast<const unsigned char*>(r.out.data()) + at;
@@ -218,8 +230,8 @@ void ExpectSnapshot(const std::string& png, Rgb expected)
 TEST_F(Snapshots, EngineWritesTheFrameAtThePreviewPositionUnderTwoNames)
 {
     InstallEngine();
-    // One second each of red, green, blue and white, every frame a key frame, in 16:9 so
-    // that the snapshot's 320x240 is a real rescale.
+    // One second each of red, green, blue and white, every frame a key frame, in 16:9:
+    // the snapshot keeps that shape, 320x180.
     const std::string clip = home / "colours.mp4";
     RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=25:d=1", "-f", "lavfi", "-i",
             "color=c=lime:s=320x180:r=25:d=1", "-f", "lavfi", "-i", "color=c=blue:s=320x180:r=25:d=1", "-f", "lavfi",
@@ -242,8 +254,8 @@ TEST_F(Snapshots, EngineWritesTheFrameAtThePreviewPositionUnderTwoNames)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return taker.RunningCount() == 0; }, std::chrono::seconds(60)));
 
     // Second 2 is blue.
-    ExpectSnapshot(shots + "/colours.png", {0, 0, 255});
-    ExpectSnapshot(shots + "/colours1.png", {0, 0, 255});
+    ExpectSnapshot(shots + "/colours.png", {0, 0, 255}, 320, 180);
+    ExpectSnapshot(shots + "/colours1.png", {0, 0, 255}, 320, 180);
 
     // Each says where it was saved.
     ASSERT_TRUE(WaitFor([&] { return Heard().size() == 2; }));
@@ -258,6 +270,44 @@ TEST_F(Snapshots, EngineWritesTheFrameAtThePreviewPositionUnderTwoNames)
     // Every engine has been reaped.
     const auto zombies = scan::ChildrenOf(::getpid());
     EXPECT_EQ(scan::Living(zombies).size(), zombies.size()) << scan::Describe(zombies);
+}
+
+// The snapshot fits 320x240 with the picture's shape as it plays: square pixels, not
+// stretched to 4:3.
+TEST_F(Snapshots, KeepsThePicturesShape)
+{
+    InstallEngine();
+    struct Case {
+        const char* what;
+        std::string size;    // of the coded frames
+        std::string aspect;  // their display shape, when not the frame's own
+        unsigned width, height;
+    };
+    const Case cases[] = {
+        {"4:3", "640x480", "", 320, 240},
+        {"16:9", "1280x720", "", 320, 180},
+        {"16:9 in anamorphic PAL frames", "720x576", "16:9", 320, 180},
+        {"portrait 9:16", "360x640", "", 135, 240},
+        {"small 16:9: scaled up to fit", "160x90", "", 320, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string clip = home / (std::string("shape") + c.size + ".mp4");
+        std::vector<std::string> args = {"-f", "lavfi", "-i", "color=c=red:s=" + c.size + ":r=25:d=1", "-c:v",
+                                         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+        if (!c.aspect.empty())
+            args.insert(args.end(), {"-aspect", c.aspect});
+        args.push_back(clip);
+        RunFfmpeg(args);
+        CDXGraph graph;
+        Render(graph, clip);
+        heard.clear();
+        std::string folder = shots;
+        ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
+        ASSERT_TRUE(WaitFor([&] { return !Heard().empty(); }, 60000));
+        ASSERT_TRUE(Heard()[0].saved) << Heard()[0].reason;
+        ExpectSnapshot(Heard()[0].path, {255, 0, 0}, c.width, c.height);
+    }
 }
 
 // A snapshot that is not written says why, through the listener and not in a box; where

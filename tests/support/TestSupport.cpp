@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,8 +50,28 @@ ScopedEnv::~ScopedEnv()
         ::unsetenv(name.c_str());
 }
 
+namespace {
+std::atomic<int> deliberateBlocks{0};
+std::atomic<int64_t> lastBlockEndedMs{0};
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+DeliberateBlock::DeliberateBlock() { ++deliberateBlocks; }
+DeliberateBlock::~DeliberateBlock()
+{
+    lastBlockEndedMs = SteadyMs();
+    --deliberateBlocks;
+}
+bool DeliberateBlock::Active() { return deliberateBlocks.load() > 0; }
+int64_t DeliberateBlock::LastEndedMs() { return lastBlockEndedMs.load(); }
+
 ProgramResult RunProgram(const std::vector<std::string>& argv)
 {
+    DeliberateBlock waiting;
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -141,6 +162,7 @@ void MakeClip(const std::string& path, int width, int height, double seconds, in
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
+    DeliberateBlock waiting;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,19 @@ struct ProgramResult {
     int exitCode = -1;  // -1 when the program did not exit normally
     std::string out;
     std::string err;
+};
+
+// Marks a stretch in which a test blocks its thread on purpose (a child program, a poll
+// with a deadline of its own), so that a hang guard does not count it as a hang.
+class DeliberateBlock {
+public:
+    DeliberateBlock();
+    ~DeliberateBlock();
+    DeliberateBlock(const DeliberateBlock&) = delete;
+    DeliberateBlock& operator=(const DeliberateBlock&) = delete;
+    // Whether one is under way, and when the last one ended (steady clock, ms).
+    static bool Active();
+    static int64_t LastEndedMs();
 };
 
 // Runs a program from an argument vector (argv[0] is searched on PATH), with standard
