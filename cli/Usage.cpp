@@ -103,6 +103,7 @@ const std::vector<UsageTerm>& UsageEnvironment()
 {
     static const std::vector<UsageTerm> environment = {
         {"XDG_DATA_HOME", "Holds the data folder (see above); a relative path there is ignored."},
+        {"XDG_CONFIG_HOME", "Holds the user's presets, in Brevonix Clipforge/presets; a relative path there is ignored."},
         {"CLIPFORGE_MEDIAINFO_LIBRARY", "The media library to open instead of libmediainfo.so.0."},
         {"CLIPFORGE_PROBE_WORKERS",
          "How many files are probed at once (a positive number); by default one per processor core."},
