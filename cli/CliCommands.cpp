@@ -25,6 +25,8 @@
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
 #include "profiles/Catalogue.h"
+#include "profiles/PresetFile.h"
+#include "profiles/UserPresets.h"
 #include "sources/MediaFile.h"
 #include "sources/MediaInfoBinding.h"
 #include "sources/ProbePool.h"
@@ -79,7 +81,7 @@ bool EngineReady(std::string& problem)
 
 int ListPresets()
 {
-    for (const profiles::Preset& preset : profiles::Catalogue::Instance().Presets())
+    for (const profiles::Preset& preset : Presets().Presets())
         std::printf("%d\t%s\t%s\n", preset.id, preset.name.c_str(), preset.extension.c_str());
     return kExitOk;
 }
@@ -228,11 +230,52 @@ int Convert(const Options& options, const profiles::Preset& preset)
                         batch, stop);
 }
 
+int ExportPreset(const Options& options)
+{
+    const profiles::Preset* preset = FindPreset(options.preset);
+    if (preset == nullptr) {
+        UsageError("unknown preset: " + ForLine(options.preset, Shown::Text) + " (see --list-presets)");
+        return kExitUsage;
+    }
+    std::string reason;
+    if (!profiles::WritePresetFile(*preset, options.presetFile, profiles::WriteMode::NewOnly, reason)) {
+        UsageError(ForLine(options.presetFile, Shown::Name) + ": " + reason);
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+int ImportPreset(const Options& options)
+{
+    const profiles::Catalogue& catalogue = Presets();
+    const profiles::ImportOutcome outcome =
+        profiles::ImportPresetFile(options.presetFile, profiles::UserPresetFolder(),
+                                   [&](const std::string& name) { return catalogue.NameTaken(name); });
+    if (!outcome.ok) {
+        UsageError(ForLine(options.presetFile, Shown::Name) + ": refused: " + ForLine(outcome.reason, Shown::Text));
+        return kExitUsage;
+    }
+    std::printf("%s\t%s\n", ForLine(outcome.name, Shown::Text).c_str(), ForLine(outcome.path, Shown::Name).c_str());
+    return kExitOk;
+}
+
 }  // namespace
+
+const profiles::Catalogue& Presets()
+{
+    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
+    static const bool said = [&] {
+        for (const std::string& problem : catalogue.UserPresetProblems())
+            std::fprintf(stderr, "clipforge-cli: preset file not loaded: %s\n", ForLine(problem, Shown::Text).c_str());
+        return true;
+    }();
+    (void)said;
+    return catalogue;
+}
 
 const profiles::Preset* FindPreset(const std::string& nameOrIndex)
 {
-    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
+    const profiles::Catalogue& catalogue = Presets();
     if (!nameOrIndex.empty() && nameOrIndex.find_first_not_of("0123456789") == std::string::npos) {
         errno = 0;
         const long id = std::strtol(nameOrIndex.c_str(), nullptr, 10);
@@ -243,15 +286,17 @@ const profiles::Preset* FindPreset(const std::string& nameOrIndex)
 
 std::optional<profiles::Preset> ChosenPreset(const Options& options, std::string& reason)
 {
-    const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
-    const profiles::Preset* named = options.preset.empty() ? nullptr : FindPreset(options.preset);
+    const profiles::Catalogue& catalogue = Presets();
+    const profiles::Preset* named = options.filePreset ? &*options.filePreset
+                                    : options.preset.empty() ? nullptr
+                                                             : FindPreset(options.preset);
     if (!options.preset.empty() && named == nullptr) {
         reason = "unknown preset: " + options.preset + " (see --list-presets)";
         return std::nullopt;
     }
     if (options.targetSize <= 0) {
         if (named == nullptr)
-            reason = "--preset is missing";
+            reason = "--preset or --preset-file is missing";
         return named ? std::optional<profiles::Preset>(*named) : std::nullopt;
     }
     if (named == nullptr)
@@ -274,7 +319,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     bool filesOnly = false;
     auto setCommand = [&](Command command) {
         if (options.command != Command::None && options.command != command)
-            return UsageError("choose one of --list-presets, --probe and a conversion");
+            return UsageError(
+                "choose one of --list-presets, --probe, --export-preset, --import-preset and a conversion");
         options.command = command;
         return true;
     };
@@ -301,6 +347,22 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 return false;
         } else if (arg == "--preset") {
             if (!value(options.preset) || !setCommand(Command::Convert))
+                return false;
+        } else if (arg == "--preset-file") {
+            if (!value(options.presetFile) || !setCommand(Command::Convert))
+                return false;
+            profiles::Preset preset;
+            const profiles::PresetFileOutcome read = profiles::ReadPresetFile(options.presetFile, preset);
+            if (!read.ok)
+                return UsageError(ForLine(options.presetFile, Shown::Name) +
+                                  ": refused: " + ForLine(read.reason, Shown::Text));
+            preset.id = profiles::Catalogue::kPresetFileId;
+            options.filePreset = std::move(preset);
+        } else if (arg == "--export-preset") {
+            if (!value(options.preset) || !value(options.presetFile) || !setCommand(Command::ExportPreset))
+                return false;
+        } else if (arg == "--import-preset") {
+            if (!value(options.presetFile) || !setCommand(Command::ImportPreset))
                 return false;
         } else if (arg == "--output") {
             if (!value(options.outputFolder) || !setCommand(Command::Convert))
@@ -344,6 +406,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::Convert:
     case Command::DryRun:
         options.command = dryRun ? Command::DryRun : Command::Convert;
+        if (options.filePreset && !options.preset.empty())
+            return UsageError("give --preset or --preset-file, not both");
         if (std::string reason; !ChosenPreset(options, reason))
             return UsageError(reason);
         if (options.outputFolder.empty())
@@ -354,6 +418,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::ListPresets:
         if (!options.files.empty() || dryRun)
             return UsageError("--list-presets takes no files");
+        return true;
+    case Command::ExportPreset:
+    case Command::ImportPreset:
+        if (!options.files.empty() || dryRun)
+            return UsageError("--export-preset and --import-preset take no further files");
         return true;
     case Command::Probe:
     case Command::Help:
@@ -391,6 +460,10 @@ int Run(const Options& options)
         return kExitOk;
     case Options::Command::ListPresets:
         return ListPresets();
+    case Options::Command::ExportPreset:
+        return ExportPreset(options);
+    case Options::Command::ImportPreset:
+        return ImportPreset(options);
     case Options::Command::Probe:
         return Probe(options.files);
     case Options::Command::DryRun:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "profiles/Catalogue.h"
 #include "profiles/Preset.h"
 
 namespace cli {
@@ -15,8 +16,11 @@ inline constexpr int kExitFailed = 1;  // some file failed
 inline constexpr int kExitUsage = 2;   // bad command line or input
 
 struct Options {
-    enum class Command { None, Help, ListPresets, Probe, DryRun, Convert } command = Command::None;
+    enum class Command { None, Help, ListPresets, Probe, DryRun, Convert, ExportPreset, ImportPreset } command =
+        Command::None;
     std::string preset;        // NAME or INDEX
+    std::string presetFile;    // --preset-file, or the file of --export-preset / --import-preset
+    std::optional<profiles::Preset> filePreset;  // what --preset-file holds, read once
     int64_t targetSize = 0;    // --target-size in bytes; 0 when not given
     std::string outputFolder;
     std::vector<std::string> files;
@@ -29,6 +33,9 @@ inline constexpr int kMaxJobs = 256;
 
 // Parses argv; on a usage error prints one line on stderr and returns false.
 bool ParseOptions(int argc, char** argv, Options& options);
+// The catalogue; the first call says on stderr which of the user's preset files could
+// not be loaded, and why.
+const profiles::Catalogue& Presets();
 // The catalogue's preset of a display name (exact, then ignoring case) or of a decimal id;
 // null if none.
 const profiles::Preset* FindPreset(const std::string& nameOrIndex);

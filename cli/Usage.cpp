@@ -12,6 +12,9 @@ const std::vector<const char*>& UsageForms()
         "--probe FILE...",
         "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--jobs N] [--skip-existing] FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
+        "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
+        "--export-preset NAME|INDEX PRESETFILE",
+        "--import-preset PRESETFILE",
         "--help",
     };
     return forms;
@@ -23,7 +26,8 @@ const std::vector<UsageOption>& UsageOptions()
         {"--list-presets", "",
          "Prints one line per preset: its id, a TAB, its display name, a TAB and the extension of its output "
          "files. The 124 device and format presets (ids 0 to 123) come first, then the shelf of today's codecs "
-         "(ids from 1000)."},
+         "(ids from 1000), then the user's own presets (ids from 2000, in the order of their file names). A preset "
+         "file that cannot be loaded is named on standard error with the reason; the others load."},
         {"--probe", "FILE...",
          "Prints one line per file: path, duration text, width, height and duration in seconds, separated by TABs, "
          "as the media library reports them. A file in which the media library finds no audio or video gets a line "
@@ -41,6 +45,16 @@ const std::vector<UsageOption>& UsageOptions()
          "encodes in two passes and scales the frame down where the room is small; a file too long for the size "
          "fails before encoding and says which size would do. With a shelf video preset its codecs are kept; "
          "without --preset, H.264 and AAC in MP4; any other preset is refused."},
+        {"--preset-file", "PRESETFILE",
+         "As --preset, with the preset in a preset file (JSON, see the README)."},
+        {"--export-preset", "NAME|INDEX PRESETFILE",
+         "Writes any preset (built-in, shelf or the user's) as a preset file. An existing PRESETFILE is never "
+         "replaced."},
+        {"--import-preset", "PRESETFILE",
+         "Adds the preset in PRESETFILE to the user's presets, one file each in $XDG_CONFIG_HOME/Brevonix "
+         "Clipforge/presets (~/.config/Brevonix Clipforge/presets), and prints the name it got, a TAB and the file "
+         "written. A name that is taken gets \" (2)\", \" (3)\", ...; PRESETFILE itself and the other preset files "
+         "are left as they are."},
         {"--jobs", "N",
          "Converts N files at once instead of one at a time (0: one per processor core). The output names are the "
          "same whatever N is."},
@@ -71,6 +85,12 @@ const std::vector<const char*>& UsageNotes()
         "absolute from the working folder. In every line the program prints, control characters and bytes that "
         "are not UTF-8 in names are shown escaped (\\n, \\t, \\r, \\e, \\xNN, a backslash as \\\\, and in "
         "--dry-run a quote as \\\").",
+        "A preset file holds only encoder and format options: codecs, bitrates, quality and rate control, frame "
+        "size and rate, pixel format, profile and level, key frames, B-frames, the encoders' presets, tunes and "
+        "parameters, sound rate and channels, -f with a file format, -movflags, -tag, -vn/-an, -strict, and "
+        "-vf/-af with filters that read nothing but the frames and sound they are given. A file with anything "
+        "else (inputs, outputs, devices, options or filters that open files, control characters), or made by a "
+        "newer version, is refused with the reason, exit status 2.",
         "The conversion engine is the program cfengine in the data folder, $XDG_DATA_HOME/Brevonix Clipforge "
         "(~/.local/share/Brevonix Clipforge), where the window finds it too. When none is there, an installed "
         "clipforge-cli copies the cfengine installed beside it there; one started from its build folder uses the "
@@ -83,6 +103,7 @@ const std::vector<UsageTerm>& UsageEnvironment()
 {
     static const std::vector<UsageTerm> environment = {
         {"XDG_DATA_HOME", "Holds the data folder (see above); a relative path there is ignored."},
+        {"XDG_CONFIG_HOME", "Holds the user's presets, in Brevonix Clipforge/presets; a relative path there is ignored."},
         {"CLIPFORGE_MEDIAINFO_LIBRARY", "The media library to open instead of libmediainfo.so.0."},
         {"CLIPFORGE_PROBE_WORKERS",
          "How many files are probed at once (a positive number); by default one per processor core."},

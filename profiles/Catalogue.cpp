@@ -7,6 +7,7 @@
 #include "base/TextFormat.h"
 #include "engine/FitPlan.h"
 #include "profiles/PresetCatalogue.h"
+#include "profiles/UserPresets.h"
 
 namespace profiles {
 namespace {
@@ -184,11 +185,11 @@ void PlaceBuiltIns(std::vector<Preset>& presets, const std::vector<FormatMenuGro
 
 const Catalogue& Catalogue::Instance()
 {
-    static const Catalogue catalogue;
+    static const Catalogue catalogue(UserPresetFolder());
     return catalogue;
 }
 
-Catalogue::Catalogue()
+Catalogue::Catalogue(const std::string& userPresetFolder)
 {
     for (int i = 0; i < kPresetCount; ++i)
         presets.push_back(BuiltIn(i, kPresets[i]));
@@ -212,6 +213,35 @@ Catalogue::Catalogue()
     }
     shelfGroup.commands.push_back(kFitInCommand);
     menu.push_back(std::move(shelfGroup));
+
+    UserPresetLoad user = LoadUserPresets(userPresetFolder);
+    userProblems = std::move(user.problems);
+    for (UserPresetFile& file : user.presets) {
+        Preset& p = file.preset;
+        // Two files may carry one name; the later one shows with a number.
+        p.name = FreeName(p.name, [this](const std::string& name) { return NameTaken(name); });
+        p.id = kUserFirstId + static_cast<int>(userPaths.size());
+        p.menu = {};
+        p.menu.groups = {kUserTitle};
+        userPaths.push_back(std::move(file.path));
+        presets.push_back(std::move(p));
+    }
+}
+
+std::string Catalogue::UserPresetPath(int id) const
+{
+    const int index = id - kUserFirstId;
+    return index >= 0 && index < static_cast<int>(userPaths.size()) ? userPaths[static_cast<size_t>(index)]
+                                                                     : std::string();
+}
+
+bool Catalogue::NameTaken(const std::string& name) const
+{
+    const QString wanted = QString::fromUtf8(name);
+    for (const Preset& p : presets)
+        if (wanted.compare(QString::fromUtf8(p.name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 const Preset* Catalogue::Find(int id) const

@@ -10,11 +10,14 @@
 namespace profiles {
 
 // Every preset the program offers, built once at start: the 124 built-ins (their index
-// is their id), then the shelf of today's codecs. The menu, the list's estimates, the
-// runner and the CLI all find presets here.
+// is their id), then the shelf of today's codecs, then the user's own presets. The menu,
+// the list's estimates, the runner and the CLI all find presets here.
 class Catalogue {
 public:
+    // With the user's presets from UserPresetFolder().
     static const Catalogue& Instance();
+    // With the user's presets from `userPresetFolder` (none when it is empty).
+    explicit Catalogue(const std::string& userPresetFolder);
 
     // The shelf: its group in the format menu, ids and command ids.
     static constexpr const char* kShelfTitle = "Modern Video and Audio";
@@ -26,12 +29,24 @@ public:
     // The sizes "Fit in ..." takes, in MB.
     static constexpr double kFitMinMegabytes = 0.1;
     static constexpr double kFitMaxMegabytes = 100000;
+    // The user's presets, in the order of their file names.
+    static constexpr const char* kUserTitle = "My Presets";
+    static constexpr int kUserFirstId = 2000;
+    // A preset read from a file for one run (--preset-file).
+    static constexpr int kPresetFileId = 1999;
 
     const std::vector<Preset>& Presets() const { return presets; }
     const Preset* Find(int id) const;
     const Preset* FindByCommand(int command) const;
     // By display name: exactly, then ignoring case.
     const Preset* FindByName(const std::string& name) const;
+
+    // The files of the user's presets that could not be loaded, each with its reason.
+    const std::vector<std::string>& UserPresetProblems() const { return userProblems; }
+    // The file a user preset came from; empty for any other id.
+    std::string UserPresetPath(int id) const;
+    // True when a preset has this name, ignoring case.
+    bool NameTaken(const std::string& name) const;
 
     // The format menu: the built-ins' groups, then the shelf.
     const std::vector<FormatMenuGroup>& Menu() const { return menu; }
@@ -45,10 +60,10 @@ public:
     Preset FitIn(const Preset& base, int64_t bytes) const;
 
 private:
-    Catalogue();
-
     std::vector<Preset> presets;
     std::vector<FormatMenuGroup> menu;
+    std::vector<std::string> userPaths;  // by id - kUserFirstId
+    std::vector<std::string> userProblems;
 };
 
 // Reads a size in MB ("25", "8.5"; at most three decimals) into bytes, between

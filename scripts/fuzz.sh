@@ -10,14 +10,16 @@ build="$root/build/fuzz"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCLIPFORGE_BUILD_FUZZERS=ON -DCLIPFORGE_BUILD_TESTS=OFF -DCLIPFORGE_BUILD_GUI=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target settings_fuzzer split_fuzzer handover_fuzzer
+cmake --build "$build" -j"$(nproc)" --target settings_fuzzer split_fuzzer handover_fuzzer preset_file_fuzzer
 
-for target in settings_fuzzer split_fuzzer handover_fuzzer; do
+for target in settings_fuzzer split_fuzzer handover_fuzzer preset_file_fuzzer; do
   corpus="$build/corpus-$target"
   mkdir -p "$corpus"
   echo "fuzzing $target for ${seconds}s"
   log="$build/$target.log"
-  if ! (cd "$build" && "./tests/fuzz/$target" -max_total_time="$seconds" -max_len=4096 \
+  dict=()
+  if [ -f "$root/tests/fuzz/$target.dict" ]; then dict=(-dict="$root/tests/fuzz/$target.dict"); fi
+  if ! (cd "$build" && "./tests/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -max_len=4096 \
           -artifact_prefix="$build/$target-" "$corpus" >"$log" 2>&1); then
     tail -n 40 "$log" >&2
     echo "$target found a failure; the input is in $build/$target-crash-*" >&2

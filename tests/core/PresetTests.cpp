@@ -71,9 +71,11 @@ TEST(Catalogue, BuiltInsKeepTheirIdsCommandsAndTextThenTheShelfFollows)
         const Preset& p = all[i];
         SCOPED_TRACE(p.name);
         EXPECT_TRUE(ids.insert(p.id).second) << "id used twice";
-        EXPECT_TRUE(commands.insert(p.menu.command).second) << "command used twice";
         EXPECT_EQ(catalogue.Find(p.id), &p);
-        EXPECT_EQ(catalogue.FindByCommand(p.menu.command), &p);
+        if (p.menu.command != 0) {  // the user's own presets have no menu item of their own
+            EXPECT_TRUE(commands.insert(p.menu.command).second) << "command used twice";
+            EXPECT_EQ(catalogue.FindByCommand(p.menu.command), &p);
+        }
         EXPECT_EQ(catalogue.FindByName(p.name), &p);
         if (i < static_cast<size_t>(profiles::kPresetCount)) {
             EXPECT_EQ(p.id, static_cast<int>(i));

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace profiles {
+
+// A preset's engine options come from files people share, so they are checked against
+// what an encoder and a muxer need and nothing else: no inputs or outputs, no devices,
+// nothing that reads or writes a file of its own.
+
+// Which part of the arguments an option belongs to.
+enum class OptionKind {
+    Video,  // left out, with its value, for a source without pictures
+    Rate,   // the video's rate control (left out too, and replaced when fitting a size)
+    Other,  // sound and container
+};
+
+// One option and its value ("" for a flag such as -vn).
+struct PresetOption {
+    std::string name;
+    std::string value;
+    bool hasValue = true;
+    OptionKind kind = OptionKind::Other;
+};
+
+inline constexpr size_t kMaxPresetOptions = 200;         // arguments in one preset
+inline constexpr size_t kMaxPresetArgumentBytes = 4096;  // one argument
+
+// Splits `arguments` into options and checks each one. False with a reason that names
+// the refused option, or the argument that is no option.
+bool ParsePresetOptions(const std::vector<std::string>& arguments, std::vector<PresetOption>& options,
+                        std::string& reason);
+
+// The names of the filters in a filter graph text, in order, labels and arguments left
+// out. False, with a reason, for text that cannot be read as a graph.
+bool FilterNames(const std::string& graph, std::vector<std::string>& names, std::string& reason);
+
+}  // namespace profiles

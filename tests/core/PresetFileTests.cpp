@@ -1,0 +1,241 @@
+// Preset files: every preset survives a trip through its file; the filter graph reader
+// finds every filter; the user's folder and its files load into the catalogue.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <string>
+#include <vector>
+
+#include "profiles/Catalogue.h"
+#include "profiles/PresetFile.h"
+#include "profiles/PresetOptions.h"
+#include "profiles/UserPresets.h"
+#include "sources/MediaFile.h"
+#include "support/TestSupport.h"
+
+using profiles::Catalogue;
+using profiles::Preset;
+using namespace testsupport;
+
+namespace {
+
+MediaFile Source(int width, int height, bool sound = true)
+{
+    MediaFile source;
+    source.width = width;
+    source.height = height;
+    source.hasVideo = width > 0;
+    source.hasAudio = sound;
+    source.durationSeconds = 95.5f;
+    source.frameRate = 25.0f;
+    source.audioSampleRate = 48000;
+    source.audioChannels = 2;
+    source.audioBitDepth = 24;
+    source.sourcePath = "/videos/clip.mov";
+    return source;
+}
+
+std::string Joined(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& a : args)
+        text += a + "|";
+    return text;
+}
+
+// A preset file with these options and nothing else of note.
+QByteArray FileWith(const std::string& optionsJson)
+{
+    return QByteArray::fromStdString(
+        R"({"format": "clipforge-preset", "version": 1, "name": "Mine", "extension": ".mp4", "options": )" +
+        optionsJson + "}");
+}
+
+}  // namespace
+
+// Written for a source with pictures, read back, a preset gives every kind of source
+// the arguments and the estimate it gave before: the frame rules of the built-ins, the
+// shelf's dropped video for songs, the fit-in size.
+TEST(PresetFile, EveryCataloguePresetComesBackWithTheSameArgumentsAndEstimates)
+{
+    const std::vector<MediaFile> sources = {Source(640, 480), Source(1280, 720), Source(3840, 2160),
+                                            Source(720, 576, false), Source(0, 0)};
+    const Catalogue catalogue{std::string()};
+    for (const Preset& original : catalogue.Presets()) {
+        SCOPED_TRACE(original.name);
+        Preset back;
+        const profiles::PresetFileOutcome outcome = profiles::ReadPresetText(profiles::PresetFileText(original), back);
+        ASSERT_TRUE(outcome.ok) << outcome.reason << "\n" << profiles::PresetFileText(original).toStdString();
+        EXPECT_EQ(back.name, original.name);
+        EXPECT_EQ(back.extension, original.extension);
+        EXPECT_EQ(back.soundOnly, original.soundOnly);
+        EXPECT_EQ(back.videoNeedsPicture, original.videoNeedsPicture);
+        for (const MediaFile& source : sources) {
+            SCOPED_TRACE(std::to_string(source.width) + "x" + std::to_string(source.height));
+            EXPECT_EQ(Joined(back.Arguments(source)), Joined(original.Arguments(source)));
+            EXPECT_EQ(back.EstimateOutputSize(source), original.EstimateOutputSize(source));
+        }
+        // Writing what was read gives the same file.
+        EXPECT_EQ(profiles::PresetFileText(back), profiles::PresetFileText(original));
+    }
+}
+
+TEST(PresetFile, AHandWrittenFileSplitsVideoFromSoundByTheOptionNames)
+{
+    Preset p;
+    const auto outcome = profiles::ReadPresetText(
+        FileWith(R"(["-c:a", "aac", "-c:v", "libx264", "-crf", "20", "-vf", "scale=640:-2", "-b:a", "128k", "-f", "mp4"])"),
+        p);
+    ASSERT_TRUE(outcome.ok) << outcome.reason;
+    EXPECT_EQ(Joined(p.videoArguments), "-c:v|libx264|-vf|scale=640:-2|");
+    EXPECT_EQ(Joined(p.rateArguments), "-crf|20|");
+    EXPECT_EQ(Joined(p.arguments), "-c:a|aac|-b:a|128k|-f|mp4|");
+    EXPECT_EQ(Joined(p.Arguments(Source(0, 0))), "-vn|-c:a|aac|-b:a|128k|-f|mp4|");
+    // Without an estimate in the file, the codecs and bitrates come from the options.
+    EXPECT_EQ(p.videoCodec, "libx264");
+    EXPECT_EQ(p.audioCodec, "aac");
+    EXPECT_EQ(p.audioBitrate, 128000.0f);
+}
+
+TEST(PresetFile, FilterGraphsAreReadToEveryFilterName)
+{
+    struct Case {
+        const char* graph;
+        const char* names;  // joined by |; null when the graph cannot be read
+    };
+    const Case cases[] = {
+        {"scale=640:-2", "scale|"},
+        {"scale=w='min(1920,iw)':h='min(1080,ih)',format=yuv420p", "scale|format|"},
+        {"yadif;[in]scale=320:240[out]", "yadif|scale|"},
+        {"hflip,[a]movie=/etc/passwd[b]", "hflip|movie|"},
+        {"drawtext=text='a\\,b;c',vflip", "drawtext|vflip|"},
+        {"scale@small=320:240 , setsar=1", "scale|setsar|"},
+        {"[0:v][1:v]overlay", "overlay|"},
+        {"scale='640", nullptr},
+        {"[in scale", nullptr},
+        {"", nullptr},
+        {"scale=1,,vflip", nullptr},
+        {"=320:240", nullptr},
+        {"scale vflip", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.graph);
+        std::vector<std::string> names;
+        std::string reason;
+        const bool read = profiles::FilterNames(c.graph, names, reason);
+        EXPECT_EQ(read, c.names != nullptr) << reason;
+        if (read && c.names)
+            EXPECT_EQ(Joined(names), c.names);
+        if (!read)
+            EXPECT_FALSE(reason.empty());
+    }
+}
+
+TEST(PresetFile, NamesAndExtensionsAreSane)
+{
+    std::string reason;
+    EXPECT_TRUE(profiles::IsSanePresetName("Meine Vorlage für Ü-Wagen (2)", reason));
+    for (const std::string& bad : {std::string(), std::string(" lead"), std::string("trail "), std::string("a\nb"),
+                                   std::string("a\x1b[31mred"), std::string(121, 'x'), std::string("\xff\xfe"),
+                                   std::string("right\xe2\x80\xaeleft")})
+        EXPECT_FALSE(profiles::IsSanePresetName(bad, reason)) << bad;
+    EXPECT_TRUE(profiles::IsSaneExtension(".mkv"));
+    EXPECT_TRUE(profiles::IsSaneExtension(".abcdefgh"));
+    for (const char* bad : {"mkv", ".", ".abcdefghi", ".m/kv", "..", ".mk v", ".mp4\n"})
+        EXPECT_FALSE(profiles::IsSaneExtension(bad)) << bad;
+}
+
+TEST(UserPresets, TheFolderFollowsXdgConfigHomeOnlyWhenItIsAbsolute)
+{
+    ScopedEnv home("HOME", "/home/someone");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/srv/cfg/");
+        EXPECT_EQ(profiles::UserPresetFolder(), "/srv/cfg/Brevonix Clipforge/presets");
+    }
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "relative/cfg");
+        EXPECT_EQ(profiles::UserPresetFolder(), "/home/someone/.config/Brevonix Clipforge/presets");
+    }
+}
+
+TEST(UserPresets, LoadAfterTheShelfWithNamesMadeUniqueAndBrokenFilesNamed)
+{
+    TempDir folder;
+    const Catalogue plain{std::string()};
+    Preset hevc = *plain.Find(Catalogue::kShelfFirstId + 1);
+    hevc.name = "Mine";
+    WriteFile(folder / "a.json", profiles::PresetFileText(hevc).toStdString());
+    WriteFile(folder / "b.json", profiles::PresetFileText(hevc).toStdString());  // the same name again
+    hevc.name = "iPod H.264 Video (.mp4)";                                        // a built-in's name
+    WriteFile(folder / "c.json", profiles::PresetFileText(hevc).toStdString());
+    WriteFile(folder / "d.json", "{\"format\": \"clipforge-preset\", \"version\": 1,");
+    WriteFile(folder / "e.json", FileWith(R"(["-i", "/etc/passwd"])").toStdString());
+    WriteFile(folder / "notes.txt", "not a preset");
+
+    const Catalogue catalogue(folder.path());
+    const std::vector<Preset>& all = catalogue.Presets();
+    ASSERT_EQ(all.size(), plain.Presets().size() + 3);
+    const std::vector<std::string> names = {"Mine", "Mine (2)", "iPod H.264 Video (.mp4) (2)"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Preset& p = all[plain.Presets().size() + i];
+        EXPECT_EQ(p.id, Catalogue::kUserFirstId + static_cast<int>(i));
+        EXPECT_EQ(p.name, names[i]);
+        EXPECT_EQ(p.menu.groups, std::vector<std::string>{Catalogue::kUserTitle});
+        EXPECT_EQ(catalogue.FindByName(names[i]), &p);
+        EXPECT_EQ(Joined(p.Arguments(Source(1280, 720))), Joined(plain.Find(1001)->Arguments(Source(1280, 720))));
+    }
+    EXPECT_EQ(catalogue.UserPresetPath(Catalogue::kUserFirstId + 1), folder / "b.json");
+    EXPECT_EQ(catalogue.UserPresetPath(Catalogue::kUserFirstId + 3), "");
+    ASSERT_EQ(catalogue.UserPresetProblems().size(), 2u);
+    EXPECT_EQ(catalogue.UserPresetProblems()[0].rfind("d.json: not JSON", 0), 0u) << catalogue.UserPresetProblems()[0];
+    EXPECT_EQ(catalogue.UserPresetProblems()[1], "e.json: the option -i is not allowed in a preset");
+}
+
+TEST(UserPresets, ImportKeepsBothUnderANumberAndNeverReplacesAFile)
+{
+    TempDir folder;
+    TempDir elsewhere;
+    const Catalogue catalogue{std::string()};
+    const std::string source = elsewhere / "shared.json";
+    const std::string text = FileWith(R"(["-c:v", "libx264", "-crf", "23"])").toStdString();
+    WriteFile(source, text);
+    // A file already at the name the import would choose stays as it is.
+    WriteFile(folder / "mine.json", "somebody else's");
+    std::vector<std::string> names = {"Mine"};
+    auto taken = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end() || catalogue.NameTaken(name);
+    };
+    for (const char* expected : {"Mine (2)", "Mine (3)"}) {
+        const profiles::ImportOutcome outcome = profiles::ImportPresetFile(source, folder.path(), taken);
+        ASSERT_TRUE(outcome.ok) << outcome.reason;
+        EXPECT_EQ(outcome.name, expected);
+        names.push_back(outcome.name);
+        Preset back;
+        ASSERT_TRUE(profiles::ReadPresetFile(outcome.path, back).ok);
+        EXPECT_EQ(back.name, expected);
+    }
+    EXPECT_EQ(ReadFile(folder / "mine.json"), "somebody else's");
+    EXPECT_EQ(ReadFile(source), text);
+    EXPECT_EQ(profiles::FreeName("Mine (3)", taken), "Mine (4)");
+}
+
+TEST(UserPresets, ExportNeverReplacesAFileAndReadingRefusesWhatIsNoFile)
+{
+    TempDir folder;
+    const Catalogue catalogue{std::string()};
+    const Preset& opus = *catalogue.Find(Catalogue::kShelfFirstId + 4);
+    std::string reason;
+    WriteFile(folder / "taken.json", "keep me");
+    EXPECT_FALSE(profiles::WritePresetFile(opus, folder / "taken.json", profiles::WriteMode::NewOnly, reason));
+    EXPECT_NE(reason.find("exists"), std::string::npos) << reason;
+    EXPECT_EQ(ReadFile(folder / "taken.json"), "keep me");
+    ASSERT_TRUE(profiles::WritePresetFile(opus, folder / "new.json", profiles::WriteMode::NewOnly, reason)) << reason;
+    ASSERT_TRUE(profiles::WritePresetFile(opus, folder / "taken.json", profiles::WriteMode::Replace, reason)) << reason;
+    EXPECT_EQ(ReadFile(folder / "taken.json"), ReadFile(folder / "new.json"));
+
+    Preset p;
+    EXPECT_EQ(profiles::ReadPresetFile(folder.path(), p).reason, "not a regular file");
+    EXPECT_EQ(profiles::ReadPresetFile("/dev/zero", p).reason, "not a regular file");
+    WriteFile(folder / "big.json", std::string(static_cast<size_t>(profiles::kMaxPresetFileBytes) + 1, ' '));
+    EXPECT_EQ(profiles::ReadPresetFile(folder / "big.json", p).reason, "larger than a preset file can be");
+}
