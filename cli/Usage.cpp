@@ -87,10 +87,10 @@ const std::vector<const char*>& UsageNotes()
         "--dry-run a quote as \\\").",
         "A preset file holds only encoder and format options: codecs, bitrates, quality and rate control, frame "
         "size and rate, pixel format, profile and level, key frames, B-frames, the encoders' presets, tunes and "
-        "parameters, sound rate and channels, -f with a file format, -movflags, -tag, -vn/-an, -strict, and "
-        "-vf/-af with filters that read nothing but the frames and sound they are given. A file with anything "
-        "else (inputs, outputs, devices, options or filters that open files, control characters), or made by a "
-        "newer version, is refused with the reason, exit status 2.",
+        "parameters, sound rate and channels, a container that is a file format, its flags and stream tags, "
+        "leaving out the picture or the sound, and video and sound filters that read nothing but the frames and "
+        "sound they are given. A file with anything else (inputs, outputs, devices, options or filters that open "
+        "files, control characters), or made by a newer version, is refused with the reason, exit status 2.",
         "The conversion engine is the program cfengine in the data folder, $XDG_DATA_HOME/Brevonix Clipforge "
         "(~/.local/share/Brevonix Clipforge), where the window finds it too. When none is there, an installed "
         "clipforge-cli copies the cfengine installed beside it there; one started from its build folder uses the "

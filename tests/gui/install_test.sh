@@ -48,7 +48,10 @@ kill -0 "$app" || fail "the installed program did not keep running"
 
 # The installed command line works from there too, and for another new user it places
 # the engine itself.
-"$prefix/bin/clipforge-cli" --list-presets | grep -q $'^0\tiPod MPEG-4 Video (.mp4)\t.mp4$' || fail "clipforge-cli does not run"
+# Read whole first: grep -q would leave at the first line and could cut the program's
+# last write short (SIGPIPE under pipefail).
+presets=$("$prefix/bin/clipforge-cli" --list-presets) || fail "clipforge-cli does not run"
+grep -q $'^0\tiPod MPEG-4 Video (.mp4)\t.mp4$' <<<"$presets" || fail "clipforge-cli does not list the presets"
 export HOME="$work/home2"
 mkdir -p "$HOME/out"
 ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i testsrc=size=160x120:duration=1 \
