@@ -1,6 +1,5 @@
 #include "cli/CliCommands.h"
 
-#include <QString>
 #include <cerrno>
 #include <climits>
 #include <cstdio>

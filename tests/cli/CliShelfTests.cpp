@@ -103,8 +103,9 @@ TEST_F(CliShelfTest, EveryShelfPresetWritesTheCodecsItNamesWhole)
                 ASSERT_GE(cells.size(), 2u) << line;
                 if (cells[1] == "video") {
                     EXPECT_EQ(cells[0], c.video);
-                    if (codec == "libx265")
+                    if (codec == "libx265") {
                         EXPECT_EQ(cells.at(2), "hvc1");  // what Apple's players open
+                    }
                 } else {
                     EXPECT_EQ(cells[0], c.audio);
                 }

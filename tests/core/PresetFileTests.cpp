@@ -124,10 +124,12 @@ TEST(PresetFile, FilterGraphsAreReadToEveryFilterName)
         std::string reason;
         const bool read = profiles::FilterNames(c.graph, names, reason);
         EXPECT_EQ(read, c.names != nullptr) << reason;
-        if (read && c.names)
+        if (read && c.names) {
             EXPECT_EQ(Joined(names), c.names);
-        if (!read)
+        }
+        if (!read) {
             EXPECT_FALSE(reason.empty());
+        }
     }
 }
 
