@@ -424,7 +424,12 @@ TEST_F(ProbeTest, PoolDropsTheQueueAndKeepsEachFilesFailures)
         EXPECT_EQ(pool.Outstanding(), 0u);
         EXPECT_EQ(releaseLines.str(), "");
     }
-    EXPECT_EQ(started, (std::vector<std::string>{videoPath, audioPath, audioPath}));
+    // The two workers take the first two files at once, so either may begin first; the
+    // dropped files never begin, and the file added later comes after them.
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(std::multiset<std::string>(started.begin(), started.begin() + 2),
+              (std::multiset<std::string>{videoPath, audioPath}));
+    EXPECT_EQ(started[2], audioPath);
     EXPECT_EQ(releaseLines.str(), "Failed at MediaInfo_Delete\nFailed at MediaInfo_Delete\n");
 }
 
