@@ -166,16 +166,16 @@ bool OnlyOf(const std::string& text, const char* characters)
 }
 
 // "v", "a", "v:0", "a:1" or a stream index; the kind follows the letter.
-bool ReadSpecifier(const std::string& spec, const Allowed& allowed, OptionKind& kind)
+bool ReadSpecifier(const std::string& specifier, const Allowed& allowed, OptionKind& kind)
 {
-    if (spec.empty()) {
+    if (specifier.empty()) {
         kind = allowed.kind;
         return true;
     }
     if (!allowed.perStream)
         return false;
-    const std::string letter = spec.substr(0, spec.find(':'));
-    const std::string rest = letter.size() < spec.size() ? spec.substr(letter.size() + 1) : "";
+    const std::string letter = specifier.substr(0, specifier.find(':'));
+    const std::string rest = letter.size() < specifier.size() ? specifier.substr(letter.size() + 1) : "";
     if (!rest.empty() && rest.find_first_not_of("0123456789") != std::string::npos)
         return false;
     if (letter == "v") {
@@ -380,13 +380,13 @@ bool ParsePresetOptions(const std::vector<std::string>& arguments, std::vector<P
         }
         const std::string name = argument.substr(1);
         const std::string base = name.substr(0, name.find(':'));
-        const std::string spec = base.size() < name.size() ? name.substr(base.size() + 1) : "";
+        const std::string specifier = base.size() < name.size() ? name.substr(base.size() + 1) : "";
         const Allowed* allowed = nullptr;
         for (const Allowed& a : kAllowed)
             if (base == a.name)
                 allowed = &a;
         PresetOption option;
-        if (allowed == nullptr || !ReadSpecifier(spec, *allowed, option.kind)) {
+        if (allowed == nullptr || !ReadSpecifier(specifier, *allowed, option.kind)) {
             reason = "the option " + argument.substr(0, 60) + " is not allowed in a preset";
             return false;
         }
