@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <iostream>
 #include <iterator>
@@ -41,7 +42,10 @@
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "app/FitSizeDialog.h"
+#include "app/PresetEditor.h"
 #include "profiles/Catalogue.h"
+#include "profiles/PresetFile.h"
+#include "profiles/UserPresets.h"
 #include "preview/VideoArea.h"
 #include "sources/CLoadingDialog.h"
 
@@ -60,7 +64,20 @@ constexpr const char* kFileFilter =
     "*.mp1v;*.mp2v;*.wmv;*.asf;*.mp4;*.mov;*.3gp;*.ts;*.m2ts;*.tp;*.trp;*.3g2;*.rm;*.rmvb;*.flv;*.mkv;*.dv;*.nut;"
     "*nsv|Audio Files|*.mp3;*.m4a;*.mp2;*.mpa;*.wma;*.aac;*.ac3;*.ogg;*.aiff;*.ra;*.ram;*.wav;*.asf|All Files|*.*||";
 
+constexpr const char* kPresetFilter = "Preset Files|*.json|All Files|*.*||";
+
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+// A preset file goes to the presets, never into the list of sources.
+bool IsPresetFileName(const std::string& path)
+{
+    return QString::fromLocal8Bit(path).endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
+}
+
+std::string BaseName(const std::string& path)
+{
+    return QFileInfo(QString::fromLocal8Bit(path)).fileName().toLocal8Bit().toStdString();
+}
 
 // No button is a default one: Enter works the focused button only (see keyPressEvent).
 CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
@@ -275,9 +292,25 @@ void CAppDlg::AddFiles(const std::vector<std::string>& paths)
     QueueFiles(paths);
 }
 
-void CAppDlg::QueueFiles(const std::vector<std::string>& paths)
+std::vector<std::string> CAppDlg::TakePresetFiles(const std::vector<std::string>& paths)
 {
-    if (!loader->QueueFiles(paths))
+    std::vector<std::string> media;
+    const bool nonePending = pendingPresetFiles.empty();
+    for (const std::string& path : paths)
+        (IsPresetFileName(path) ? pendingPresetFiles : media).push_back(path);
+    // After the drop or the hand-over has returned: the import may ask questions.
+    if (nonePending && !pendingPresetFiles.empty())
+        QTimer::singleShot(0, this, [this] {
+            ImportPresetFiles(std::exchange(pendingPresetFiles, {}));
+            emit presetFilesImported();
+        });
+    return media;
+}
+
+void CAppDlg::QueueFiles(const std::vector<std::string>& given)
+{
+    const std::vector<std::string> paths = TakePresetFiles(given);
+    if (paths.empty() || !loader->QueueFiles(paths))
         return;
     if (!sourceListView->isVisible()) {
         sourceListView->setGeometry(layout::kSourceList);
@@ -343,11 +376,44 @@ void CAppDlg::BuildMenu(int menuId, QMenu& menu)
         fill(*menu.addMenu(Local(group.title)), group);
 }
 
+void CAppDlg::BuildFormatMenu(QMenu& menu) const
+{
+    using profiles::Catalogue;
+    BuildMenu(kFormatMenu, menu);
+    const Catalogue& catalogue = Catalogue::Instance();
+    QMenu& mine = *menu.addMenu(QString::fromLatin1(Catalogue::kUserTitle));
+    for (const profiles::Preset& p : catalogue.Presets()) {
+        if (p.id < Catalogue::kUserFirstId)
+            continue;
+        const int index = p.id - Catalogue::kUserFirstId;
+        QMenu& one = *mine.addMenu(QString::fromUtf8(p.name));
+        one.addAction(QStringLiteral("Choose"))->setData(p.menu.command);
+        one.addAction(QStringLiteral("Edit..."))->setData(kUserEditCommand + index);
+        one.addAction(QStringLiteral("Duplicate"))->setData(kUserDuplicateCommand + index);
+        one.addAction(QStringLiteral("Rename..."))->setData(kUserRenameCommand + index);
+        one.addAction(QStringLiteral("Export..."))->setData(kUserExportCommand + index);
+        one.addSeparator();
+        one.addAction(QStringLiteral("Delete..."))->setData(kUserDeleteCommand + index);
+    }
+    if (!mine.isEmpty())
+        mine.addSeparator();
+    mine.addAction(QStringLiteral("Import Preset..."))->setData(kImportPresetCommand);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Save as New Preset..."))->setData(kSaveAsNewPresetCommand);
+    QAction* edit = menu.addAction(QStringLiteral("Edit Preset..."));
+    edit->setData(kEditPresetCommand);
+    // The presets that come with the program are kept as they are: a change is a new preset.
+    edit->setEnabled(!chosenUserPath.empty());
+}
+
 int CAppDlg::ShowPopupMenu(int menuId, int x, int y)
 {
     // Built afresh for each showing; it marks no current item.
     QMenu menu(this);
-    BuildMenu(menuId, menu);
+    if (menuId == kFormatMenu)
+        BuildFormatMenu(menu);
+    else
+        BuildMenu(menuId, menu);
     if (menu.isEmpty())
         return 0;
     QAction* chosen = menu.exec(QPoint(x, y));
@@ -375,6 +441,19 @@ void CAppDlg::OnMenuCommand(int command)
 
 bool CAppDlg::OnFormatCommand(int command)
 {
+    switch (command) {
+    case kImportPresetCommand:
+        ImportPresetFiles(shell.OpenFiles("Import Preset", app::GetVideosFolder(), kPresetFilter));
+        return true;
+    case kSaveAsNewPresetCommand: OpenPresetEditor(false); return true;
+    case kEditPresetCommand:
+        if (!chosenUserPath.empty())
+            OpenPresetEditor(true);
+        return true;
+    default:
+        if (OnUserPresetCommand(command))
+            return true;
+    }
     const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
     if (command == profiles::Catalogue::kFitInCommand) {
         int64_t bytes = 0;
@@ -391,6 +470,7 @@ bool CAppDlg::OnFormatCommand(int command)
 
 void CAppDlg::SelectPreset(const profiles::Preset& chosen)
 {
+    chosenUserPath = profiles::Catalogue::Instance().UserPresetPath(chosen.id);
     profile.SetPreset(chosen);
     UpdateProfileDisplay();
 }
@@ -399,6 +479,202 @@ void CAppDlg::UpdateProfileDisplay()
 {
     formatButton->setText(Local(profile.GetPresetName()));
     sourceList->ProfileChanged();
+}
+
+// --- The user's presets -----------------------------------------------------------------
+
+const profiles::EncoderSet& CAppDlg::Encoders()
+{
+    if (!encoders)
+        encoders = std::make_unique<profiles::EncoderSet>(
+            profiles::LoadEncoders(profiles::FindFfmpegProgram(), profiles::CacheFolder()));
+    return *encoders;
+}
+
+const MediaFile* CAppDlg::ShownSource() const
+{
+    if (Sources().empty())
+        return nullptr;
+    int row = -1;
+    for (const QModelIndex& index : sourceListView->selectionModel()->selectedRows())
+        row = row < 0 ? index.row() : std::min(row, index.row());
+    return &Sources()[static_cast<std::size_t>(std::max(row, 0))];
+}
+
+profiles::AskTaken CAppDlg::TakenQuestion()
+{
+    return [this](const std::string& name, bool canReplace) {
+        const std::string kept = profiles::FreeName(name, [](const std::string& n) {
+            return profiles::Catalogue::Instance().NameTaken(n);
+        });
+        if (!canReplace) {
+            const int answer = messages.AskChoice("A preset that comes with the program is named \"" + name +
+                                                      "\". Keep both, the new one as \"" + kept + "\"?",
+                                                  "", {"Keep Both", "Cancel"});
+            return answer == 0 ? profiles::TakenAnswer::KeepBoth : profiles::TakenAnswer::Cancel;
+        }
+        const int answer = messages.AskChoice("A preset named \"" + name +
+                                                  "\" exists already. Replace it, or keep both, the new one as \"" +
+                                                  kept + "\"?",
+                                              "", {"Replace", "Keep Both", "Cancel"});
+        return answer == 0   ? profiles::TakenAnswer::Replace
+               : answer == 1 ? profiles::TakenAnswer::KeepBoth
+                             : profiles::TakenAnswer::Cancel;
+    };
+}
+
+void CAppDlg::PresetsChanged(const std::string& choose)
+{
+    using profiles::Catalogue;
+    const std::string keep = choose.empty() ? chosenUserPath : choose;
+    Catalogue::Reload();
+    const Catalogue& catalogue = Catalogue::Instance();
+    for (const profiles::Preset& p : catalogue.Presets())
+        if (!keep.empty() && catalogue.UserPresetPath(p.id) == keep) {
+            SelectPreset(p);
+            return;
+        }
+    // The chosen preset's file is gone: the choice stays as it was, as a preset of its own.
+    chosenUserPath.clear();
+}
+
+void CAppDlg::OpenPresetEditor(bool edit)
+{
+    const std::string folder = profiles::UserPresetFolder();
+    const std::string ownPath = edit ? chosenUserPath : std::string();
+    profiles::Preset start = profile.Selected();
+    if (!edit)
+        start.name = profiles::FreeName(start.name, [](const std::string& n) {
+            return profiles::Catalogue::Instance().NameTaken(n);
+        });
+    for (;;) {
+        PresetEditor editor(this, QString::fromLatin1(edit ? "Edit Preset" : "Save as New Preset"), start, Encoders(),
+                            ShownSource(), folders.outputFolder);
+        if (editor.exec() != QDialog::Accepted || !editor.Current().Sound())
+            return;
+        start = editor.Current().preset;
+        const profiles::StoreOutcome stored =
+            profiles::StoreUserPreset(start, ownPath, folder, profiles::Catalogue::Instance(), TakenQuestion());
+        // A taken name the user would not give up: back to the editor, fields as they were.
+        if (stored.cancelled)
+            continue;
+        if (!stored.ok) {
+            messages.ShowMessage("The preset was not saved: " + stored.reason, "");
+            return;
+        }
+        PresetsChanged(stored.path);
+        return;
+    }
+}
+
+void CAppDlg::ImportPresetFiles(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> refused;
+    std::string last;
+    for (const std::string& path : paths) {
+        profiles::Preset preset;
+        const profiles::PresetFileOutcome read = profiles::ReadPresetFile(path, preset);
+        if (!read.ok) {
+            refused.push_back(BaseName(path) + ": " + read.reason);
+            continue;
+        }
+        const profiles::StoreOutcome stored = profiles::StoreUserPreset(
+            preset, "", profiles::UserPresetFolder(), profiles::Catalogue::Instance(), TakenQuestion());
+        if (stored.cancelled)
+            continue;
+        if (!stored.ok) {
+            refused.push_back(BaseName(path) + ": " + stored.reason);
+            continue;
+        }
+        // Each import is known before the next one's name is checked.
+        profiles::Catalogue::Reload();
+        last = stored.path;
+    }
+    if (!last.empty())
+        PresetsChanged(last);
+    if (!refused.empty()) {
+        std::string text = refused.size() == 1 ? "This preset file was not imported:\n"
+                                               : "These preset files were not imported:\n";
+        for (const std::string& line : refused)
+            text += "\n" + line;
+        messages.ShowMessage(text, "");
+    }
+}
+
+bool CAppDlg::OnUserPresetCommand(int command)
+{
+    using profiles::Catalogue;
+    const int bases[] = {kUserEditCommand, kUserDuplicateCommand, kUserRenameCommand, kUserExportCommand,
+                         kUserDeleteCommand};
+    int base = 0;
+    for (int b : bases)
+        if (command >= b && command < b + Catalogue::kMaxUserPresets)
+            base = b;
+    if (base == 0)
+        return false;
+    const Catalogue& catalogue = Catalogue::Instance();
+    const profiles::Preset* found = catalogue.Find(Catalogue::kUserFirstId + command - base);
+    if (found == nullptr)
+        return true;
+    const profiles::Preset preset = *found;
+    const std::string path = catalogue.UserPresetPath(preset.id);
+    const std::string folder = profiles::UserPresetFolder();
+    std::string reason;
+    switch (base) {
+    case kUserEditCommand:
+        SelectPreset(preset);
+        OpenPresetEditor(true);
+        break;
+    case kUserDuplicateCommand: {
+        profiles::Preset copy = preset;
+        copy.name = profiles::FreeName(preset.name, [&](const std::string& n) { return catalogue.NameTaken(n); });
+        const profiles::ImportOutcome added = profiles::AddUserPreset(copy, folder);
+        if (!added.ok)
+            messages.ShowMessage("The preset was not duplicated: " + added.reason, "");
+        PresetsChanged();
+        break;
+    }
+    case kUserRenameCommand: {
+        std::string name = preset.name;
+        for (;;) {
+            if (!messages.AskText("New name for the preset \"" + preset.name + "\":", "Rename Preset", name))
+                return true;
+            if (profiles::IsSanePresetName(name, reason))
+                break;
+            messages.ShowMessage("The name cannot be used: " + reason + ".", "");
+        }
+        profiles::Preset renamed = preset;
+        renamed.name = name;
+        const profiles::StoreOutcome stored =
+            profiles::StoreUserPreset(renamed, path, folder, catalogue, TakenQuestion());
+        if (!stored.ok && !stored.cancelled)
+            messages.ShowMessage("The preset was not renamed: " + stored.reason, "");
+        PresetsChanged();
+        break;
+    }
+    case kUserExportCommand: {
+        std::string chosen;
+        // Named so that the desktop knows it for a preset file.
+        std::string stem = BaseName(path);
+        stem = stem.substr(0, stem.size() - std::string(".json").size());
+        const std::string suggested = app::GetVideosFolder() + "/" + stem + ".clipforge.json";
+        if (!shell.SaveFile("Export Preset", suggested, kPresetFilter, chosen))
+            return true;
+        // A file that is there stays as it is: the export writes new files only.
+        if (!profiles::WritePresetFile(preset, chosen, profiles::WriteMode::NewOnly, reason))
+            messages.ShowMessage("The preset was not exported to " + chosen + ": " + reason, "");
+        break;
+    }
+    case kUserDeleteCommand:
+        if (!messages.AskYesNo("Delete the preset \"" + preset.name + "\"? Its file is removed.", "",
+                               platform::IMessages::Icon::Question))
+            return true;
+        if (!profiles::DeleteUserPreset(path, reason))
+            messages.ShowMessage("The preset was not deleted: " + reason, "");
+        PresetsChanged();
+        break;
+    }
+    return true;
 }
 
 // --- The output folder -------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "base/SettingsFile.h"
 #include "controls/CBkDialogST.h"
 #include "profiles/CMediaProfile.h"
+#include "profiles/EncoderList.h"
+#include "profiles/UserPresets.h"
 #include "sources/MediaFile.h"
 #include "sources/CLoadingDialog.h"
 #include "sources/MediaInfoBinding.h"
@@ -42,6 +44,17 @@ public:
     static constexpr int kTakeSnapshotCommand = 32946;
     static constexpr int kOpenSnapshotFolderCommand = 32945;
     static constexpr int kChangeSnapshotFolderCommand = 32947;
+    // The user's presets, at the format menu's foot and in its "My Presets" group. Each
+    // user preset's actions take its index among the user's presets (id - kUserFirstId)
+    // added to their first command.
+    static constexpr int kImportPresetCommand = 33060;
+    static constexpr int kSaveAsNewPresetCommand = 33061;
+    static constexpr int kEditPresetCommand = 33062;
+    static constexpr int kUserEditCommand = 35001;
+    static constexpr int kUserDuplicateCommand = 36001;
+    static constexpr int kUserRenameCommand = 37001;
+    static constexpr int kUserExportCommand = 38001;
+    static constexpr int kUserDeleteCommand = 39001;
 
     CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget* parent = nullptr);
     ~CAppDlg() override;
@@ -75,7 +88,24 @@ public:
     // item's command. Returns that command id, 0 when the menu was dismissed.
     int ShowPopupMenu(int menuId, int x, int y);
     // Fills `menu` with the items of menu `menuId` (each action's data is its command id).
+    // The format menu's are the presets that come with the program.
     static void BuildMenu(int menuId, QMenu& menu);
+    // The format menu as shown: BuildMenu's groups, then "My Presets" (each user preset a
+    // sub-menu of Choose, Edit, Duplicate, Rename, Export and Delete, then Import Preset),
+    // then Save as New Preset and Edit Preset.
+    void BuildFormatMenu(QMenu& menu) const;
+
+    // The user's presets. Each asks what it must through the message seam.
+    // Opens the preset editor on the chosen preset; `edit` keeps the result in that user
+    // preset's file, otherwise it becomes a new one. The chosen preset is then the result.
+    void OpenPresetEditor(bool edit);
+    // Imports preset files; the refused ones are named with their reasons, none is added
+    // to the list of sources.
+    void ImportPresetFiles(const std::vector<std::string>& paths);
+    // The encoders the editor offers (asked of ffmpeg on first use).
+    const profiles::EncoderSet& Encoders();
+    // The file of the chosen user preset; empty when the choice is no user preset.
+    const std::string& ChosenUserPresetPath() const { return chosenUserPath; }
 
     // What the window shows and holds.
     QTableView* SourceListView() const { return sourceListView; }
@@ -103,6 +133,8 @@ public:
     static QString StartPagePath(const QString& programFolder);
 
 signals:
+    // Preset files handed over or dropped have been imported (or refused).
+    void presetFilesImported();
     // The last queued file has been probed and the window is usable again.
     void loadingFinished();
     // A batch has ended (not when the user stopped it): how many files were converted,
@@ -124,6 +156,13 @@ private:
     void QueueFiles(const std::vector<std::string>& paths);
     void AddSource(const std::string& path, const sources::ProbeFacts& facts);
     void OnLoadingFinished();
+    // Takes the preset files out of `paths`, to be imported once the caller has returned.
+    std::vector<std::string> TakePresetFiles(const std::vector<std::string>& paths);
+    bool OnUserPresetCommand(int command);
+    // Re-reads the user's presets and keeps the choice on the same file.
+    void PresetsChanged(const std::string& choose = {});
+    profiles::AskTaken TakenQuestion();
+    const MediaFile* ShownSource() const;
 
     platform::IMessages& messages;
     platform::IShell& shell;
@@ -149,5 +188,8 @@ private:
     bool choosingFiles = false;          // the Open dialog is up
     std::vector<std::string> heldFiles;  // handed over during a batch or the Open dialog
     CMediaProfile profile;
+    std::string chosenUserPath;  // the chosen preset's file, when it is a user preset
+    std::vector<std::string> pendingPresetFiles;
+    std::unique_ptr<profiles::EncoderSet> encoders;
     std::unique_ptr<CEngineRunner> runner;
 };

@@ -1,29 +1,12 @@
 #include "app/FitSizeDialog.h"
 
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 
+#include "app/FormGround.h"
 #include "controls/CButtonST.h"
 #include "controls/CLabel.h"
 #include "controls/SkinFont.h"
 #include "profiles/Catalogue.h"
-
-namespace {
-
-// The main window's blue, darkening downwards, without the panels of its picture.
-QImage Ground(const QSize& size)
-{
-    QImage ground(size, QImage::Format_RGB32);
-    QPainter painter(&ground);
-    QLinearGradient gradient(0, 0, 0, size.height());
-    gradient.setColorAt(0, QColor(39, 61, 84));
-    gradient.setColorAt(1, QColor(17, 31, 46));
-    painter.fillRect(ground.rect(), gradient);
-    return ground;
-}
-
-}  // namespace
 
 FitSizeDialog::FitSizeDialog(QWidget* parent)
     : CBkDialogST(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -34,7 +17,7 @@ FitSizeDialog::FitSizeDialog(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Fit in ..."));
     setFixedSize(354, 162);
-    SetBitmap(Ground(size()));
+    SetBitmap(FormGround(size()));
     skin::UseFormFont(*this);
     MakeFormCaption(QStringLiteral("Each file must fit in (MB of 1,000,000 bytes):"), this, QRect(16, 14, 330, 22), 9,
                     Qt::white);

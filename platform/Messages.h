@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +37,22 @@ public:
     {
         (void)details;
         return AskYesNo(text, caption, icon);
+    }
+
+    // A question with buttons of its own (at least one); returns the index of the button
+    // chosen, -1 when the box was closed without one. Programs that cannot ask keep this
+    // default, which answers -1.
+    virtual int AskChoice(const std::string& text, const std::string& caption, const std::vector<std::string>& buttons)
+    {
+        (void)text, (void)caption, (void)buttons;
+        return -1;
+    }
+    // Asks for a line of text, starting from `value`; false when cancelled. Programs that
+    // cannot ask keep this default, which cancels.
+    virtual bool AskText(const std::string& text, const std::string& caption, std::string& value)
+    {
+        (void)text, (void)caption, (void)value;
+        return false;
     }
 
     // A message box raised on a worker thread. `dismissed` runs once the user has

@@ -20,6 +20,15 @@ public:
     // Opens a folder in the user's file browser. False when no file browser could be
     // started; the caller says so with NoFileBrowserText.
     virtual bool OpenFolder(const std::string& folder) = 0;
+    // The save-file dialog, starting at `suggested` (a folder and a file name). It does
+    // not ask about a file that exists: the caller never writes over one. False when
+    // cancelled; programs without dialogs keep this default.
+    virtual bool SaveFile(const std::string& title, const std::string& suggested, const std::string& filter,
+                          std::string& path)
+    {
+        (void)title, (void)suggested, (void)filter, (void)path;
+        return false;
+    }
 };
 
 // What is said when OpenFolder found no file browser.

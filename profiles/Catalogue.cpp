@@ -183,10 +183,24 @@ void PlaceBuiltIns(std::vector<Preset>& presets, const std::vector<FormatMenuGro
 
 }  // namespace
 
+namespace {
+
+Catalogue& Shared()
+{
+    static Catalogue catalogue(UserPresetFolder());
+    return catalogue;
+}
+
+}  // namespace
+
 const Catalogue& Catalogue::Instance()
 {
-    static const Catalogue catalogue(UserPresetFolder());
-    return catalogue;
+    return Shared();
+}
+
+void Catalogue::Reload()
+{
+    Shared() = Catalogue(UserPresetFolder());
 }
 
 Catalogue::Catalogue(const std::string& userPresetFolder)
@@ -217,11 +231,16 @@ Catalogue::Catalogue(const std::string& userPresetFolder)
     UserPresetLoad user = LoadUserPresets(userPresetFolder);
     userProblems = std::move(user.problems);
     for (UserPresetFile& file : user.presets) {
+        if (userPaths.size() >= static_cast<size_t>(kMaxUserPresets)) {
+            userProblems.push_back(file.path + ": more than " + std::to_string(kMaxUserPresets) + " presets");
+            continue;
+        }
         Preset& p = file.preset;
         // Two files may carry one name; the later one shows with a number.
         p.name = FreeName(p.name, [this](const std::string& name) { return NameTaken(name); });
         p.id = kUserFirstId + static_cast<int>(userPaths.size());
         p.menu = {};
+        p.menu.command = kUserFirstCommand + static_cast<int>(userPaths.size());
         p.menu.groups = {kUserTitle};
         userPaths.push_back(std::move(file.path));
         presets.push_back(std::move(p));

@@ -16,6 +16,9 @@ class Catalogue {
 public:
     // With the user's presets from UserPresetFolder().
     static const Catalogue& Instance();
+    // Reads the user's presets again, after the window has changed them. Pointers to
+    // presets go stale; the user presets' ids and commands follow their new order.
+    static void Reload();
     // With the user's presets from `userPresetFolder` (none when it is empty).
     explicit Catalogue(const std::string& userPresetFolder);
 
@@ -32,6 +35,8 @@ public:
     // The user's presets, in the order of their file names.
     static constexpr const char* kUserTitle = "My Presets";
     static constexpr int kUserFirstId = 2000;
+    static constexpr int kUserFirstCommand = 34001;
+    static constexpr int kMaxUserPresets = 900;
     // A preset read from a file for one run (--preset-file).
     static constexpr int kPresetFileId = 1999;
 

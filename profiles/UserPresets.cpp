@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/AppNames.h"
+#include "profiles/Catalogue.h"
 #include "profiles/PresetFile.h"
 
 namespace profiles {
@@ -94,11 +95,17 @@ ImportOutcome ImportPresetFile(const std::string& source, const std::string& fol
         outcome.reason = read.reason;
         return outcome;
     }
+    preset.name = FreeName(preset.name, taken);
+    return AddUserPreset(preset, folder);
+}
+
+ImportOutcome AddUserPreset(const Preset& preset, const std::string& folder)
+{
+    ImportOutcome outcome;
     if (folder.empty() || !QDir().mkpath(QString::fromLocal8Bit(folder))) {
         outcome.reason = "the presets folder " + folder + " cannot be made";
         return outcome;
     }
-    preset.name = FreeName(preset.name, taken);
     const std::string stem = folder + "/" + FileStem(preset.name);
     for (int n = 1; n < 1000; ++n) {
         const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".json";
@@ -119,6 +126,65 @@ ImportOutcome ImportPresetFile(const std::string& source, const std::string& fol
     }
     outcome.reason = "no free file name in " + folder;
     return outcome;
+}
+
+StoreOutcome StoreUserPreset(Preset preset, const std::string& ownPath, const std::string& folder,
+                             const Catalogue& catalogue, const AskTaken& ask)
+{
+    StoreOutcome outcome;
+    // The preset being edited does not take its own name.
+    auto takenByOther = [&](const std::string& name) -> const Preset* {
+        const QString wanted = QString::fromUtf8(name);
+        for (const Preset& p : catalogue.Presets())
+            if (wanted.compare(QString::fromUtf8(p.name), Qt::CaseInsensitive) == 0 &&
+                (ownPath.empty() || catalogue.UserPresetPath(p.id) != ownPath))
+                return &p;
+        return nullptr;
+    };
+    std::string target = ownPath;
+    if (const Preset* other = takenByOther(preset.name)) {
+        const std::string otherPath = catalogue.UserPresetPath(other->id);
+        switch (ask(preset.name, !otherPath.empty())) {
+        case TakenAnswer::Cancel: outcome.cancelled = true; return outcome;
+        case TakenAnswer::Replace:
+            if (otherPath.empty()) {
+                outcome.reason = "a built-in preset cannot be replaced";
+                return outcome;
+            }
+            // Keeps the name as that preset spells it.
+            preset.name = other->name;
+            target = otherPath;
+            break;
+        case TakenAnswer::KeepBoth:
+            preset.name = FreeName(preset.name, [&](const std::string& name) { return takenByOther(name) != nullptr; });
+            break;
+        }
+    }
+    preset.id = -1;
+    preset.menu = {};
+    if (target.empty()) {
+        const ImportOutcome added = AddUserPreset(preset, folder);
+        outcome.ok = added.ok;
+        outcome.reason = added.reason;
+        outcome.path = added.path;
+    } else {
+        outcome.ok = WritePresetFile(preset, target, WriteMode::Replace, outcome.reason);
+        outcome.path = target;
+        // Written over another preset: the edited one's own file goes.
+        if (outcome.ok && !ownPath.empty() && target != ownPath)
+            DeleteUserPreset(ownPath, outcome.reason);
+    }
+    outcome.name = preset.name;
+    return outcome;
+}
+
+bool DeleteUserPreset(const std::string& path, std::string& reason)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (file.remove())
+        return true;
+    reason = file.errorString().toStdString();
+    return false;
 }
 
 }  // namespace profiles

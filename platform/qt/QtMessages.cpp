@@ -1,7 +1,9 @@
 #include "platform/qt/QtMessages.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 namespace platform {
@@ -62,6 +64,34 @@ bool QtMessages::AskYesNoWithDetails(const std::string& text, const std::string&
                     QString::fromLocal8Bit(text.c_str()), QMessageBox::Yes | QMessageBox::No, Owner());
     box.setDetailedText(QString::fromLocal8Bit(details.c_str()));
     return box.exec() == QMessageBox::Yes;
+}
+
+int QtMessages::AskChoice(const std::string& text, const std::string& caption, const std::vector<std::string>& buttons)
+{
+    QMessageBox box(QMessageBox::Question, Caption(caption), QString::fromLocal8Bit(text.c_str()),
+                    QMessageBox::NoButton, Owner());
+    std::vector<QAbstractButton*> added;
+    for (const std::string& button : buttons)
+        added.push_back(box.addButton(QString::fromLocal8Bit(button.c_str()), QMessageBox::AcceptRole));
+    // Escape and the close box choose the last button, the one that changes nothing.
+    if (!added.empty())
+        box.setEscapeButton(added.back());
+    box.exec();
+    for (size_t i = 0; i < added.size(); ++i)
+        if (box.clickedButton() == added[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool QtMessages::AskText(const std::string& text, const std::string& caption, std::string& value)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(Owner(), Caption(caption), QString::fromLocal8Bit(text.c_str()),
+                                                 QLineEdit::Normal, QString::fromUtf8(value), &ok);
+    if (!ok)
+        return false;
+    value = answer.toUtf8().toStdString();
+    return true;
 }
 
 void QtMessages::ShowMessageAsync(const std::string& text, const std::string& caption,

@@ -22,6 +22,9 @@ public:
                                 const std::string& details) override;
     bool AskYesNoWithDetails(const std::string& text, const std::string& caption, Icon icon,
                              const std::string& details) override;
+    int AskChoice(const std::string& text, const std::string& caption,
+                  const std::vector<std::string>& buttons) override;
+    bool AskText(const std::string& text, const std::string& caption, std::string& value) override;
     void ShowMessageAsync(const std::string& text, const std::string& caption,
                           std::function<void()> dismissed) override;
 

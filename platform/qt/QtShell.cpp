@@ -40,4 +40,16 @@ bool QtShell::OpenFolder(const std::string& folder)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(folder.c_str())));
 }
 
+bool QtShell::SaveFile(const std::string& title, const std::string& suggested, const std::string& filter,
+                       std::string& path)
+{
+    const QString chosen = QFileDialog::getSaveFileName(
+        Owner(), QString::fromLocal8Bit(title.c_str()), QString::fromLocal8Bit(suggested.c_str()),
+        QString::fromLocal8Bit(QtFileFilter(filter).c_str()), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return false;
+    path = QDir::toNativeSeparators(chosen).toLocal8Bit().toStdString();
+    return true;
+}
+
 }  // namespace platform

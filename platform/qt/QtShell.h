@@ -17,6 +17,8 @@ public:
                                        const std::string& filter) override;
     bool ChooseFolder(const std::string& title, std::string& folder) override;
     bool OpenFolder(const std::string& folder) override;
+    bool SaveFile(const std::string& title, const std::string& suggested, const std::string& filter,
+                  std::string& path) override;
 
 private:
     QWidget* Owner() const;

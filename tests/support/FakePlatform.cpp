@@ -59,6 +59,72 @@ bool FakePlatform::AskYesNoWithDetails(const std::string& text, const std::strin
     return yes;
 }
 
+int FakePlatform::AskChoice(const std::string& text, const std::string& caption,
+                            const std::vector<std::string>& buttons)
+{
+    Box box{Box::Kind::Choice, text, caption, Icon::Question};
+    box.buttons = buttons;
+    Record(box);
+    std::lock_guard<std::mutex> guard(lock);
+    if (choiceAnswers.empty())
+        return -1;
+    const int chosen = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    return chosen;
+}
+
+bool FakePlatform::AskText(const std::string& text, const std::string& caption, std::string& value)
+{
+    Box box{Box::Kind::TextQuestion, text, caption, Icon::Question};
+    box.details = value;
+    Record(box);
+    std::lock_guard<std::mutex> guard(lock);
+    if (textAnswers.empty())
+        return false;
+    value = textAnswers.front();
+    textAnswers.pop_front();
+    return true;
+}
+
+void FakePlatform::AnswerChoices(std::vector<int> indexes)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    choiceAnswers.assign(indexes.begin(), indexes.end());
+}
+
+void FakePlatform::AnswerTexts(std::vector<std::string> texts)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    textAnswers.assign(texts.begin(), texts.end());
+}
+
+bool FakePlatform::SaveFile(const std::string& title, const std::string& suggested, const std::string& filter,
+                            std::string& path)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    saveDialogs.push_back({title, suggested, filter});
+    if (saveChoices.empty() || saveChoices.front().empty()) {
+        if (!saveChoices.empty())
+            saveChoices.pop_front();
+        return false;
+    }
+    path = saveChoices.front();
+    saveChoices.pop_front();
+    return true;
+}
+
+void FakePlatform::SaveFileNext(std::string path)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    saveChoices.push_back(std::move(path));
+}
+
+std::vector<FakePlatform::Dialog> FakePlatform::SaveFileDialogs() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return saveDialogs;
+}
+
 void FakePlatform::ShowMessageAsync(const std::string& text, const std::string& caption,
                                     std::function<void()> dismissed)
 {

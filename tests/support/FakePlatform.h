@@ -23,7 +23,7 @@ class FakePlatform : public platform::IMessages,
                      public platform::INotifications {
 public:
     struct Box {
-        enum class Kind { Message, Question, Async };
+        enum class Kind { Message, Question, Async, Choice, TextQuestion };
         Box(Kind kind = Kind::Message, std::string text = {}, std::string caption = {}, Icon icon = Icon::None,
             std::string details = {})
             : kind(kind), text(std::move(text)), caption(std::move(caption)), icon(icon), details(std::move(details))
@@ -34,10 +34,11 @@ public:
         std::string caption;  // the caption shown: an empty one shows the application title
         Icon icon;
         std::string details;  // what the box lets the user unfold
+        std::vector<std::string> buttons;  // a choice's buttons
         bool operator==(const Box& other) const
         {
             return kind == other.kind && text == other.text && caption == other.caption && icon == other.icon &&
-                   details == other.details;
+                   details == other.details && buttons == other.buttons;
         }
     };
     // A box with the OK button only.
@@ -57,11 +58,18 @@ public:
                              const std::string& details) override;
     void ShowMessageAsync(const std::string& text, const std::string& caption,
                           std::function<void()> dismissed) override;
+    int AskChoice(const std::string& text, const std::string& caption,
+                  const std::vector<std::string>& buttons) override;
+    bool AskText(const std::string& text, const std::string& caption, std::string& value) override;
     std::vector<Box> Boxes() const;
     std::vector<std::string> Texts() const;
     void ClearBoxes();
     // Answers for the next questions, in order; a question beyond them is answered No.
     void AnswerQuestions(std::vector<bool> answers);
+    // Buttons chosen for the next choices, by index; beyond them a choice is closed (-1).
+    void AnswerChoices(std::vector<int> indexes);
+    // Texts given to the next text questions; beyond them one is cancelled.
+    void AnswerTexts(std::vector<std::string> texts);
     // Runs when a box opens (for example to act as a user would while it is open).
     void OnBox(std::function<void(const Box&)> hook);
 
@@ -76,6 +84,12 @@ public:
     void ChooseFiles(std::vector<std::string> files);
     // What the next folder choosers return; an empty text is a cancel.
     void ChooseFolderNext(std::string folder);
+    bool SaveFile(const std::string& title, const std::string& suggested, const std::string& filter,
+                  std::string& path) override;
+    // What the next save-file dialogs return; an empty text is a cancel.
+    void SaveFileNext(std::string path);
+    // The save-file dialogs shown (`folder` holds the suggested path).
+    std::vector<Dialog> SaveFileDialogs() const;
     std::vector<Dialog> OpenFileDialogs() const;
     std::vector<std::string> FolderChooserTitles() const;
     std::vector<std::string> OpenedFolders() const;
@@ -102,6 +116,10 @@ private:
     mutable std::mutex lock;
     std::vector<Box> boxes;
     std::deque<bool> answers;
+    std::deque<int> choiceAnswers;
+    std::deque<std::string> textAnswers;
+    std::deque<std::string> saveChoices;
+    std::vector<Dialog> saveDialogs;
     std::function<void(const Box&)> hook;
     std::deque<std::vector<std::string>> fileChoices;
     std::deque<std::string> folderChoices;
