@@ -382,9 +382,16 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
     BuildMenu(kFormatMenu, menu);
     const Catalogue& catalogue = Catalogue::Instance();
     QMenu& mine = *menu.addMenu(QString::fromLatin1(Catalogue::kUserTitle));
-    for (const profiles::Preset& p : catalogue.Presets()) {
-        if (p.id < Catalogue::kUserFirstId)
-            continue;
+    // By name, as people look for them; the catalogue keeps them by file name.
+    std::vector<const profiles::Preset*> user;
+    for (const profiles::Preset& p : catalogue.Presets())
+        if (p.id >= Catalogue::kUserFirstId)
+            user.push_back(&p);
+    std::stable_sort(user.begin(), user.end(), [](const profiles::Preset* a, const profiles::Preset* b) {
+        return QString::fromUtf8(a->name).localeAwareCompare(QString::fromUtf8(b->name)) < 0;
+    });
+    for (const profiles::Preset* listed : user) {
+        const profiles::Preset& p = *listed;
         const int index = p.id - Catalogue::kUserFirstId;
         QMenu& one = *mine.addMenu(QString::fromUtf8(p.name));
         one.addAction(QStringLiteral("Choose"))->setData(p.menu.command);
