@@ -36,7 +36,7 @@ awk '{ print $6 }' "$work/contents" | grep -v '^\./usr/' | grep -v '^\./$' && fa
 expected=(usr/bin/clipforge usr/bin/clipforge-cli usr/bin/cfengine usr/share/clipforge/start.html
           usr/share/applications/clipforge.desktop usr/share/metainfo/com.brevonix.Clipforge.metainfo.xml
           usr/share/man/man1/clipforge.1.gz usr/share/man/man1/clipforge-cli.1.gz usr/share/man/man1/cfengine.1.gz
-          usr/share/doc/clipforge/copyright usr/share/doc/clipforge/changelog.gz)
+          usr/share/doc/clipforge/copyright usr/share/doc/clipforge/changelog.gz usr/share/mime/packages/clipforge.xml)
 for size in 16 24 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/clipforge.png"); done
 for file in "${expected[@]}"; do
     grep -q " \./$file\$" "$work/contents" || fail "$file is not in the package"
@@ -148,10 +148,11 @@ while read -r path; do
     fi
 done <"$work/listed"
 find /usr | sort >"$work/after"
-# Nothing new that no package owns. Desktop and icon caches are written anew by the
+# Nothing new that no package owns. Desktop, icon and MIME caches are written anew by the
 # system's triggers: they may be new, but must not name the package any more.
 while read -r path; do
     case "$path" in /usr/share/applications/mimeinfo.cache | /usr/share/icons/hicolor/icon-theme.cache) continue ;; esac
+    case "$path" in /usr/share/mime/*) [ "$path" = /usr/share/mime/packages/clipforge.xml ] || continue ;; esac
     dpkg-query -S "$path" >/dev/null 2>&1 || fail "$path was left in /usr"
 done < <(comm -13 "$work/before" "$work/after")
 for cache in /usr/share/applications/mimeinfo.cache /usr/share/icons/hicolor/icon-theme.cache; do

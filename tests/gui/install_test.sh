@@ -19,7 +19,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/clipforge bin/clipforge-cli bin/cfengine share/clipforge/start.html \
             share/applications/clipforge.desktop share/metainfo/com.brevonix.Clipforge.metainfo.xml \
-            share/man/man1/clipforge-cli.1.gz share/doc/clipforge/copyright; do
+            share/man/man1/clipforge-cli.1.gz share/doc/clipforge/copyright share/mime/packages/clipforge.xml; do
     [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -31,7 +31,14 @@ entry="$prefix/share/applications/clipforge.desktop"
 grep -q '^Exec=clipforge %F$' "$entry" || fail "desktop entry does not pass files"
 grep -q '^Icon=clipforge$' "$entry" || fail "desktop entry without Icon"
 grep -q '^MimeType=.*video/mp4;.*audio/mpeg;' "$entry" || fail "desktop entry opens no media"
+grep -q '^MimeType=.*application/x-clipforge-preset;' "$entry" || fail "desktop entry opens no preset files"
 desktop-file-validate "$entry" || fail "desktop entry does not validate"
+# The preset type is known by its name and by its content.
+mime="$work/mime"
+mkdir -p "$mime/packages"
+cp "$prefix/share/mime/packages/clipforge.xml" "$mime/packages/"
+update-mime-database "$mime" || fail "the preset type does not build"
+grep -q '^application/x-clipforge-preset:\*\.clipforge\.json$' "$mime/globs" || fail "no preset file name pattern"
 
 # A new account: not even ~/.local/share exists.
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
