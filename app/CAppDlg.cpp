@@ -34,16 +34,16 @@
 #include "controls/SkinResources.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
-#include "conversion/CConvertingProgressDialog.h"
+#include "app/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "app/FitSizeDialog.h"
 #include "profiles/Catalogue.h"
 #include "preview/VideoArea.h"
-#include "sources/CLoadingDialog.h"
+#include "app/CLoadingDialog.h"
 
 namespace {
 
