@@ -35,9 +35,9 @@
 #include "controls/SkinResources.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
-#include "conversion/CConvertingProgressDialog.h"
+#include "app/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
@@ -47,7 +47,7 @@
 #include "profiles/PresetFile.h"
 #include "profiles/UserPresets.h"
 #include "preview/VideoArea.h"
-#include "sources/CLoadingDialog.h"
+#include "app/CLoadingDialog.h"
 
 namespace {
 

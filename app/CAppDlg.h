@@ -10,10 +10,10 @@
 #include "profiles/EncoderList.h"
 #include "profiles/UserPresets.h"
 #include "sources/MediaFile.h"
-#include "sources/CLoadingDialog.h"
+#include "app/CLoadingDialog.h"
 #include "sources/MediaInfoBinding.h"
-#include "sources/SourceListModel.h"
-#include "sources/SourceLoader.h"
+#include "app/SourceListModel.h"
+#include "app/SourceLoader.h"
 
 class CEngineRunner;
 class CHoverImageButton;

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     platform::X11SingleInstance instance;
     platform::QtMessages messages(nullptr, app::kAppTitle);
     platform::QtShell shell;
-    platform::DBusNotifications notifications;
+    platform::DBusNotifications notifications(QString::fromUtf8(app::kAppTitle));
     CAppApp theApp(instance, messages, shell, notifications);
     // The files, as bytes.
     theApp.ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), activationToken);

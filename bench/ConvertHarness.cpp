@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/CConvertingProgressDialog.h"
+#include "app/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtMessages.h"

@@ -24,7 +24,7 @@
 #include "conversion/CEngineRunner.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "profiles/CMediaProfile.h"
 
 namespace cli {

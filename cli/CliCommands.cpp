@@ -20,7 +20,7 @@
 #include "cli/LineText.h"
 #include "cli/Usage.h"
 #include "conversion/JobCommandLine.h"
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
 #include "profiles/Catalogue.h"

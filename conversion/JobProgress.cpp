@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 
 void JobProgress::Tick(double estimate, int64_t written)
 {

@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/AppNames.h"
 
 namespace platform {
 namespace {
@@ -120,8 +119,8 @@ Greeting Greet(const sockaddr_un& address, socklen_t length, const QDeadlineTime
 class NoticeWorker : public QObject {
     Q_OBJECT
 public:
-    NoticeWorker(QString address, QString connectionName)
-        : address(std::move(address)), connectionName(std::move(connectionName))
+    NoticeWorker(QString appTitle, QString address, QString connectionName)
+        : appTitle(std::move(appTitle)), address(std::move(address)), connectionName(std::move(connectionName))
     {
     }
 
@@ -174,7 +173,7 @@ private:
         const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("clipforge")},
                                 {QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}};
         // A service that reads markup would take a '<' or '&' in a file name for a tag.
-        call << QString::fromUtf8(app::kAppTitle) << 0u << QStringLiteral("clipforge") << summary
+        call << appTitle << 0u << QStringLiteral("clipforge") << summary
              << (markup ? body.toHtmlEscaped() : body) << QStringList() << hints << -1;
         auto* watcher = new QDBusPendingCallWatcher(
             QDBusConnection(connectionName).asyncCall(call, DBusNotifications::kCallTimeoutMs), this);
@@ -188,16 +187,17 @@ private:
         });
     }
 
+    QString appTitle;
     QString address;
     QString connectionName;
 };
 
-DBusNotifications::DBusNotifications(QString busAddress, QObject* parent) : QObject(parent)
+DBusNotifications::DBusNotifications(QString appTitle, QString busAddress, QObject* parent) : QObject(parent)
 {
     static std::atomic<int> count{0};
     thread = new QThread;
     thread->setObjectName(QStringLiteral("clipforge-notices"));
-    worker = new NoticeWorker(std::move(busAddress), QStringLiteral("clipforge-notices-%1").arg(++count));
+    worker = new NoticeWorker(std::move(appTitle), std::move(busAddress), QStringLiteral("clipforge-notices-%1").arg(++count));
     worker->moveToThread(thread);
     // Queued: `done` is emitted on the notice thread.
     connect(worker, &NoticeWorker::done, this, &DBusNotifications::finished, Qt::QueuedConnection);

@@ -27,8 +27,9 @@ public:
     static constexpr int kCallTimeoutMs = 5000;
     static constexpr int kGreetingTimeoutMs = 2000;
 
-    // `busAddress` names the bus; empty: the user's session bus (SessionBusAddress()).
-    explicit DBusNotifications(QString busAddress = {}, QObject* parent = nullptr);
+    // `appTitle` is the sender's name shown with each notice; `busAddress` names the bus;
+    // empty: the user's session bus (SessionBusAddress()).
+    explicit DBusNotifications(QString appTitle, QString busAddress = {}, QObject* parent = nullptr);
     // Returns within a moment; a notice still under way is given up.
     ~DBusNotifications() override;
 

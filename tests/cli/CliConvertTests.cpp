@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "conversion/JobProgress.h"
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "cli/RunningProgram.h"
 #include "runner/ProcessScan.h"
 #include "support/EngineHome.h"

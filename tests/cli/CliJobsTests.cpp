@@ -19,7 +19,7 @@
 #include "cli/RunningProgram.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "profiles/CMediaProfile.h"
 #include "runner/ProcessScan.h"
 #include "support/EngineHome.h"

@@ -9,7 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "core/CatalogueTable.h"
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"

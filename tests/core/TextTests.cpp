@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "support/TestSupport.h"
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"

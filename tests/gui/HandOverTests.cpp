@@ -21,7 +21,7 @@
 
 #include "app/CAppApp.h"
 #include "app/CAppDlg.h"
-#include "conversion/CConvertingProgressDialog.h"
+#include "app/CConvertingProgressDialog.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/MainWindowFixture.h"
 #include "platform/qt/HandOverClient.h"

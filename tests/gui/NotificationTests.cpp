@@ -25,6 +25,7 @@
 
 using namespace testsupport;
 using Notice = FakePlatform::Notice;
+const QString kSender = QStringLiteral("Brevonix Clipforge");
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(NotificationTest, ANoticeIsOneCallAndItsBodyIsEscapedOnlyWhereTheServiceR
         SCOPED_TRACE(c.what);
         standIn.calls.clear();
         standIn.capabilities = c.capabilities;
-        platform::DBusNotifications notifications(bus.Address());
+        platform::DBusNotifications notifications(kSender, bus.Address());
         QSignalSpy finished(&notifications, &platform::DBusNotifications::finished);
         notifications.Notify("Conversion completed", body);
         ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
@@ -232,7 +233,7 @@ TEST_F(NotificationTest, ANoticeIsOneCallAndItsBodyIsEscapedOnlyWhereTheServiceR
         EXPECT_EQ(finished.at(0).at(1).toString(), QString());
         ASSERT_EQ(standIn.calls.size(), 1u);
         const StandInNotifications::Call& call = standIn.calls[0];
-        EXPECT_EQ(call.appName, QStringLiteral("Brevonix Clipforge"));
+        EXPECT_EQ(call.appName, kSender);
         EXPECT_EQ(call.replacesId, 0u);
         EXPECT_EQ(call.appIcon, QStringLiteral("clipforge"));
         EXPECT_EQ(call.summary, QStringLiteral("Conversion completed"));
@@ -263,7 +264,7 @@ TEST_F(NotificationTest, WithoutAServiceOrABusNothingFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::DBusNotifications notifications(c.address());
+        platform::DBusNotifications notifications(kSender, c.address());
         QSignalSpy finished(&notifications, &platform::DBusNotifications::finished);
         notifications.Notify("Conversion completed", "1 file converted.");
         ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
@@ -276,7 +277,7 @@ TEST_F(NotificationTest, WithoutAServiceOrABusNothingFails)
 
     // The service and then the whole bus go away between two notices.
     RegisterStandIn();
-    platform::DBusNotifications notifications(bus.Address());
+    platform::DBusNotifications notifications(kSender, bus.Address());
     QSignalSpy finished(&notifications, &platform::DBusNotifications::finished);
     notifications.Notify("Conversion completed", "1 file converted.");
     ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
@@ -306,7 +307,7 @@ TEST(SilentBusTest, ABusThatNeverAnswersCostsTheWindowNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int before = silent.accepted;
-        platform::DBusNotifications notifications(c.address);
+        platform::DBusNotifications notifications(kSender, c.address);
         QSignalSpy finished(&notifications, &platform::DBusNotifications::finished);
         LoopTurns turns;
         notifications.Notify("Conversion completed", "1 file converted.");
@@ -321,7 +322,7 @@ TEST(SilentBusTest, ABusThatNeverAnswersCostsTheWindowNothing)
     // Going away while a notice waits on the bus does not wait for it either.
     const auto start = std::chrono::steady_clock::now();
     {
-        platform::DBusNotifications notifications(silent.Address());
+        platform::DBusNotifications notifications(kSender, silent.Address());
         notifications.Notify("Conversion completed", "1 file converted.");
         ASSERT_TRUE(WaitFor([&] { return silent.accepted == 3; }, 5000));
     }
@@ -382,7 +383,7 @@ TEST_F(BatchNoticeTest, ABatchEndingWhileTheUserLooksElsewhereReachesTheServiceO
 
     CAppDlg window(fake, fake);
     window.show();
-    platform::DBusNotifications notifications(bus.Address());
+    platform::DBusNotifications notifications(kSender, bus.Address());
     BatchNotifier notifier(notifications, [] { return false; });
     QObject::connect(&window, &CAppDlg::batchEnded, &window,
                      [&](int converted, int failed, const QString& firstFailure) {

@@ -14,9 +14,9 @@
 #include "platform/qt/QtMessages.h"
 
 #include "controls/CProgressListCtrl.h"
-#include "conversion/CConvertingProgressDialog.h"
+#include "app/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "gui/GuiTestSupport.h"
 #include "platform/Shell.h"
 #include "profiles/CMediaProfile.h"

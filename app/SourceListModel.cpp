@@ -1,10 +1,10 @@
-#include "sources/SourceListModel.h"
+#include "app/SourceListModel.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QStyle>
 
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "profiles/CMediaProfile.h"
 
 namespace {

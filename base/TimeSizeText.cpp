@@ -1,4 +1,4 @@
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 
 #include "base/TextFormat.h"
 

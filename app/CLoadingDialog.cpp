@@ -1,4 +1,4 @@
-#include "sources/CLoadingDialog.h"
+#include "app/CLoadingDialog.h"
 
 #include <QKeyEvent>
 

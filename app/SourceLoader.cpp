@@ -1,4 +1,4 @@
-#include "sources/SourceLoader.h"
+#include "app/SourceLoader.h"
 
 #include <QWidget>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "conversion/CConvertingProgressDialog.h"
+#include "app/CConvertingProgressDialog.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,7 +12,7 @@
 #include "controls/SkinIds.h"
 #include "controls/SkinImage.h"
 #include "conversion/CEngineRunner.h"
-#include "conversion/TimeSizeText.h"
+#include "base/TimeSizeText.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/CLoadingDialog.h"
+#include "app/CLoadingDialog.h"
 #include "sources/MediaInfoBinding.h"
 #include "sources/ProbePool.h"
 
