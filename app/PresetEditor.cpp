@@ -6,11 +6,11 @@
 #include <QPlainTextEdit>
 
 #include "app/FormGround.h"
+#include "base/TimeSizeText.h"
 #include "controls/CButtonST.h"
 #include "controls/CLabel.h"
 #include "controls/SkinFont.h"
 #include "conversion/JobCommandLine.h"
-#include "conversion/TimeSizeText.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "app/CAppDlg.h"
 #include "app/PresetEditor.h"
+#include "base/TimeSizeText.h"
 #include "controls/CButtonST.h"
 #include "controls/CImageButton.h"
 #include "controls/CLabel.h"
-#include "conversion/TimeSizeText.h"
 #include "gui/GuiTestSupport.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetFile.h"
