@@ -11,6 +11,7 @@
 #include "controls/CLabel.h"
 #include "controls/SkinFont.h"
 #include "conversion/JobCommandLine.h"
+#include "profiles/PresetFile.h"
 
 namespace {
 
@@ -258,10 +259,8 @@ void PresetEditor::Refresh()
     }
     MediaFile shown = source;
     if (!hasSource) {
+        shown = profiles::PresetReferenceSource();
         shown.sourcePath = "input";
-        shown.hasVideo = shown.hasAudio = true;
-        shown.width = 640;
-        shown.height = 480;
     }
     const std::string output = ChooseOutputPath(outputFolder, shown.sourcePath, current.preset.extension);
     argumentsView->setPlainText(QString::fromLocal8Bit(

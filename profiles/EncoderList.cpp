@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "base/AppNames.h"
+#include "profiles/UserPresets.h"
 
 namespace profiles {
 namespace {
@@ -90,19 +90,7 @@ std::string FindFfmpegProgram()
 
 std::string CacheFolder()
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::string base;
-    if (cache != nullptr && cache[0] == '/') {
-        base = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/')
-            return {};
-        base = std::string(home) + "/.cache";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/" + app::kDataFolderName;
+    return ProgramFolderUnder("XDG_CACHE_HOME", ".cache");
 }
 
 EncoderSet LoadEncoders(const std::string& ffmpeg, const std::string& cacheFolder, bool* asked)

@@ -15,17 +15,6 @@
 namespace profiles {
 namespace {
 
-// What the arguments are shown and written for: pictures of 4:3, and sound.
-MediaFile ReferenceSource()
-{
-    MediaFile source;
-    source.hasVideo = true;
-    source.hasAudio = true;
-    source.width = 640;
-    source.height = 480;
-    return source;
-}
-
 // Encoders whose quality scale is -crf; the others take -q:v.
 bool TakesCrf(const std::string& codec)
 {
@@ -194,7 +183,7 @@ PresetDraft PresetDraft::From(const Preset& preset)
     d.rate = preset.size == SizeRule::FitSize ? Rate::FitSize
              : preset.size == SizeRule::Quality ? Rate::Quality
                                                 : Rate::Bitrate;
-    const std::vector<std::string> arguments = preset.Arguments(ReferenceSource());
+    const std::vector<std::string> arguments = preset.Arguments(PresetReferenceSource());
     std::vector<PresetOption> options;
     std::string reason;
     if (!ParsePresetOptions(arguments, options, reason)) {

@@ -20,17 +20,6 @@
 namespace profiles {
 namespace {
 
-// The source the options in a file are written for: pictures of 4:3, and sound.
-MediaFile ReferenceSource()
-{
-    MediaFile source;
-    source.hasVideo = true;
-    source.hasAudio = true;
-    source.width = 640;
-    source.height = 480;
-    return source;
-}
-
 const char* RuleName(FrameRule rule)
 {
     switch (rule) {
@@ -292,6 +281,16 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
 
 }  // namespace
 
+MediaFile PresetReferenceSource()
+{
+    MediaFile source;
+    source.hasVideo = true;
+    source.hasAudio = true;
+    source.width = 640;
+    source.height = 480;
+    return source;
+}
+
 bool IsSanePresetName(const std::string& name, std::string& reason)
 {
     if (name.empty() || name.front() == ' ' || name.back() == ' ') {
@@ -392,7 +391,7 @@ QByteArray PresetFileText(const Preset& preset)
     file.insert(QLatin1String("name"), QString::fromStdString(preset.name));
     file.insert(QLatin1String("extension"), QString::fromStdString(preset.extension));
     QJsonArray options;
-    for (const std::string& a : preset.Arguments(ReferenceSource()))
+    for (const std::string& a : preset.Arguments(PresetReferenceSource()))
         options.append(QString::fromStdString(a));
     file.insert(QLatin1String("options"), options);
     file.insert(QLatin1String("videoNeedsPicture"), preset.videoNeedsPicture);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "profiles/Preset.h"
+#include "sources/MediaFile.h"
 
 namespace profiles {
 
@@ -26,6 +27,10 @@ struct PresetFileOutcome {
 PresetFileOutcome ReadPresetText(const QByteArray& text, Preset& preset);
 // The same from a file, which must be a regular file of at most kMaxPresetFileBytes.
 PresetFileOutcome ReadPresetFile(const std::string& path, Preset& preset);
+
+// The source the options in a file are written for, and the editor shows: pictures of
+// 4:3, and sound.
+MediaFile PresetReferenceSource();
 
 // The file's text for any preset: its options as a source with pictures gets them.
 QByteArray PresetFileText(const Preset& preset);

@@ -31,21 +31,27 @@ std::string FileStem(const std::string& name)
 
 }  // namespace
 
-std::string UserPresetFolder()
+std::string ProgramFolderUnder(const char* variable, const char* fallback)
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* given = std::getenv(variable);
     std::string base;
-    if (config != nullptr && config[0] == '/') {
-        base = config;
+    if (given != nullptr && given[0] == '/') {
+        base = given;
     } else {
         const char* home = std::getenv("HOME");
         if (home == nullptr || home[0] != '/')
             return {};
-        base = std::string(home) + "/.config";
+        base = std::string(home) + "/" + fallback;
     }
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    return base + "/" + app::kDataFolderName + "/presets";
+    return base + "/" + app::kDataFolderName;
+}
+
+std::string UserPresetFolder()
+{
+    const std::string folder = ProgramFolderUnder("XDG_CONFIG_HOME", ".config");
+    return folder.empty() ? folder : folder + "/presets";
 }
 
 UserPresetLoad LoadUserPresets(const std::string& folder)

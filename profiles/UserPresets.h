@@ -12,6 +12,11 @@ class Catalogue;
 
 // The user's own presets: one preset file each in UserPresetFolder().
 
+// The program's folder under an XDG base folder: $variable/Brevonix Clipforge, or
+// ~/fallback/Brevonix Clipforge when the variable is unset or not absolute; empty when
+// there is no home either. Not created.
+std::string ProgramFolderUnder(const char* variable, const char* fallback);
+
 // $XDG_CONFIG_HOME/Brevonix Clipforge/presets (~/.config/... when that is unset or not
 // absolute); empty when there is no home either. Not created.
 std::string UserPresetFolder();
