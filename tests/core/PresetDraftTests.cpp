@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -7,6 +9,7 @@
 #include "profiles/EncoderList.h"
 #include "profiles/PresetDraft.h"
 #include "profiles/PresetFile.h"
+#include "profiles/UserPresets.h"
 #include "sources/MediaFile.h"
 #include "support/TestSupport.h"
 
@@ -262,4 +265,71 @@ TEST(EncoderListTest, AskedOnceThenAgainWhenFfmpegChanges)
     EXPECT_FALSE(none.known);
     EXPECT_FALSE(asked);
     EXPECT_TRUE(none.Has('V', "anything"));  // nothing to check against
+}
+
+TEST(StoreUserPresetTest, ATakenNameIsAskedAboutAndAnsweredAsTheUserSays)
+{
+    struct Case {
+        const char* what;
+        const char* name;     // the stored preset's name
+        bool editOwn;         // stored over the file of "Own" (edit or rename) rather than as a new one
+        TakenAnswer answer;
+        bool asked;
+        bool canReplace;
+        std::vector<std::string> names;  // the user presets' names afterwards, sorted
+        const char* otherName;           // what the file of "Other" holds afterwards; "" when gone
+    };
+    const Case cases[] = {
+        {"new, free name", "Fresh", false, TakenAnswer::Cancel, false, false, {"Fresh", "Other", "Own"}, "Other"},
+        {"new, taken, cancelled", "other", false, TakenAnswer::Cancel, true, true, {"Other", "Own"}, "Other"},
+        {"new, taken, kept both", "other", false, TakenAnswer::KeepBoth, true, true, {"Other", "Own", "other (2)"},
+         "Other"},
+        {"new, taken, replaced", "other", false, TakenAnswer::Replace, true, true, {"Other", "Own"}, "Other"},
+        {"edit keeping its name", "Own", true, TakenAnswer::Cancel, false, false, {"Other", "Own"}, "Other"},
+        {"rename onto another, replaced", "Other", true, TakenAnswer::Replace, true, true, {"Other"}, "Other"},
+        {"a built-in's name, kept both", "Opus audio (.opus)", false, TakenAnswer::KeepBoth, true, false,
+         {"Opus audio (.opus) (2)", "Other", "Own"}, "Other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir / "presets";
+        Preset base = *Catalogue("").Find(Catalogue::kShelfFirstId);
+        base.name = "Own";
+        const std::string own = AddUserPreset(base, folder).path;
+        base.name = "Other";
+        const std::string other = AddUserPreset(base, folder).path;
+        const Catalogue catalogue(folder);
+
+        // The stored preset is told apart by its sound.
+        Preset stored = *catalogue.Find(Catalogue::kShelfFirstId + 4);
+        stored.name = c.name;
+        bool asked = false, canReplace = false;
+        const StoreOutcome out = StoreUserPreset(stored, c.editOwn ? own : "", folder, catalogue,
+                                                 [&](const std::string&, bool replace) {
+                                                     asked = true;
+                                                     canReplace = replace;
+                                                     return c.answer;
+                                                 });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(canReplace, c.canReplace);
+        EXPECT_EQ(out.cancelled, c.asked && c.answer == TakenAnswer::Cancel);
+        EXPECT_EQ(out.ok, !out.cancelled) << out.reason;
+        const Catalogue after(folder);
+        std::vector<std::string> names;
+        for (const Preset& p : after.Presets())
+            if (p.id >= Catalogue::kUserFirstId)
+                names.push_back(p.name);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names);
+        if (out.ok) {
+            Preset written;
+            ASSERT_TRUE(ReadPresetFile(out.path, written).ok);
+            EXPECT_EQ(written.Arguments(PictureAndSound()), stored.Arguments(PictureAndSound()));
+        }
+        EXPECT_EQ(testsupport::Exists(own), !(c.editOwn && c.answer == TakenAnswer::Replace && c.asked));
+        Preset otherNow;
+        ASSERT_TRUE(ReadPresetFile(other, otherNow).ok);
+        EXPECT_EQ(otherNow.name, c.otherName);
+    }
 }
