@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 #include <climits>
+#include <functional>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,8 +18,31 @@
 #include "base/PathServices.h"
 #include "platform/SingleInstance.h"
 #include "platform/qt/HandOverClient.h"
+#include "profiles/Catalogue.h"
 
 namespace {
+
+// Runs `then` once, after the first paint of `window` has been handled.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> then) : QObject(&window), then(std::move(then))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && then) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(then, nullptr));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then;
+};
 
 // A window that wants the focus on Wayland needs the token of the start that asked.
 void BringToFront(QWidget& window, const std::string& activationToken)
@@ -137,7 +163,15 @@ int CAppApp::Run()
     // Once the window is up, as if its files had been chosen with Add Files.
     if (!files.empty())
         QTimer::singleShot(0, &window, [this, &window] { window.AddFiles(files); });
+    // The user's presets stay off the first paint: they are read on a thread of their
+    // own once the window has painted. Whatever needs them first (the format menu) waits
+    // for that read in Catalogue::Instance().
+    new AfterFirstPaint(window, [this] {
+        userPresets = std::async(std::launch::async, [] { profiles::Catalogue::Instance(); });
+    });
     window.exec();
     handOver.Close();
+    if (userPresets.valid())
+        userPresets.wait();
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -56,4 +57,5 @@ private:
     platform::HandOverServer handOver;
     std::vector<std::string> files;
     std::string activationToken;
+    std::future<void> userPresets;  // reads the user's presets once the window has painted
 };

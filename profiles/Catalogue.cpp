@@ -189,6 +189,12 @@ const Catalogue& Catalogue::Instance()
     return catalogue;
 }
 
+const Catalogue& Catalogue::BuiltIns()
+{
+    static const Catalogue catalogue{std::string()};
+    return catalogue;
+}
+
 Catalogue::Catalogue(const std::string& userPresetFolder)
 {
     for (int i = 0; i < kPresetCount; ++i)

@@ -176,7 +176,7 @@ TEST_F(PreviewPaneTest, PlayPausePlayStartsAgainFromTheBeginning)
     Add({*clips / "long.mp4"});
     window->OnPlay();
     ASSERT_TRUE(WaitFor([&] { return Position() > 1.0; }));
-    CDXGraph* first = window->Preview().Graph();
+    PlaybackGraph* first = window->Preview().Graph();
     window->Preview().OnPause();
     EXPECT_TRUE(window->Preview().PlayButton()->isVisible());
     EXPECT_FALSE(window->Preview().PauseButton()->isVisible());
