@@ -105,27 +105,54 @@ std::vector<std::string> CAppApp::CommandLineFiles(const std::vector<std::string
     return files;
 }
 
-void CAppApp::ParseCommandLine(const std::vector<std::string>& arguments, std::string activationToken)
+CAppApp::CommandLine CAppApp::ReadCommandLine(const std::vector<std::string>& arguments,
+                                              std::string activationToken)
 {
-    files = CommandLineFiles(arguments, app::WorkingFolder(), std::cerr);
+    CommandLine read;
+    read.files = CommandLineFiles(arguments, app::WorkingFolder(), std::cerr);
     // A token the running copy would refuse must not cost the files: it only asks for
     // the focus, and without it the window is still raised where the desktop allows.
-    if (!platform::HandOverMessage::IsValidToken(activationToken))
-        activationToken.clear();
-    this->activationToken = std::move(activationToken);
+    if (platform::HandOverMessage::IsValidToken(activationToken))
+        read.activationToken = std::move(activationToken);
+    return read;
+}
+
+void CAppApp::ParseCommandLine(const std::vector<std::string>& arguments, std::string activationToken)
+{
+    SetCommandLine(ReadCommandLine(arguments, std::move(activationToken)));
+}
+
+void CAppApp::SetCommandLine(CommandLine commandLine)
+{
+    files = std::move(commandLine.files);
+    activationToken = std::move(commandLine.activationToken);
+}
+
+bool CAppApp::LockOrHandOver(platform::ISingleInstance& instance, const CommandLine& commandLine)
+{
+    if (instance.TryLock(kInstanceLock))
+        return true;
+    // The running window takes the files and comes to the front by itself.
+    platform::HandOverMessage message;
+    message.paths = commandLine.files;
+    message.activationToken = commandLine.activationToken;
+    if (!platform::HandOverClient::Send(platform::HandOverServer::SocketPath(kInstanceLock), message) &&
+        !commandLine.files.empty())
+        std::fprintf(stderr, "clipforge: the running copy could not be reached; the files were not added\n");
+    return false;
 }
 
 bool CAppApp::InitInstance()
 {
+    return InitInstance(LockOrHandOver(instance, {files, activationToken}));
+}
+
+bool CAppApp::InitInstance(bool locked)
+{
     const QString socket = platform::HandOverServer::SocketPath(kInstanceLock);
-    if (!instance.TryLock(kInstanceLock)) {
-        // The running window takes the files and comes to the front by itself; on X11 it
-        // is also raised from here, which window managers grant more readily.
-        platform::HandOverMessage message;
-        message.paths = files;
-        message.activationToken = activationToken;
-        if (!platform::HandOverClient::Send(socket, message) && !files.empty())
-            std::fprintf(stderr, "clipforge: the running copy could not be reached; the files were not added\n");
+    if (!locked) {
+        // On X11 the running window is also raised from here, which window managers
+        // grant more readily.
         instance.ActivateWindow(app::kMainWindowTitle);
         return false;
     }
