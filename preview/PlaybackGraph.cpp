@@ -37,19 +37,30 @@ std::vector<std::string> GraphModuleCandidates(const std::string& programFolder)
     return candidates;
 }
 
+namespace {
+// Loaded once and kept: graphs made from it live on after this call.
+CreateFn create = nullptr;
+}  // namespace
+
+bool GraphModuleLoaded()
+{
+    return create != nullptr;
+}
+
 std::unique_ptr<PlaybackGraph> CreatePlaybackGraph(std::string& problem)
 {
-    // Loaded once and kept: graphs made from it live on after this call.
-    static CreateFn create = nullptr;
-    static std::string loadProblem;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    // A module that failed is looked for again on the next Play: it may have been
+    // installed meanwhile.
+    std::string loadProblem;
+    if (create == nullptr) {
         const auto candidates =
             GraphModuleCandidates(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
+        std::string missing;
         for (const std::string& path : candidates) {
             if (!QFileInfo::exists(QString::fromLocal8Bit(path.c_str()))) {
-                loadProblem = "the preview module " + path + " is missing";
+                missing += (missing.empty() ? "" : ", ") + path;
+                if (loadProblem.empty() || loadProblem.rfind("the preview module is missing", 0) == 0)
+                    loadProblem = "the preview module is missing: " + missing;
                 continue;
             }
             QLibrary module(QString::fromLocal8Bit(path.c_str()));

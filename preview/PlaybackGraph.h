@@ -83,8 +83,11 @@ inline constexpr const char* kGraphModuleVariable = "CLIPFORGE_PREVIEW_MODULE";
 std::vector<std::string> GraphModuleCandidates(const std::string& programFolder);
 
 // A new, empty graph from the module, which is loaded on the first call (GUI thread).
-// Null when the module cannot be loaded or has no graph, with `problem` saying why.
+// Null when the module cannot be loaded or has no graph, with `problem` saying why; the
+// next call tries again.
 std::unique_ptr<PlaybackGraph> CreatePlaybackGraph(std::string& problem);
+// True once the module has been loaded in this process.
+bool GraphModuleLoaded();
 
 }  // namespace preview
 
