@@ -36,7 +36,8 @@ awk '{ print $6 }' "$work/contents" | grep -v '^\./usr/' | grep -v '^\./$' && fa
 expected=(usr/bin/clipforge usr/bin/clipforge-cli usr/bin/cfengine usr/share/clipforge/start.html
           usr/share/applications/clipforge.desktop usr/share/metainfo/com.brevonix.Clipforge.metainfo.xml
           usr/share/man/man1/clipforge.1.gz usr/share/man/man1/clipforge-cli.1.gz usr/share/man/man1/cfengine.1.gz
-          usr/share/doc/clipforge/copyright usr/share/doc/clipforge/changelog.gz)
+          usr/share/doc/clipforge/copyright usr/share/doc/clipforge/changelog.gz
+          "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/clipforge/libclipforge-gstreamer.so")
 for size in 16 24 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/clipforge.png"); done
 for file in "${expected[@]}"; do
     grep -q " \./$file\$" "$work/contents" || fail "$file is not in the package"
