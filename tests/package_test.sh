@@ -60,6 +60,10 @@ for program in clipforge clipforge-cli cfengine; do
     file "$root/usr/bin/$program" | grep -q ', stripped$' || fail "$program is not stripped"
     grep -qF "$source_dir" "$root/usr/bin/$program" && fail "$program carries a path into the source tree"
 done
+for module in "$root"/usr/lib/*/clipforge/libclipforge-gstreamer.so; do
+    file "$module" | grep -q ', stripped$' || fail "$module is not stripped"
+    grep -qF "$source_dir" "$module" && fail "$module carries a path into the source tree"
+done
 for size in 16 24 32 48 64 128 256; do
     file "$root/usr/share/icons/hicolor/${size}x$size/apps/clipforge.png" | grep -q ": PNG image data, $size x $size," \
         || fail "the ${size}x$size icon has another size"
