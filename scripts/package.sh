@@ -11,7 +11,7 @@ scripts/install-deps.sh
 out="$root/build/package"
 build="$out/build"
 # Debian's hardening flags, as a package built by dpkg-buildpackage gets them. The
-# programs of a package carry no path into this tree: no build-tree engine.
+# programs of a package carry no path into this tree: no build-tree engine or preview module.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
