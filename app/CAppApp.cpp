@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 #include <climits>
+#include <functional>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,8 +18,31 @@
 #include "base/PathServices.h"
 #include "platform/SingleInstance.h"
 #include "platform/qt/HandOverClient.h"
+#include "profiles/Catalogue.h"
 
 namespace {
+
+// Runs `then` once, after the first paint of `window` has been handled.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> then) : QObject(&window), then(std::move(then))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && then) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(then, nullptr));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then;
+};
 
 // A window that wants the focus on Wayland needs the token of the start that asked.
 void BringToFront(QWidget& window, const std::string& activationToken)
@@ -79,27 +105,54 @@ std::vector<std::string> CAppApp::CommandLineFiles(const std::vector<std::string
     return files;
 }
 
-void CAppApp::ParseCommandLine(const std::vector<std::string>& arguments, std::string activationToken)
+CAppApp::CommandLine CAppApp::ReadCommandLine(const std::vector<std::string>& arguments,
+                                              std::string activationToken)
 {
-    files = CommandLineFiles(arguments, app::WorkingFolder(), std::cerr);
+    CommandLine read;
+    read.files = CommandLineFiles(arguments, app::WorkingFolder(), std::cerr);
     // A token the running copy would refuse must not cost the files: it only asks for
     // the focus, and without it the window is still raised where the desktop allows.
-    if (!platform::HandOverMessage::IsValidToken(activationToken))
-        activationToken.clear();
-    this->activationToken = std::move(activationToken);
+    if (platform::HandOverMessage::IsValidToken(activationToken))
+        read.activationToken = std::move(activationToken);
+    return read;
+}
+
+void CAppApp::ParseCommandLine(const std::vector<std::string>& arguments, std::string activationToken)
+{
+    SetCommandLine(ReadCommandLine(arguments, std::move(activationToken)));
+}
+
+void CAppApp::SetCommandLine(CommandLine commandLine)
+{
+    files = std::move(commandLine.files);
+    activationToken = std::move(commandLine.activationToken);
+}
+
+bool CAppApp::LockOrHandOver(platform::ISingleInstance& instance, const CommandLine& commandLine)
+{
+    if (instance.TryLock(kInstanceLock))
+        return true;
+    // The running window takes the files and comes to the front by itself.
+    platform::HandOverMessage message;
+    message.paths = commandLine.files;
+    message.activationToken = commandLine.activationToken;
+    if (!platform::HandOverClient::Send(platform::HandOverServer::SocketPath(kInstanceLock), message) &&
+        !commandLine.files.empty())
+        std::fprintf(stderr, "clipforge: the running copy could not be reached; the files were not added\n");
+    return false;
 }
 
 bool CAppApp::InitInstance()
 {
+    return InitInstance(LockOrHandOver(instance, {files, activationToken}));
+}
+
+bool CAppApp::InitInstance(bool locked)
+{
     const QString socket = platform::HandOverServer::SocketPath(kInstanceLock);
-    if (!instance.TryLock(kInstanceLock)) {
-        // The running window takes the files and comes to the front by itself; on X11 it
-        // is also raised from here, which window managers grant more readily.
-        platform::HandOverMessage message;
-        message.paths = files;
-        message.activationToken = activationToken;
-        if (!platform::HandOverClient::Send(socket, message) && !files.empty())
-            std::fprintf(stderr, "clipforge: the running copy could not be reached; the files were not added\n");
+    if (!locked) {
+        // On X11 the running window is also raised from here, which window managers
+        // grant more readily.
         instance.ActivateWindow(app::kMainWindowTitle);
         return false;
     }
@@ -137,7 +190,15 @@ int CAppApp::Run()
     // Once the window is up, as if its files had been chosen with Add Files.
     if (!files.empty())
         QTimer::singleShot(0, &window, [this, &window] { window.AddFiles(files); });
+    // The user's presets stay off the first paint: they are read on a thread of their
+    // own once the window has painted. Whatever needs them first (the format menu) waits
+    // for that read in Catalogue::Instance().
+    new AfterFirstPaint(window, [this] {
+        userPresets = std::async(std::launch::async, [] { profiles::Catalogue::Instance(); });
+    });
     window.exec();
     handOver.Close();
+    if (userPresets.valid())
+        userPresets.wait();
     return 0;
 }

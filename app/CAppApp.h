@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -27,14 +28,26 @@ public:
     CAppApp(platform::ISingleInstance& instance, platform::IMessages& messages, platform::IShell& shell,
             platform::INotifications& notifications);
 
+    struct CommandLine {
+        std::vector<std::string> files;
+        std::string activationToken;
+    };
     // The arguments after the program's name (those Qt took are gone) are files; the
     // launcher's activation token goes to the running copy with them.
+    static CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::string activationToken);
     void ParseCommandLine(const std::vector<std::string>& arguments, std::string activationToken);
+    void SetCommandLine(CommandLine commandLine);
     const std::vector<std::string>& Files() const { return files; }
 
+    // Needs no QApplication, so a later start hands its files over before it connects to
+    // the window system: takes the single-instance lock, or sends the files to the
+    // running copy. True when this start holds the lock.
+    static bool LockOrHandOver(platform::ISingleInstance& instance, const CommandLine& commandLine);
     // False when another copy runs: it has been handed the files and its window brought
     // to the front, and this process ends without a window of its own.
     bool InitInstance();
+    // The same after LockOrHandOver, given what it returned.
+    bool InitInstance(bool locked);
     // Runs the main window; returns the process's exit code.
     int Run();
     // What the window does with a later start's message: adds its files and comes to
@@ -56,4 +69,5 @@ private:
     platform::HandOverServer handOver;
     std::vector<std::string> files;
     std::string activationToken;
+    std::future<void> userPresets;  // reads the user's presets once the window has painted
 };

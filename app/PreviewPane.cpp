@@ -11,7 +11,7 @@
 #include "controls/MainWindowLayout.h"
 #include "controls/NoticeLine.h"
 #include "platform/Messages.h"
-#include "preview/CDXGraph.h"
+#include "preview/PlaybackGraph.h"
 #include "preview/SnapshotTaker.h"
 #include "preview/VideoArea.h"
 
@@ -28,9 +28,9 @@ constexpr const char* kSnapshotNotSavedText = "Snapshot not saved: ";
 // Why `path` does not play. The advice to convert it stays for a file that no decoder
 // plays; a file that is gone, is no file or cannot be read says that instead, with its
 // path.
-std::string RenderFailedText(const std::string& path, const CDXGraph::RenderFailure& failure)
+std::string RenderFailedText(const std::string& path, const PlaybackGraph::RenderFailure& failure)
 {
-    using Failure = CDXGraph::RenderFailure;
+    using Failure = PlaybackGraph::RenderFailure;
     switch (failure.kind) {
     case Failure::Kind::Missing:
         return kPlayFailedLine + std::string("The file is gone: ") + path;
@@ -122,7 +122,13 @@ void PreviewPane::Play(const std::string& path, const std::string& knownProblem)
 bool PreviewPane::Open(const std::string& path)
 {
     Close();
-    graph = std::make_unique<CDXGraph>();
+    std::string problem;
+    graph = preview::CreatePlaybackGraph(problem);
+    if (!graph) {
+        // Without the module there is no player at all: say why, once per Play.
+        messages.ShowMessage(std::string(kCreateGraphFailedText) + "\n" + problem, "");
+        return false;
+    }
     if (!graph->CreateGraph()) {
         messages.ShowMessage(kCreateGraphFailedText, "");
         return false;
@@ -133,12 +139,12 @@ bool PreviewPane::Open(const std::string& path)
         return false;
     }
     graph->SetEventWindow(this, kGraphEvent);
-    connect(graph.get(), &CDXGraph::GraphEvent, this, &PreviewPane::OnGraphEvent);
+    connect(graph.get(), &PlaybackGraph::GraphEvent, this, &PreviewPane::OnGraphEvent);
     // Queued, so that the graph is never destroyed inside its own signal; the serial
     // drops the result of a graph that has been replaced meanwhile.
     const unsigned long opened = ++serial;
     connect(
-        graph.get(), &CDXGraph::Rendered, this,
+        graph.get(), &PlaybackGraph::Rendered, this,
         [this, opened](bool ready) {
             if (opened == serial)
                 OnRendered(ready);
@@ -158,7 +164,7 @@ void PreviewPane::OnRendered(bool ready)
     if (ready || !graph)
         return;
     const std::string path = file;
-    const CDXGraph::RenderFailure failure = graph->RenderFailureReason();
+    const PlaybackGraph::RenderFailure failure = graph->RenderFailureReason();
     Reset();
     messages.ShowMessage(RenderFailedText(path, failure), "");
 }
@@ -219,11 +225,11 @@ void PreviewPane::OnGraphEvent()
         return;
     long code = 0;
     while (graph && graph->GetEvent(code)) {
-        if (code == CDXGraph::EC_COMPLETE) {
+        if (code == PlaybackGraph::EC_COMPLETE) {
             OnPause();
             graph->SetPositionSeconds(0.0);
             seekBar->SetPos(0.0);
-        } else if (code == CDXGraph::EC_USERABORT || code == CDXGraph::EC_ERRORABORT) {
+        } else if (code == PlaybackGraph::EC_USERABORT || code == PlaybackGraph::EC_ERRORABORT) {
             OnStop();
         }
     }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class CDXGraph;
+class PlaybackGraph;
 class CHoverImageButton;
 class CSeekSlider;
 class NoticeLine;
@@ -53,7 +53,7 @@ public:
     CHoverImageButton* SnapshotButton() const { return snapshotButton; }
     CHoverImageButton* SnapshotMenuButton() const { return snapshotMenuButton; }
     NoticeLine* Notice() const { return notice; }
-    CDXGraph* Graph() const { return graph.get(); }
+    PlaybackGraph* Graph() const { return graph.get(); }
     const std::string& File() const { return file; }
     bool IsPositionTimerRunning() const { return positionTimer.isActive(); }
 
@@ -83,7 +83,7 @@ private:
     CHoverImageButton* snapshotButton = nullptr;
     CHoverImageButton* snapshotMenuButton = nullptr;
     NoticeLine* notice = nullptr;
-    std::unique_ptr<CDXGraph> graph;
+    std::unique_ptr<PlaybackGraph> graph;
     unsigned long serial = 0;  // which graph a queued render result is of
     std::string file;
     QTimer positionTimer;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CAppApp.h"
@@ -21,20 +22,25 @@ int main(int argc, char** argv)
     // Wayland launchers pass it to let the new window, or the running one, take the focus.
     const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
     const std::string activationToken = token ? token : "";
+    // The files, as bytes.
+    CAppApp::CommandLine commandLine =
+        CAppApp::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), activationToken);
+    // A later start hands its files to the running copy first: the window there starts
+    // adding them while this start is still connecting to the window system to raise it.
+    platform::X11SingleInstance instance;
+    const bool locked = CAppApp::LockOrHandOver(instance, commandLine);
     // Qt would take arguments such as -style or -reverse for its own options; here every
     // argument names a file, so Qt sees the program's name alone.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     skin::InstallSkinMenus(application);
-    platform::X11SingleInstance instance;
     platform::QtMessages messages(nullptr, app::kAppTitle);
     platform::QtShell shell;
     platform::DBusNotifications notifications(QString::fromUtf8(app::kAppTitle));
     CAppApp theApp(instance, messages, shell, notifications);
-    // The files, as bytes.
-    theApp.ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), activationToken);
-    if (!theApp.InitInstance())
+    theApp.SetCommandLine(std::move(commandLine));
+    if (!theApp.InitInstance(locked))
         return 0;
     return theApp.Run();
 }

@@ -5,14 +5,20 @@
 #  1. by the main window: add_files_harness opens it offscreen, adds all files at once and
 #     waits for the last row; with its probe threads (one per core) and with one thread;
 #  2. by `clipforge-cli --probe` with all files in one call, both ways too;
-#  3. by the `mediainfo` program given all files in one call (output to /dev/null).
+#  3. by the `mediainfo` program given all files in one call (output to /dev/null);
+#  4. by the real window on a private Xvfb display, the way a file manager hands files
+#     over: a window is started and mapped, then a second `clipforge` with all the files
+#     hands them to it; timed from that second start to the UnmapNotify of the loading
+#     window (an `xev` on the root window sees both), checked by the list the window
+#     writes (CLIPFORGE_DEBUG_SOURCE_LIST). Skipped when Xvfb, xev or clipforge is missing.
 # Prints each round's times, the best of the rounds and the window's ratio to mediainfo
 # (goal: at most 0.6x), both of the best times and as the median of the rounds' own
 # ratios (each taken at one moment, so less swayed by other work on a shared machine),
 # with the load average.
 #
 # Usage: bench/probe_bench.sh [BUILD_DIR]   (default build/release, built if needed)
-# Environment: PROBE_BENCH_FILES (default 500), PROBE_BENCH_ROUNDS (default 5).
+# Environment: PROBE_BENCH_FILES (default 500), PROBE_BENCH_ROUNDS (default 5),
+# PROBE_BENCH_GUI (the program for the real window; default BUILD_DIR/app/clipforge).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -27,6 +33,7 @@ for tool in ffmpeg mediainfo; do command -v "$tool" >/dev/null || die "$tool is 
 
 harness="$build/bench/add_files_harness"
 cli="$build/cli/clipforge-cli"
+gui="$(realpath -m -- "${PROBE_BENCH_GUI:-$build/app/clipforge}")"
 if [ ! -x "$harness" ] || [ ! -x "$cli" ]; then
     echo "building add_files_harness and clipforge-cli in $build ..." >&2
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -34,7 +41,13 @@ if [ ! -x "$harness" ] || [ ! -x "$cli" ]; then
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/probe-bench.XXXXXX")"
-trap 'rm -rf -- "$work"' EXIT
+xvfb="" xev=""
+cleanup() {
+    [ -n "$xev" ] && kill "$xev" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf -- "$work"
+}
+trap cleanup EXIT
 # The window reads and writes its settings under the home folder: a private one.
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
 export XDG_RUNTIME_DIR="$work/run"
@@ -81,14 +94,57 @@ cli_seconds() {
     elapsed "$t0" "$t1"
 }
 
+# The real window: one private display and one listener for the whole run.
+real_window=""
+if [ -x "$gui" ] && command -v Xvfb >/dev/null && command -v xev >/dev/null; then
+    real_window=yes
+    mkfifo "$work/display" "$work/maps"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    read -r -t 30 number <"$work/display" || die "Xvfb did not start"
+    export DISPLAY=":$number"
+    stdbuf -oL xev -root -event substructure >"$work/maps" 2>/dev/null &
+    xev=$!
+    exec 4<"$work/maps"
+else
+    echo "the real window is left out: it needs $gui, Xvfb and xev" >&2
+fi
+# Reads the listener's lines until one starts with $1.
+await_event() {
+    local line
+    while read -r -t 60 line <&4; do
+        [[ "$line" == "$1"* ]] && return 0
+    done
+    die "no $1 came"
+}
+real_window_seconds() {
+    local window t0 t1 line
+    rm -f -- "$work/list"
+    CLIPFORGE_DEBUG_SOURCE_LIST="$work/list" QT_QPA_PLATFORM=xcb "$gui" >/dev/null 2>&1 &
+    window=$!
+    await_event MapNotify
+    sleep 0.5  # settled: the user presets are read, the first paint is done
+    while read -r -t 0.1 line <&4; do :; done
+    t0="$(now)"
+    QT_QPA_PLATFORM=xcb "$gui" "${files[@]}" >/dev/null 2>&1 || die "the second start failed"
+    await_event MapNotify    # the loading window
+    await_event UnmapNotify  # and its close
+    t1="$(now)"
+    for ((i = 0; i < 100; i++)); do [ -s "$work/list" ] && break; sleep 0.05; done
+    [ "$(tr -cd '\0' <"$work/list" | wc -c)" -eq "$count" ] || die "the real window listed fewer than $count files"
+    kill "$window"; wait "$window" 2>/dev/null || true
+    while read -r -t 0.2 line <&4; do :; done
+    elapsed "$t0" "$t1"
+}
+
 cores="$(nproc)"
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 # Warm the dynamic loader and the library on every side.
 "$cli" --probe "${files[0]}" >/dev/null
 mediainfo -- "${files[0]}" >/dev/null
 
-window_pool="" window_one="" cli_pool="" cli_one="" reference=""
-round_ratios=()
+window_pool="" window_one="" cli_pool="" cli_one="" reference="" real_best=""
+round_ratios=() real_ratios=()
 for ((r = 1; r <= rounds; r++)); do
     t0="$(now)"
     mediainfo -- "${files[@]}" >/dev/null
@@ -98,8 +154,14 @@ for ((r = 1; r <= rounds; r++)); do
     w1="$(window_seconds 1)"
     cp_="$(cli_seconds "$cores")"
     c1="$(cli_seconds 1)"
+    real=""
+    if [ -n "$real_window" ]; then
+        real="$(real_window_seconds)"
+        real_ratios+=("$(awk -v a="$real" -v b="$mi" 'BEGIN { printf "%.3f", a / b }')")
+        real_best="$(best "$real" "$real_best")"
+    fi
     echo "round $r: mediainfo ${mi} s; window ${wp} s (${cores} threads), ${w1} s (1 thread);" \
-         "clipforge-cli --probe ${cp_} s (${cores} threads), ${c1} s (1 thread)"
+         "clipforge-cli --probe ${cp_} s (${cores} threads), ${c1} s (1 thread)${real:+; real window, handed over: ${real} s}"
     round_ratios+=("$(awk -v a="$wp" -v b="$mi" 'BEGIN { printf "%.3f", a / b }')")
     reference="$(best "$mi" "$reference")"
     window_pool="$(best "$wp" "$window_pool")"
@@ -120,3 +182,8 @@ echo "  clipforge-cli --probe, 1 thread:         ${cli_one} s  ratio to mediainf
 echo "  window, ${cores} threads against 1 thread:     $(ratio "$window_pool" "$window_one")"
 median="$(printf '%s\n' "${round_ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')"
 echo "window against mediainfo, median of the rounds' ratios (${round_ratios[*]}): ${median}x (goal <= 0.6x)"
+if [ -n "$real_window" ]; then
+    median="$(printf '%s\n' "${real_ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')"
+    echo "real window on X, from the handing start to the loading window's close: best ${real_best} s, ratio to mediainfo $(ratio "$real_best" "$reference");" \
+         "median of the rounds' ratios (${real_ratios[*]}): ${median}x (goal <= 0.6x)"
+fi

@@ -14,25 +14,49 @@ CBkDialogST::CBkDialogST(QWidget* parent, Qt::WindowFlags flags) : QDialog(paren
 
 bool CBkDialogST::SetBitmap(int id)
 {
-    skin::InitSkinResources();
     const QString path = skin::BitmapPath(id);
-    SetBitmap(QImage(path));
-    finePicture = skin::LoadFine(path, picture.size());
-    return !picture.isNull();
+    SetBitmap(QImage());
+    if (skin::PictureSize(path).isEmpty())
+        return false;
+    picturePath = path;
+    pictureMade = false;
+    fineMade = false;
+    return true;
 }
 
 void CBkDialogST::SetBitmap(const QImage& newPicture)
 {
     picture = newPicture.isNull() ? QImage() : newPicture.convertToFormat(QImage::Format_ARGB32);
     finePicture = QImage();
+    picturePath.clear();
+    pictureMade = true;
+    fineMade = true;
     composed = QPixmap();
     update();
+}
+
+const QImage& CBkDialogST::BackgroundImage() const
+{
+    if (!pictureMade) {
+        picture = skin::Picture(picturePath);
+        pictureMade = true;
+    }
+    return picture;
+}
+
+const QImage& CBkDialogST::FineBackgroundImage() const
+{
+    if (!fineMade) {
+        finePicture = skin::LoadFine(picturePath, skin::PictureSize(picturePath));
+        fineMade = true;
+    }
+    return finePicture;
 }
 
 void CBkDialogST::PaintTiled(QPainter& painter, const QRect& area, qreal ratio) const
 {
     painter.fillRect(area, palette().window());
-    const QImage& tile = ratio > 1.0 && !finePicture.isNull() ? finePicture : picture;
+    const QImage& tile = ratio > 1.0 && !FineBackgroundImage().isNull() ? FineBackgroundImage() : BackgroundImage();
     if (tile.isNull())
         return;
     // Only a twin shrunk onto a screen of a ratio between 1 and 2 is resampled.

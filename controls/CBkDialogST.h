@@ -21,10 +21,12 @@ public:
     // A picture without a twin (pixel-doubled above ratio 1).
     void SetBitmap(const QImage& picture);
 
-    // The picture as set (not tiled), for children that cut their ground from it.
-    const QImage& BackgroundImage() const { return picture; }
-    // The twin at twice the size (device pixel ratio 2), or a null image.
-    const QImage& FineBackgroundImage() const { return finePicture; }
+    // The picture as set (not tiled), for children that cut their ground from it. A
+    // picture from the resources is decoded when it is first painted or asked for.
+    const QImage& BackgroundImage() const;
+    // The twin at twice the size (device pixel ratio 2), or a null image; decoded only
+    // when a paint above ratio 1 (or a caller) first asks for it.
+    const QImage& FineBackgroundImage() const;
     // The dialog's background as painted under `area` (client coordinates): the tiled
     // picture over the background colour. Null for an empty area. With a `ratio`, an
     // image of that device pixel ratio, drawn from the twin where the ratio asks for it.
@@ -39,7 +41,10 @@ protected:
 private:
     void PaintTiled(QPainter& painter, const QRect& area, qreal ratio) const;
 
-    QImage picture;
-    QImage finePicture;
+    QString picturePath;  // the resource both pictures come from; empty for a given picture
+    mutable QImage picture;
+    mutable QImage finePicture;
+    mutable bool pictureMade = true;
+    mutable bool fineMade = true;
     QPixmap composed;  // the whole client area, rebuilt after a size, ratio or picture change
 };

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "controls/CBkDialogST.h"
 #include "controls/SkinResources.h"
@@ -41,6 +42,7 @@ void SkinImage::SetBitmap(QImage image, QImage fineImage)
 {
     bitmap = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
     bitmap.setDevicePixelRatio(1.0);
+    size = bitmap.isNull() ? QSize() : bitmap.size();
     // A twin that does not line up with the picture would draw something else.
     if (bitmap.isNull() || fineImage.size() != bitmap.size() * 2) {
         fine = QImage();
@@ -48,20 +50,61 @@ void SkinImage::SetBitmap(QImage image, QImage fineImage)
         fine = fineImage.convertToFormat(QImage::Format_ARGB32);
         fine.setDevicePixelRatio(2.0);
     }
+    hasFine = !fine.isNull();
+    makeBitmap = nullptr;
+    makeFine = nullptr;
     keyed = QImage();
     keyedFine = QImage();
 }
 
+void SkinImage::SetLazyBitmap(const QSize& pictureSize, Maker makePicture, Maker makeFinePicture)
+{
+    SetBitmap(QImage());
+    if (pictureSize.isEmpty() || !makePicture)
+        return;
+    size = pictureSize;
+    makeBitmap = std::move(makePicture);
+    makeFine = std::move(makeFinePicture);
+    hasFine = static_cast<bool>(makeFine);
+}
+
+const QImage& SkinImage::Bitmap() const
+{
+    if (makeBitmap) {
+        QImage made = makeBitmap();
+        makeBitmap = nullptr;
+        // Drawn in the size measured before, whatever the decoder gave.
+        if (!made.isNull() && made.size() != size)
+            made = made.scaled(size);
+        bitmap = made.isNull() ? QImage() : made.convertToFormat(QImage::Format_ARGB32);
+        bitmap.setDevicePixelRatio(1.0);
+    }
+    return bitmap;
+}
+
+const QImage& SkinImage::FineBitmap() const
+{
+    if (makeFine) {
+        QImage made = makeFine();
+        makeFine = nullptr;
+        fine = made.size() == size * 2 ? made.convertToFormat(QImage::Format_ARGB32) : QImage();
+        fine.setDevicePixelRatio(2.0);
+    }
+    return fine;
+}
+
 bool SkinImage::LoadFromResource(int id)
 {
-    skin::InitSkinResources();
     QString path = skin::BitmapPath(id);
-    QImage image(path);
-    if (image.isNull()) {
+    QSize pictureSize = skin::PictureSize(path);
+    if (pictureSize.isEmpty()) {
         path = skin::BinImagePath(id);
-        image = QImage(path);
+        pictureSize = skin::PictureSize(path);
     }
-    SetBitmap(image, image.isNull() ? QImage() : skin::LoadFine(path, image.size()));
+    Maker makeFinePicture;
+    if (!pictureSize.isEmpty() && skin::PictureSize(skin::FinePath(path)) == pictureSize * 2)
+        makeFinePicture = [path, pictureSize] { return skin::LoadFine(path, pictureSize); };
+    SetLazyBitmap(pictureSize, [path] { return skin::Picture(path); }, std::move(makeFinePicture));
     return HasBitmap();
 }
 
@@ -70,7 +113,7 @@ bool SkinImage::SetColorKey(QRgb colour, int mode)
     if (mode == 1) {
         if (!HasBitmap())
             return false;
-        keyColor = bitmap.pixel(0, 0);
+        keyColor = Bitmap().pixel(0, 0);
     } else if (mode == 2) {
         keyColor = colour;
     }
@@ -82,17 +125,17 @@ bool SkinImage::SetColorKey(QRgb colour, int mode)
 
 const QImage& SkinImage::Bitmap(qreal ratio) const
 {
-    return ratio > 1.0 && HasFineBitmap() ? fine : bitmap;
+    return ratio > 1.0 && HasFineBitmap() ? FineBitmap() : Bitmap();
 }
 
 const QImage& SkinImage::Drawable(qreal ratio) const
 {
     const bool useFine = ratio > 1.0 && HasFineBitmap();
     if (keyMode == 0)
-        return useFine ? fine : bitmap;
+        return Bitmap(ratio);
     QImage& cache = useFine ? keyedFine : keyed;
     if (cache.isNull())
-        cache = WithoutKey(useFine ? fine : bitmap, keyColor);
+        cache = WithoutKey(Bitmap(ratio), keyColor);
     return cache;
 }
 
@@ -164,7 +207,7 @@ bool SkinImage::PixelHitTest(int x, int y) const
         return false;
     if (keyMode == 0)
         return true;
-    return bitmap.pixel(x, y) != keyColor;
+    return Bitmap().pixel(x, y) != keyColor;
 }
 
 bool SkinImage::CopyBitmapFrom(const QImage& source)
@@ -177,7 +220,7 @@ bool SkinImage::CopyBitmapFrom(const QImage& source)
 bool SkinImage::CopyBitmapFrom(const SkinImage& source, qreal ratio)
 {
     if (source.HasBitmap())
-        SetBitmap(source.bitmap, ratio > 1.0 ? source.fine : QImage());
+        SetBitmap(source.Bitmap(), ratio > 1.0 && source.HasFineBitmap() ? source.FineBitmap() : QImage());
     return HasBitmap();
 }
 
@@ -191,6 +234,11 @@ bool SkinImage::CreateBitmap(const QSize& size, qreal ratio)
 
 void SkinImage::Compose(const std::function<void(QPainter&)>& draw)
 {
+    // Drawn into, so both pictures are made now.
+    Bitmap();
+    FineBitmap();
+    makeBitmap = nullptr;
+    makeFine = nullptr;
     for (QImage* picture : {&bitmap, &fine}) {
         if (picture->isNull())
             continue;
@@ -206,14 +254,29 @@ bool SkinImage::CropFrom(const SkinImage& source, int x, int y, int width, int h
     if (!source.HasBitmap() || width <= 0 || height <= 0 || source.Width() < width
         || source.Height() < height)
         return false;
-    auto cut = [&](qreal ratio) {
+    auto cut = [x, y, width, height](const SkinImage& from, qreal ratio) {
         QImage crop = Blank(QSize(width, height), ratio);
         QPainter painter(&crop);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        source.DrawPart(&painter, QRect(0, 0, width, height), x, y, width, height);
+        from.DrawPart(&painter, QRect(0, 0, width, height), x, y, width, height);
         return crop;
     };
-    SetBitmap(cut(1.0), source.HasFineBitmap() ? cut(2.0) : QImage());
+    Maker cutFine;
+    if (source.HasFineBitmap()) {
+        // The twin of the part is cut when a draw first asks for it, from the source's twin
+        // as it is now (the source may be gone or loaded anew by then).
+        auto twin = std::make_shared<SkinImage>();
+        twin->SetBitmap(source.Bitmap());
+        twin->size = source.size;
+        twin->hasFine = true;
+        twin->fine = source.fine;
+        twin->makeFine = source.makeFine;
+        twin->keyColor = source.keyColor;
+        twin->keyMode = source.keyMode;
+        cutFine = [twin, cut] { return cut(*twin, 2.0); };
+    }
+    const QImage part = cut(source, 1.0);
+    SetLazyBitmap(part.size(), [part] { return part; }, std::move(cutFine));
     return true;
 }
 

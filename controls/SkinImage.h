@@ -11,6 +11,9 @@ class QWidget;
 // One decoded image (ARGB, non-premultiplied) with an optional colour key, loaded from
 // the program's own images. Whoever holds a SkinImage owns it.
 //
+// A picture loaded from the resources is decoded when it is first drawn or read, and its
+// twin only when a draw asks for it; decoded pictures are shared through the skin's cache.
+//
 // Beside the picture it may hold a fine twin of it, drawn at twice the size (device pixel
 // ratio 2). Everything is measured in the picture's own pixels, which are the logical
 // pixels of the controls: sizes, places, parts and hit tests. Drawing picks the twin where
@@ -84,24 +87,33 @@ public:
     // which its own device pixel ratio does not tell), 1 without a painter.
     static qreal DeviceRatio(const QPainter* painter);
 
-    bool HasBitmap() const { return !bitmap.isNull(); }
-    const QImage& Bitmap() const { return bitmap; }
+    bool HasBitmap() const { return !size.isEmpty(); }
+    const QImage& Bitmap() const;
     // The twin at twice the size (device pixel ratio 2), or a null image.
-    bool HasFineBitmap() const { return !fine.isNull(); }
-    const QImage& FineBitmap() const { return fine; }
+    bool HasFineBitmap() const { return hasFine; }
+    const QImage& FineBitmap() const;
     // The picture that suits `ratio`: the twin above ratio 1 when there is one.
     const QImage& Bitmap(qreal ratio) const;
-    int Width() const { return bitmap.width(); }
-    int Height() const { return bitmap.height(); }
+    int Width() const { return HasBitmap() ? size.width() : 0; }
+    int Height() const { return HasBitmap() ? size.height() : 0; }
     QRgb KeyColor() const { return keyColor; }
     int KeyMode() const { return keyMode; }
 
 private:
+    using Maker = std::function<QImage()>;
+
     const QImage& Drawable(qreal ratio) const;
     void SetBitmap(QImage image, QImage fineImage = QImage());
+    // A picture of `pictureSize` that `makePicture` gives when first needed, and a twin
+    // from `makeFine` (none when it is empty).
+    void SetLazyBitmap(const QSize& pictureSize, Maker makePicture, Maker makeFine);
 
-    QImage bitmap;
-    QImage fine;
+    mutable QImage bitmap;
+    mutable QImage fine;
+    QSize size;            // of the picture, known before it is decoded
+    bool hasFine = false;
+    mutable Maker makeBitmap;  // set until the picture is made
+    mutable Maker makeFine;    // set until the twin is made
     QRgb keyColor = 0;  // defined even before any key is set
     int keyMode = 0;
     // The pictures with key pixels cleared, made on first draw.

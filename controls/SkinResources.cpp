@@ -1,6 +1,9 @@
 #include "controls/SkinResources.h"
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QImageReader>
+#include <QMutex>
 #include <QPixmap>
 
 #include "controls/SkinIds.h"
@@ -13,6 +16,22 @@ static void InitSkinResourceData()
 }
 
 namespace skin {
+namespace {
+
+struct PictureCache {
+    QMutex mutex;
+    QHash<QString, QImage> pictures;
+    QHash<QString, QSize> sizes;
+    QStringList decoded;
+};
+
+PictureCache& Cache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+}  // namespace
 
 void InitSkinResources()
 {
@@ -42,19 +61,65 @@ QImage LoadFine(const QString& path, const QSize& size)
 {
     if (size.isEmpty())
         return QImage();
-    QImage fine(FinePath(path));
+    const QString finePath = FinePath(path);
+    // The header tells a twin that would not line up before anything is decoded.
+    if (PictureSize(finePath) != size * 2)
+        return QImage();
+    QImage fine = Picture(finePath);
     if (fine.size() != size * 2)
         return QImage();
     fine.setDevicePixelRatio(2.0);
     return fine;
 }
 
+QImage Picture(const QString& path)
+{
+    InitSkinResources();
+    PictureCache& cache = Cache();
+    QMutexLocker lock(&cache.mutex);
+    if (auto found = cache.pictures.constFind(path); found != cache.pictures.constEnd())
+        return *found;
+    QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    // Set while the cache holds the only reference: later callers get it without a copy.
+    if (!image.isNull())
+        image.setDevicePixelRatio(path.contains(QStringLiteral("@2x.")) ? 2.0 : 1.0);
+    cache.pictures.insert(path, image);
+    cache.sizes.insert(path, image.size());
+    cache.decoded.append(path);
+    return image;
+}
+
+QSize PictureSize(const QString& path)
+{
+    InitSkinResources();
+    PictureCache& cache = Cache();
+    QMutexLocker lock(&cache.mutex);
+    if (auto found = cache.sizes.constFind(path); found != cache.sizes.constEnd())
+        return *found;
+    QImageReader reader(path);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    cache.sizes.insert(path, size);
+    return size;
+}
+
+QStringList DecodedPictures()
+{
+    PictureCache& cache = Cache();
+    QMutexLocker lock(&cache.mutex);
+    return cache.decoded;
+}
+
 QIcon AppIcon()
 {
     InitSkinResources();
+    // QIcon decodes every file added; the window system is handed every size the icon
+    // holds. Larger sizes only serve launchers, which read the installed icon instead.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icon/128-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        if (size <= 64 * ratio)
+            icon.addFile(QStringLiteral(":/icon/128-%1.png").arg(size), QSize(size, size));
+    }
     return icon;
 }
 
@@ -62,7 +127,7 @@ QCursor HandCursor()
 {
     InitSkinResources();
     const QString path = QStringLiteral(":/cursor/%1.png").arg(skin::id::kHandCursor);
-    QImage hand(path);
+    QImage hand = Picture(path);
     if (hand.isNull())
         return QCursor(Qt::ArrowCursor);
     if (qApp->devicePixelRatio() > 1.0) {

@@ -488,7 +488,7 @@ struct GraphCallbacks {
     }
 };
 
-CDXGraph::CDXGraph(QObject* parent) : QObject(parent), openTimer(new QTimer(this))
+CDXGraph::CDXGraph(QObject* parent) : PlaybackGraph(parent), openTimer(new QTimer(this))
 {
     openTimer->setSingleShot(true);
     openTimer->setInterval(kOpenTimeoutMs);

@@ -7,9 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "preview/PlaybackGraph.h"
+
 class VideoArea;
 typedef struct _GstElement GstElement;
 
+// The preview's PlaybackGraph. It lives in the preview module (with GStreamer), which the
+// program loads on the first Play; tests and tools link it directly.
+//
 // One playback graph: a GStreamer playbin that opens one media file, decodes it, sends
 // its picture into a VideoArea and reports position, duration and the end of the clip.
 // Times are seconds (double) at this interface.
@@ -32,36 +37,10 @@ typedef struct _GstElement GstElement;
 //
 // When GST_DEBUG_DUMP_DOT_DIR names a folder, the built graph is written there as
 // "clipforge-graph-<pid>-<n>.dot" for graph-inspection tools, once it has been rendered.
-class CDXGraph : public QObject {
+class CDXGraph : public PlaybackGraph {
     Q_OBJECT
 
 public:
-    // Event codes that GetEvent gives.
-    static constexpr long EC_COMPLETE = 1;    // the clip played to its end
-    static constexpr long EC_USERABORT = 2;   // (not produced; kept for the handler's switch)
-    static constexpr long EC_ERRORABORT = 3;  // playback stopped on an error
-    // How long a file may take to open and show its first frame before it counts as
-    // not answering.
-    static constexpr int kOpenTimeoutMs = 10000;
-
-    // Where a render stands.
-    enum class RenderState { None, Opening, Ready, Failed };
-    // Why a render failed.
-    struct RenderFailure {
-        enum class Kind {
-            None,
-            Missing,      // nothing at the path (errorNumber says what stat said)
-            NotAFile,     // a folder, named pipe, device or socket (fileType says which)
-            Unreadable,   // there, but cannot be opened for reading (errorNumber)
-            NotPlayable,  // no installed decoder plays it (not media, unknown codec)
-            NoAnswer,     // not opened within kOpenTimeoutMs
-        };
-        enum class FileType { Other, Folder, Pipe, Device, Socket };
-        Kind kind = Kind::None;
-        FileType fileType = FileType::Other;
-        int errorNumber = 0;
-    };
-
     explicit CDXGraph(QObject* parent = nullptr);
     // ReleaseGraph().
     ~CDXGraph() override;
@@ -70,13 +49,13 @@ public:
 
     // Makes a new, empty playbin. False, changing nothing, when a graph already exists;
     // false when GStreamer or its playbin cannot be loaded (the object stays empty).
-    virtual bool CreateGraph();
+    bool CreateGraph() override;
     // Stops and frees the graph: no frame, render result or event notification of it is
     // delivered afterwards, and the video area it painted is cleared to black. Safe on an
     // empty object and any number of times. Does not wait for a file: while the graph's
     // thread is still busy (a file that does not answer), that thread stops and frees
     // the graph when it is done.
-    virtual void ReleaseGraph();
+    void ReleaseGraph() override;
     // ReleaseGraph(), then takes over `playbin` (one reference is added; a floating
     // element is sunk, so it then belongs to this object): it is set to NULL state, its
     // bus handler is replaced and it gets this object's video and audio sinks. A null
@@ -85,7 +64,7 @@ public:
     virtual bool AttachGraph(GstElement* playbin);
 
     // True while a graph exists.
-    bool HasGraph() const;
+    bool HasGraph() const override;
 
     // Starts opening `path` (a local file name in the program's 8-bit encoding) and
     // prerolling it into the paused state, and returns at once. On the graph's thread
@@ -96,15 +75,15 @@ public:
     // saying why; a graph that failed is left stopped (NULL). Calls such as RunGraph
     // made meanwhile take effect in order once the file is open. False (and no signal)
     // without a graph, for an empty path, or when called a second time on a graph.
-    bool RenderMediaFile(const std::string& path);
+    bool RenderMediaFile(const std::string& path) override;
     // Blocks until the render started by RenderMediaFile has finished or `timeoutMs` has
     // passed (a render still going on then fails as NoAnswer). True when it is ready.
     // For callers without a window to keep answering: tools and tests.
-    bool WaitRendered(int timeoutMs = kOpenTimeoutMs);
-    RenderState GetRenderState() const;
-    RenderFailure RenderFailureReason() const;
+    bool WaitRendered(int timeoutMs = kOpenTimeoutMs) override;
+    RenderState GetRenderState() const override;
+    RenderFailure RenderFailureReason() const override;
     // True once rendered when the file has a video stream; false for sound only.
-    bool HasVideo() const;
+    bool HasVideo() const override;
 
     // Shows the rendered file's video in `owner`, letterboxed: frames are scaled by
     // GStreamer to fit the area's current size (and again whenever it is resized) with
@@ -113,7 +92,7 @@ public:
     // black for a file without video. A null owner shows nothing. False, changing
     // nothing, when there is no graph. An area destroyed before the graph simply stops
     // being painted.
-    bool SetDisplayWindow(VideoArea* owner);
+    bool SetDisplayWindow(VideoArea* owner) override;
 
     // Event notification: once set, each end of stream and each error of this graph
     // emits GraphEvent(message) on this object's thread, always through Qt's event queue
@@ -122,7 +101,7 @@ public:
     // events still queue up). A notification left behind by a released graph, or by a
     // destroyed window or graph object, is dropped: it never acts on a later graph.
     // An error while the file is being rendered is no event: the render fails instead.
-    void SetEventWindow(QObject* window, int message);
+    void SetEventWindow(QObject* window, int message) override;
 
     // State changes, asked for and not waited for; each runs after what was asked
     // before it (after a seek asked before it, too: see SetPositionSeconds). The state
@@ -132,17 +111,17 @@ public:
     //               shows later as an error event).
     //   StopGraph:  stopped (GStreamer's READY state: no position or duration is known
     //               from the call on).
-    void RunGraph();
-    bool PauseGraph();
-    void StopGraph();
+    void RunGraph() override;
+    bool PauseGraph() override;
+    void StopGraph() override;
 
     // The clip's duration and the current position. False, leaving `seconds` untouched,
     // without a graph, while stopped or not yet rendered, or when the value is unknown.
     // Until the seek asked for last has been made and the pipeline has prerolled there,
     // the position is where it was asked to go (for a share of a duration not yet known,
     // where the pipeline is).
-    bool GetDurationSeconds(double& seconds) const;
-    bool GetPositionSeconds(double& seconds) const;
+    bool GetDurationSeconds(double& seconds) const override;
+    bool GetPositionSeconds(double& seconds) const override;
 
     // Seeks to `seconds` from the start: flushing, to the key frame at or before it,
     // the stop position unchanged. Returns whether the seek was taken; it is made in the
@@ -154,23 +133,16 @@ public:
     // graph next reaches PAUSED, unless a stop comes first. Of seeks waiting together only the latest is made. A paused
     // graph shows the new frame shortly after. False without a graph or for a negative
     // or non-finite time.
-    bool SetPositionSeconds(double seconds);
+    bool SetPositionSeconds(double seconds) override;
     // The same to `fraction` (0 to 1) of the clip's duration, as the seek bar asks: the
     // duration is read when the seek is made, and a seek waits until it is known.
     // False without a graph or for a share outside 0..1.
-    bool SetPositionFraction(double fraction);
+    bool SetPositionFraction(double fraction) override;
 
     // Takes the next event of this graph's queue: EC_COMPLETE or EC_ERRORABORT. Waits
     // up to `timeoutMs` for one (0: does not wait). False when none came or without a
     // graph. Events that nobody takes stay queued until the graph is released.
-    bool GetEvent(long& code, int timeoutMs = 0);
-
-signals:
-    // See SetEventWindow.
-    void GraphEvent(int message);
-    // The end of a render that RenderMediaFile started: once per render, on this
-    // object's thread, through Qt's event queue.
-    void Rendered(bool ready);
+    bool GetEvent(long& code, int timeoutMs = 0) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,7 +16,7 @@
 #include "base/PathServices.h"
 #include "conversion/EngineOutputReader.h"
 #include "platform/Messages.h"
-#include "preview/CDXGraph.h"
+#include "preview/PlaybackGraph.h"
 #include "preview/UnattendedProcess.h"
 
 // The paths that running snapshot engines write, and where their results go.
@@ -167,7 +167,7 @@ bool SnapshotTaker::MakeSnapshotPath(const std::string& previewFile, std::string
     return true;
 }
 
-bool SnapshotTaker::TakeSnapshot(const CDXGraph* previewGraph, const std::string& previewFile,
+bool SnapshotTaker::TakeSnapshot(const PlaybackGraph* previewGraph, const std::string& previewFile,
                                  std::string& snapshotFolder)
 {
     std::string snapshotPath;
@@ -181,7 +181,7 @@ bool SnapshotTaker::TakeSnapshot(const CDXGraph* previewGraph, const std::string
 
     SnapshotResult result;
     result.path = snapshotPath;
-    if (previewGraph->GetRenderState() == CDXGraph::RenderState::Ready && !previewGraph->HasVideo())
+    if (previewGraph->GetRenderState() == PlaybackGraph::RenderState::Ready && !previewGraph->HasVideo())
         result.reason = previewFile + " has no picture, only sound";
     else
         result.reason = WhyNotWritable(snapshotFolder);

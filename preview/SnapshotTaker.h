@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class CDXGraph;
+class PlaybackGraph;
 class QObject;
 namespace platform { class IMessages; }
 
@@ -69,7 +69,7 @@ public:
     // replaced as MakeSnapshotPath says. No engine is started either, but a result says
     // why, when the folder cannot be written or the rendered file has no picture. True
     // when an engine was started; its result follows when it ends.
-    bool TakeSnapshot(const CDXGraph* previewGraph, const std::string& previewFile, std::string& snapshotFolder);
+    bool TakeSnapshot(const PlaybackGraph* previewGraph, const std::string& previewFile, std::string& snapshotFolder);
 
     // The next free snapshot path for `previewFile`: <folder>/<title>.png, or
     // <folder>/<title>1.png, <title>2.png, ... when that is taken (a file or folder is

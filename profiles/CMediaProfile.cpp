@@ -22,7 +22,11 @@ void CMediaProfile::Clear()
 
 void CMediaProfile::SetPreset(int32_t index)
 {
-    const profiles::Preset* found = profiles::Catalogue::Instance().Find(index);
+    // A built-in needs none of the user's files, which may not have been read yet.
+    const profiles::Catalogue& catalogue = index < profiles::Catalogue::kUserFirstId
+                                               ? profiles::Catalogue::BuiltIns()
+                                               : profiles::Catalogue::Instance();
+    const profiles::Preset* found = catalogue.Find(index);
     if (found == nullptr) {
         Clear();
         preset = index;

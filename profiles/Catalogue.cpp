@@ -203,6 +203,12 @@ void Catalogue::Reload()
     Shared() = Catalogue(UserPresetFolder());
 }
 
+const Catalogue& Catalogue::BuiltIns()
+{
+    static const Catalogue catalogue{std::string()};
+    return catalogue;
+}
+
 Catalogue::Catalogue(const std::string& userPresetFolder)
 {
     for (int i = 0; i < kPresetCount; ++i)

@@ -14,11 +14,15 @@ namespace profiles {
 // the list's estimates, the runner and the CLI all find presets here.
 class Catalogue {
 public:
-    // With the user's presets from UserPresetFolder().
+    // With the user's presets from UserPresetFolder(), read on the first call; a call
+    // from another thread meanwhile waits for that read.
     static const Catalogue& Instance();
     // Reads the user's presets again, after the window has changed them. Pointers to
     // presets go stale; the user presets' ids and commands follow their new order.
     static void Reload();
+    // The built-ins and the shelf alone: what the window needs before it is shown,
+    // without reading the user's files.
+    static const Catalogue& BuiltIns();
     // With the user's presets from `userPresetFolder` (none when it is empty).
     explicit Catalogue(const std::string& userPresetFolder);
 

@@ -11,14 +11,15 @@ scripts/install-deps.sh
 out="$root/build/package"
 build="$out/build"
 # Debian's hardening flags, as a package built by dpkg-buildpackage gets them. The
-# programs of a package carry no path into this tree: no build-tree engine.
+# programs of a package carry no path into this tree: no build-tree engine or preview module.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DCLIPFORGE_BUILD_TESTS=OFF -DCLIPFORGE_BUILD_TREE_ENGINE=OFF \
     -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 rm -f "$out"/*.deb

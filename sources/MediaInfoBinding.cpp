@@ -34,6 +34,14 @@ using MediaInfoInformFn = const wchar_t* (*)(void*, size_t);
 using MediaInfoGetFn = const wchar_t* (*)(void*, int streamKind, size_t streamNumber,
                                           const wchar_t* parameter, int infoKind, int searchKind);
 using MediaInfoCloseFn = void (*)(void*);
+using MediaInfoOptionFn = const wchar_t* (*)(void*, const wchar_t*, const wchar_t*);
+
+// How much of a file the library reads. Its default (0.5) also scans ahead for what the
+// headers already say in the formats this program converts, and takes about two thirds
+// more time per file; a file whose duration the quick look misses (a raw stream) is read
+// again the default way, so the facts stay the same.
+constexpr const wchar_t* kQuickParse = L"0";
+constexpr const wchar_t* kFullParse = L"0.5";
 
 constexpr int kStreamGeneral = 0;
 constexpr int kStreamVideo = 1;
@@ -167,9 +175,23 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
         if (descriptor >= 0)
             widePath = ToWide("/proc/self/fd/" + std::to_string(descriptor));
     }
+    auto option = As<MediaInfoOptionFn>(Resolve("MediaInfo_Option"));
+    auto get = As<MediaInfoGetFn>(Resolve("MediaInfo_Get"));
+    auto close = As<MediaInfoCloseFn>(Resolve("MediaInfo_Close"));
     {
         Utf8CtypeScope utf8Names;
+        if (option != nullptr)
+            option(mediaInfoHandle, L"ParseSpeed", kQuickParse);
         open(mediaInfoHandle, widePath.c_str());
+        const auto known = [&](int streamKind) {
+            const wchar_t* duration = get(mediaInfoHandle, streamKind, 0, L"Duration", kInfoText, kSearchByName);
+            return duration != nullptr && *duration != L'\0';
+        };
+        if (option != nullptr && get != nullptr && close != nullptr && !known(kStreamVideo) && !known(kStreamAudio)) {
+            close(mediaInfoHandle);
+            option(mediaInfoHandle, L"ParseSpeed", kFullParse);
+            open(mediaInfoHandle, widePath.c_str());
+        }
     }
     if (descriptor >= 0)
         ::close(descriptor);
@@ -183,7 +205,6 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     if (informTrace != nullptr)
         *informTrace << FromWide(inform(mediaInfoHandle, 0)) << '\n';
 
-    auto get = As<MediaInfoGetFn>(Resolve("MediaInfo_Get"));
     if (get == nullptr) {
         diagnostics << "Failed at MediaInfo_Get\n";
         diagnostics.flush();
@@ -234,7 +255,6 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
 
     addSource(path, facts);
 
-    auto close = As<MediaInfoCloseFn>(Resolve("MediaInfo_Close"));
     if (close == nullptr) {
         messages.ShowMessage("Failed at MediaInfo_Close\n", app::kAppTitle);
         return false;

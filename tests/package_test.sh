@@ -36,7 +36,8 @@ awk '{ print $6 }' "$work/contents" | grep -v '^\./usr/' | grep -v '^\./$' && fa
 expected=(usr/bin/clipforge usr/bin/clipforge-cli usr/bin/cfengine usr/share/clipforge/start.html
           usr/share/applications/clipforge.desktop usr/share/metainfo/com.brevonix.Clipforge.metainfo.xml
           usr/share/man/man1/clipforge.1.gz usr/share/man/man1/clipforge-cli.1.gz usr/share/man/man1/cfengine.1.gz
-          usr/share/doc/clipforge/copyright usr/share/doc/clipforge/changelog.gz usr/share/mime/packages/clipforge.xml)
+          usr/share/doc/clipforge/copyright usr/share/doc/clipforge/changelog.gz usr/share/mime/packages/clipforge.xml
+          "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/clipforge/libclipforge-gstreamer.so")
 for size in 16 24 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/clipforge.png"); done
 for file in "${expected[@]}"; do
     grep -q " \./$file\$" "$work/contents" || fail "$file is not in the package"
@@ -58,6 +59,10 @@ dpkg-deb -x "$deb" "$root"
 for program in clipforge clipforge-cli cfengine; do
     file "$root/usr/bin/$program" | grep -q ', stripped$' || fail "$program is not stripped"
     grep -qF "$source_dir" "$root/usr/bin/$program" && fail "$program carries a path into the source tree"
+done
+for module in "$root"/usr/lib/*/clipforge/libclipforge-gstreamer.so; do
+    file "$module" | grep -q ', stripped$' || fail "$module is not stripped"
+    grep -qF "$source_dir" "$module" && fail "$module carries a path into the source tree"
 done
 for size in 16 24 32 48 64 128 256; do
     file "$root/usr/share/icons/hicolor/${size}x$size/apps/clipforge.png" | grep -q ": PNG image data, $size x $size," \

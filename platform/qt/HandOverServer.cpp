@@ -1,47 +1,47 @@
 #include "platform/qt/HandOverServer.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
-#include <functional>
+#include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-constexpr qint64 kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
 
-// The peer's user, as the kernel saw it connect.
-bool IsSameUser(QLocalSocket& socket)
+bool IsSameUser(int fd)
 {
     struct ucred peer {};
     socklen_t length = sizeof peer;
-    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-           peer.uid == ::geteuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
 }
 
-// One connection: its bytes so far and its deadline. Ends exactly once.
-class Connection : public QObject {
-    Q_OBJECT
+}  // namespace
+
+// One peer: its socket, what it has sent so far and its deadline.
+class HandOverServer::Connection : public QObject {
 public:
-    Connection(QLocalSocket* socket, QObject* parent) : QObject(parent), socket(socket)
+    Connection(int fd, QObject* parent) : QObject(parent), fd(fd), readable(fd, QSocketNotifier::Read) {}
+    ~Connection() override
     {
-        socket->setParent(this);
+        readable.setEnabled(false);
+        ::close(fd);
     }
 
-    QLocalSocket* socket;
+    int fd;
+    QSocketNotifier readable;
     std::string bytes;
     QTimer deadline;
-    std::function<void()> end;
     bool answered = false;
     bool ended = false;
 };
-
-}  // namespace
 
 HandOverServer::HandOverServer(QObject* parent) : QObject(parent) {}
 
@@ -70,118 +70,126 @@ bool HandOverServer::Listen(const QString& path)
     Close();
     if (path.isEmpty())
         return false;
-    // Only a socket of this user is taken for a crashed copy's; any other file stays.
     const QByteArray encoded = path.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(encoded.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()));
     struct stat info;
     if (::lstat(encoded.constData(), &info) == 0) {
         if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid() || ::unlink(encoded.constData()) != 0)
             return false;
     }
-    server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
-        server.reset();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // For this user only; the folder is private as well.
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(encoded.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
         return false;
     }
-    connect(server.get(), &QLocalServer::newConnection, this, &HandOverServer::Accept);
+    listener = fd;
+    listenPath = path;
+    acceptNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(acceptNotifier.get(), &QSocketNotifier::activated, this, &HandOverServer::Accept);
     return true;
 }
 
 void HandOverServer::Close()
 {
-    if (!server)
+    if (listener < 0)
         return;
-    server->disconnect(this);
-    for (Connection* connection : findChildren<Connection*>(Qt::FindDirectChildrenOnly)) {
-        connection->socket->disconnect(this);
-        connection->socket->abort();
+    for (Connection* connection : findChildren<Connection*>(Qt::FindDirectChildrenOnly))
         delete connection;
-    }
     open = 0;
-    server->close();
-    server.reset();
+    acceptNotifier.reset();
+    ::close(listener);
+    listener = -1;
+    ::unlink(listenPath.toLocal8Bit().constData());
+    listenPath.clear();
 }
 
 bool HandOverServer::IsListening() const
 {
-    return server && server->isListening();
+    return listener >= 0;
 }
 
 void HandOverServer::Accept()
 {
-    while (server && server->hasPendingConnections()) {
-        QLocalSocket* socket = server->nextPendingConnection();
-        if (!socket)
-            return;
-        if (open >= kMaxConnections || !IsSameUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
+    while (listener >= 0) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;  // none waiting (or a peer that gave up meanwhile)
+        if (open >= kMaxConnections || !IsSameUser(fd)) {
+            ::close(fd);
             continue;
         }
         ++open;
-        // Qt reads no more from the kernel than this until the bytes are taken.
-        socket->setReadBufferSize(kReadChunk);
-        auto* connection = new Connection(socket, this);
-        connection->end = [this, connection] {
-            if (connection->ended)
-                return;
-            connection->ended = true;
-            connection->deadline.stop();
-            --open;
-            connection->socket->disconnect(this);
-            connection->socket->abort();
-            connection->deleteLater();
-        };
+        auto* connection = new Connection(fd, this);
         connection->deadline.setSingleShot(true);
         connection->deadline.setInterval(deadlineMs);
-        connect(&connection->deadline, &QTimer::timeout, this, [connection] { connection->end(); });
-        // What arrived before the peer went is still read.
-        auto gone = [this, socket, connection] {
-            Read(socket);
-            connection->end();
-        };
-        connect(socket, &QLocalSocket::disconnected, this, gone);
-        connect(socket, &QLocalSocket::errorOccurred, this, gone);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+        connect(&connection->deadline, &QTimer::timeout, this, [this, connection] { End(connection); });
+        connect(&connection->readable, &QSocketNotifier::activated, this, [this, connection] { Read(connection); });
         connection->deadline.start();
-        if (socket->bytesAvailable() > 0)
-            Read(socket);
+        Read(connection);
     }
 }
 
-void HandOverServer::Read(QLocalSocket* socket)
+void HandOverServer::End(Connection* connection)
 {
-    auto* connection = static_cast<Connection*>(socket->parent());
-    // One message per connection; after the answer nothing more is read.
+    if (connection->ended)
+        return;
+    connection->ended = true;
+    connection->deadline.stop();
+    connection->readable.setEnabled(false);
+    --open;
+    connection->deleteLater();
+}
+
+void HandOverServer::Read(Connection* connection)
+{
     if (connection->ended || connection->answered)
         return;
     constexpr std::size_t kLimit = HandOverMessage::kHeaderBytes + HandOverMessage::kMaxBodyBytes;
     HandOverMessage message;
     HandOverMessage::Status status = HandOverMessage::Status::Incomplete;
-    while (socket->bytesAvailable() > 0 && status == HandOverMessage::Status::Incomplete) {
-        // Never more than the frame can hold: whatever lies beyond it makes it malformed.
-        const qint64 room = static_cast<qint64>(kLimit + 1 - connection->bytes.size());
-        const QByteArray chunk = socket->read(std::min({socket->bytesAvailable(), kReadChunk, room}));
-        connection->bytes.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+    bool closed = false;
+    char chunk[4096];
+    // Reads what is there now, never waiting: at most the limit and one byte, so an
+    // oversized message shows as one.
+    for (std::size_t taken = 0; status == HandOverMessage::Status::Incomplete && taken < kReadChunk;) {
+        const std::size_t room = kLimit + 1 - connection->bytes.size();
+        if (room == 0)
+            break;
+        const ssize_t got = ::read(connection->fd, chunk, std::min(sizeof chunk, room));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            closed = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        taken += static_cast<std::size_t>(got);
+        connection->bytes.append(chunk, static_cast<std::size_t>(got));
         status = HandOverMessage::Decode(connection->bytes, message);
     }
-    if (status == HandOverMessage::Status::Incomplete)
-        return;
-    if (status == HandOverMessage::Status::Malformed) {
-        connection->end();
+    if (status == HandOverMessage::Status::Incomplete) {
+        // A peer that has gone, or that sent more than any message, is done with.
+        if (closed || connection->bytes.size() > kLimit)
+            End(connection);
         return;
     }
-    // The deadline stays: it also ends a peer that never takes the answer.
+    if (status == HandOverMessage::Status::Malformed) {
+        End(connection);
+        return;
+    }
     connection->answered = true;
     connection->bytes.clear();
     connection->bytes.shrink_to_fit();
-    // Answered before the window acts, so the sender never waits on the window's work.
-    socket->write(&HandOverMessage::kAccepted, 1);
-    socket->flush();
-    socket->disconnectFromServer();
+    ::send(connection->fd, &HandOverMessage::kAccepted, 1, MSG_NOSIGNAL);
+    End(connection);
     emit handedOver(message);
 }
 
 }  // namespace platform
-
-#include "HandOverServer.moc"

@@ -8,14 +8,14 @@
 
 #include "platform/HandOverMessage.h"
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace platform {
 
 // The running copy's end of the hand-over: a local socket in the user's runtime folder
 // that takes one HandOverMessage per connection from a later start. Works on every Qt
-// platform (X11, Wayland, offscreen). A connection that sends anything but one valid
+// platform (X11, Wayland, offscreen). Plain POSIX sockets watched by the event loop, so
+// the window needs no network library. A connection that sends anything but one valid
 // message, or takes longer than the deadline, is dropped without a word; nothing a peer sends can block the event loop or grow memory beyond
 // the message limit per connection, and at most kMaxConnections are served at once.
 class HandOverServer : public QObject {
@@ -51,10 +51,14 @@ signals:
     void handedOver(const platform::HandOverMessage& message);
 
 private:
+    class Connection;
     void Accept();
-    void Read(QLocalSocket* socket);
+    void Read(Connection* connection);
+    void End(Connection* connection);
 
-    std::unique_ptr<QLocalServer> server;
+    int listener = -1;
+    QString listenPath;
+    std::unique_ptr<QSocketNotifier> acceptNotifier;
     int deadlineMs = kDeadlineMs;
     int open = 0;
 };

@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "controls/CBkDialogST.h"
@@ -196,4 +199,74 @@ TEST(SkinImage, CaptureWindowAreaCutsTheTiledWindowPicture)
     EXPECT_TRUE(SkinImage::CaptureWindowArea(&plain, &child).isNull());
     EXPECT_TRUE(SkinImage::CaptureWindowArea(nullptr, &inner).isNull());
     EXPECT_TRUE(SkinImage::CaptureWindowArea(&dialog, nullptr).isNull());
+}
+
+// Pictures are decoded when first drawn, once however many images or dialogs show them,
+// and the twin only when something is drawn at ratio 2.
+TEST(SkinImage, PicturesAreDecodedOnFirstDrawOnceAndOnlyAtTheRatioDrawn)
+{
+    struct Case {
+        const char* what;
+        QString path;
+        std::function<QSize()> load;                 // loads the picture twice, draws nothing
+        std::function<void(qreal ratio)> draw;       // draws both at `ratio`
+    };
+    SkinImage first, second;
+    CBkDialogST dialog, otherDialog;
+    const QRect area(0, 0, 40, 20);
+    const Case cases[] = {
+        {"skin image", skin::BitmapPath(142),
+         [&] {
+             EXPECT_TRUE(first.LoadFromResource(142));
+             EXPECT_TRUE(second.LoadFromResource(142));
+             EXPECT_TRUE(second.HasFineBitmap());  // known from the resources, not decoded
+             return QSize(first.Width(), second.Height());
+         },
+         [&](qreal ratio) {
+             QImage target(QSize(347, 22) * ratio, QImage::Format_ARGB32);
+             target.setDevicePixelRatio(ratio);
+             target.fill(Qt::transparent);
+             EXPECT_TRUE(first.DrawAt(&target, 0, 0));
+             EXPECT_TRUE(second.DrawAt(&target, 0, 0));
+             // The picture drawn is the file's.
+             const QImage file(ratio > 1.0 ? skin::FinePath(skin::BitmapPath(142)) : skin::BitmapPath(142));
+             EXPECT_EQ(target.pixel(QPoint(100, 10) * ratio), file.convertToFormat(QImage::Format_ARGB32).pixel(QPoint(100, 10) * ratio));
+         }},
+        {"dialog background", skin::BitmapPath(140),
+         [&] {
+             EXPECT_TRUE(dialog.SetBitmap(140));
+             EXPECT_TRUE(otherDialog.SetBitmap(140));
+             return skin::PictureSize(skin::BitmapPath(140));
+         },
+         [&](qreal ratio) {
+             EXPECT_FALSE(dialog.BackgroundArea(area, ratio).isNull());
+             EXPECT_FALSE(otherDialog.BackgroundArea(area, ratio).isNull());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fine = skin::FinePath(c.path);
+        if (skin::DecodedPictures().contains(c.path) || skin::DecodedPictures().contains(fine))
+            GTEST_SKIP() << "decoded by an earlier test of this process (ctest runs each test alone)";
+        EXPECT_EQ(c.load(), QImage(c.path).size());
+        EXPECT_FALSE(skin::DecodedPictures().contains(c.path));
+        c.draw(1.0);
+        EXPECT_EQ(skin::DecodedPictures().count(c.path), 1);
+        EXPECT_FALSE(skin::DecodedPictures().contains(fine));
+        c.draw(2.0);
+        c.draw(1.0);
+        EXPECT_EQ(skin::DecodedPictures().count(c.path), 1);
+        EXPECT_EQ(skin::DecodedPictures().count(fine), 1);
+    }
+}
+
+TEST(SkinImage, TheWindowIconHoldsTheSizesAWindowShows)
+{
+    const QList<QSize> sizes = skin::AppIcon().availableSizes();
+    ASSERT_FALSE(sizes.isEmpty());
+    const int largest = std::max_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) {
+                            return a.width() < b.width();
+                        })->width();
+    EXPECT_EQ(largest, qApp->devicePixelRatio() > 1.0 ? 128 : 64);
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
 }

@@ -3,7 +3,6 @@
 // itself started twice on the offscreen platform, and the window taking handed files.
 #include <gtest/gtest.h>
 
-#include <QLocalServer>
 #include <QPointer>
 #include <QTableView>
 #include <atomic>

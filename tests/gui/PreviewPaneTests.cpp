@@ -21,6 +21,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/MainWindowFixture.h"
 #include "preview/CDXGraph.h"
+#include "preview/PlaybackGraph.h"
 #include "preview/SnapshotTaker.h"
 #include "preview/VideoArea.h"
 
@@ -176,7 +177,7 @@ TEST_F(PreviewPaneTest, PlayPausePlayStartsAgainFromTheBeginning)
     Add({*clips / "long.mp4"});
     window->OnPlay();
     ASSERT_TRUE(WaitFor([&] { return Position() > 1.0; }));
-    CDXGraph* first = window->Preview().Graph();
+    PlaybackGraph* first = window->Preview().Graph();
     window->Preview().OnPause();
     EXPECT_TRUE(window->Preview().PlayButton()->isVisible());
     EXPECT_FALSE(window->Preview().PauseButton()->isVisible());
@@ -289,6 +290,29 @@ TEST_F(PreviewPaneTest, FilesThatCannotPlayLeaveNothingLoaded)
         window->TakeSnapshot();
         EXPECT_EQ(fake.Texts(), std::vector<std::string>{kNoVideoPlayingText});
     }
+}
+
+// GStreamer lives in a module loaded on the first Play. Without it, Play says so, and why,
+// every time it is pressed; nothing plays and nothing else breaks.
+TEST_F(PreviewPaneTest, AMissingPreviewModuleIsNamedOnPlay)
+{
+    if (preview::GraphModuleLoaded())
+        GTEST_SKIP() << "the module is loaded in this process already (ctest runs each test alone)";
+    const std::string missing = *clips / "no-such-module.so";
+    ASSERT_EQ(::setenv(preview::kGraphModuleVariable, missing.c_str(), 1), 0);
+    Add({*clips / "long.mp4"});
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        fake.ClearBoxes();
+        window->OnPlay();
+        EXPECT_EQ(fake.Texts(),
+                  std::vector<std::string>{"Failed to play create graph.\nthe preview module is missing: " + missing});
+        EXPECT_TRUE(NothingLoaded());
+        fake.ClearBoxes();
+        window->TakeSnapshot();
+        EXPECT_EQ(fake.Texts(), std::vector<std::string>{kNoVideoPlayingText});
+    }
+    ::unsetenv(preview::kGraphModuleVariable);
 }
 
 // A listed file that has become a named pipe: opening it would wait for a writer. Play

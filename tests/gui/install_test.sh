@@ -27,6 +27,10 @@ for size in 16 24 32 48 64 128 256; do
     file "$icon" | grep -q ": PNG image data, $size x $size," || fail "no $size px icon"
 done
 [ -e "$prefix/bin/start.html" ] && fail "start.html belongs under share/, not beside the programs"
+# The preview's GStreamer part is a module the program loads on the first Play.
+module=$(find "$prefix" -path '*/clipforge/libclipforge-gstreamer.so' | head -n 1)
+[ -n "$module" ] && [[ "$module" == "$prefix"/lib* ]] || fail "the preview module was not installed under lib/"
+ldd "$prefix/bin/clipforge" | grep -q 'libgst' && fail "the program itself links GStreamer"
 entry="$prefix/share/applications/clipforge.desktop"
 grep -q '^Exec=clipforge %F$' "$entry" || fail "desktop entry does not pass files"
 grep -q '^Icon=clipforge$' "$entry" || fail "desktop entry without Icon"
