@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <sys/stat.h>
@@ -216,6 +218,12 @@ void CAppDlg::LoadSettings()
 
 // --- Convert and the start page ----------------------------------------------------------
 
+int CAppDlg::Parallel() const
+{
+    // One file per processor unless settings.ini says otherwise.
+    return folders.jobs > 0 ? folders.jobs : std::max(1, QThread::idealThreadCount());
+}
+
 void CAppDlg::OnConvert()
 {
     if (Sources().empty()) {
@@ -227,7 +235,14 @@ void CAppDlg::OnConvert()
         messages.ShowMessage(kNoOutputFolderText, "");
         return;
     }
-    CConvertingProgressDialog progressWindow(this, {Sources(), *runner, profile, folders.outputFolder}, messages, shell);
+    CConvertingProgressDialog::Options more;
+    more.parallel = Parallel();
+    while (static_cast<int>(moreRunners.size()) < more.parallel - 1)
+        moreRunners.push_back(std::make_unique<CEngineRunner>());
+    for (int i = 0; i + 1 < more.parallel; ++i)
+        more.moreRunners.push_back(moreRunners[static_cast<size_t>(i)].get());
+    CConvertingProgressDialog progressWindow(this, {Sources(), *runner, profile, folders.outputFolder}, messages, shell,
+                                             more);
     connect(&progressWindow, &CConvertingProgressDialog::batchEnded, this, &CAppDlg::batchEnded);
     batchRunning = true;
     progressWindow.exec();

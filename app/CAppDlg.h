@@ -94,6 +94,8 @@ public:
     const std::string& SnapshotFolder() const { return folders.snapshotFolder; }
     const CMediaProfile& Profile() const { return profile; }
     CEngineRunner& Runner() { return *runner; }
+    // Files converted at once: "jobs=" of settings.ini, else one per processor.
+    int Parallel() const;
     SourceLoader& Loader() { return *loader; }
     // True from the moment files are queued until the last of them has been probed.
     bool IsLoading() const { return loader->IsLoading(); }
@@ -150,4 +152,5 @@ private:
     std::vector<std::string> heldFiles;  // handed over during a batch or the Open dialog
     CMediaProfile profile;
     std::unique_ptr<CEngineRunner> runner;
+    std::vector<std::unique_ptr<CEngineRunner>> moreRunners;  // the files beyond the first at once
 };
