@@ -285,12 +285,19 @@ void JobQueue::Cancel()
     stopping = true;
     for (auto& slot : runnerSlots)
         slot->runner->RequestAbort();
+    // A stopped engine must run to end its file properly.
+    if (paused.exchange(false))
+        for (auto& slot : runnerSlots)
+            slot->runner->Suspend(false);
     inbox->Nudge();
 }
 
 void JobQueue::Abort()
 {
     stopping = true;
+    if (paused.exchange(false))
+        for (auto& slot : runnerSlots)
+            slot->runner->Suspend(false);
     // Every engine is told at once; each abort waits for its engine to finish the file.
     std::vector<std::thread> aborts;
     for (auto& slot : runnerSlots) {
