@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
+#include <ostream>
 #include <utility>
 
 #include "controls/CDrawStringLabel.h"
@@ -19,6 +20,7 @@
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "profiles/CMediaProfile.h"
+#include "sources/MediaInfoBinding.h"
 
 namespace {
 
@@ -57,6 +59,20 @@ CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch
     options.parallel = parallel;
     options.markOutputs = true;
     options.stallOnRefusal = true;
+    // Only asked of an output a saved batch finds there without a marker: finished, or not.
+    options.mediaSeconds = [](const std::string& path) {
+        struct Quiet : platform::IMessages {
+            void ShowMessage(const std::string&, const std::string&) override {}
+        } quiet;
+        std::ostream nowhere(nullptr);
+        sources::CMediaInfoBinding binding(quiet, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
+        double seconds = -1;
+        binding.ProbeSource(path, [&](const std::string&, const sources::ProbeFacts& facts) {
+            if (facts.durationSeconds > 0 || facts.width > 0)
+                seconds = facts.durationSeconds;
+        });
+        return seconds;
+    };
     std::vector<CEngineRunner*> runners{&this->batch.runner};
     runners.insert(runners.end(), more.moreRunners.begin(), more.moreRunners.end());
     queue = std::make_unique<JobQueue>(options, runners);
@@ -70,12 +86,25 @@ CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch
         for (const MediaFile& source : this->batch.jobs)
             queue->Add(source, this->batch.profile.Selected(), this->batch.outputFolder);
     }
+    store = more.store;
+    if (store)
+        store->Follow(*queue);
     setWindowTitle(QStringLiteral("Clipforge"));
     setModal(true);
     setFixedSize(platform::DialogUnits(315, 170));
     skin::UseFormFont(*this);
     SetBitmap(skin::id::kProgressBackground);
     SetUpControls();
+    // A saved batch: what had ended shows so from the start.
+    for (const QueuedJob& job : queue->Jobs()) {
+        if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned) {
+            SetStatus(job.id, kCompleted, "converted before the batch was interrupted");
+            list->FindProgressBar(job.id)->SetPos(100);
+        } else if (job.state == QueuedJob::State::Failed) {
+            SetStatus(job.id, kError, job.reason);
+            failures.emplace_back(FileName(job.source.sourcePath).toLocal8Bit().toStdString(), job.reason);
+        }
+    }
 
     // The batch starts from a timer event of its own, once the window shows.
     startTimer.setSingleShot(true);
@@ -488,6 +517,8 @@ void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
     // carries the reason.
     finished = true;
     tickTimer.stop();
+    if (store)
+        store->Forget();
     int converted = 0;
     for (const QueuedJob& queued : queue->Jobs()) {
         if (queued.state == QueuedJob::State::Converted || queued.state == QueuedJob::State::Warned)
@@ -520,6 +551,8 @@ void CConvertingProgressDialog::FinishBatch()
 {
     finished = true;
     tickTimer.stop();
+    if (store)
+        store->Forget();
     pauseButton->setEnabled(false);
     if (Parallel()) {
         UpdateBatchProgress();
@@ -592,6 +625,8 @@ void CConvertingProgressDialog::OnCancel()
     // The window goes at once; an engine that does not answer (stopped, stuck) is
     // ended by the runner in its own time, never on this thread.
     queue->Cancel();
+    if (store)
+        store->Forget();
     done(QDialog::Rejected);
 }
 

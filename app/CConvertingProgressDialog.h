@@ -12,6 +12,7 @@
 #include "conversion/CEngineRunner.h"
 #include "conversion/JobProgress.h"
 #include "conversion/JobQueue.h"
+#include "conversion/QueueFile.h"
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"
 
@@ -56,6 +57,8 @@ public:
         // A saved batch taken up again (then `jobs` is ignored): finished jobs stay
         // finished, the others keep their output names.
         std::vector<QueuedJob> restored;
+        // Saves the batch while it runs, and forgets it once it is over (ended or cancelled).
+        QueueStore* store = nullptr;
     };
 
     CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages, platform::IShell& shell);
@@ -151,6 +154,7 @@ private:
     QPushButton* cancelButton = nullptr;
     QPushButton* pauseButton = nullptr;
     std::unique_ptr<JobQueue> queue;
+    QueueStore* store = nullptr;
     int parallel = 1;
     int current = -1;  // one at a time: the running (or last) row
     int32_t batchSeconds = 0;  // more at a time: seconds of the batch, pauses left out
