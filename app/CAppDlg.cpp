@@ -315,7 +315,7 @@ void CAppDlg::CheckSavedBatch()
     sourceListView->show();
     const QString text = QString::asprintf(kInterruptedBatchFormat, static_cast<int>(recovered.Unfinished()),
                                            static_cast<int>(recovered.jobs.size()));
-    batchNotice->ShowChoice(text, NoticeLine::Tone::Done, {QStringLiteral("Continue"), QStringLiteral("Discard")});
+    batchNotice->ShowChoice(text, NoticeLine::Tone::Done, {QStringLiteral("&Continue"), QStringLiteral("&Discard")});
 }
 
 void CAppDlg::ContinueSavedBatch()

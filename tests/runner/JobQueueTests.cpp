@@ -9,6 +9,7 @@
 
 #include "conversion/JobProgress.h"
 #include "conversion/JobQueue.h"
+#include "conversion/QueueFile.h"
 #include "profiles/CMediaProfile.h"
 #include "runner/ProcessScan.h"
 #include "support/EngineHome.h"
@@ -275,4 +276,53 @@ TEST_F(JobQueueTest, ASavedBatchKeepsItsNamesAndTouchesNoFinishedOutput)
     EXPECT_EQ(finishedAfter.st_ino, finishedBefore.st_ino);
     EXPECT_EQ(finishedAfter.st_mtim.tv_nsec, finishedBefore.st_mtim.tv_nsec);
     EXPECT_EQ(ReadFile(out + "/a.mp4"), "finished before the crash");
+}
+
+TEST(QueueFileTest, ASavedBatchCutShortIsBrokenAndNothingOfItIsRead)
+{
+    TempDir home;
+    ScopedEnv state("XDG_STATE_HOME", home.path());
+    EXPECT_EQ(QueueFilePath(), home / "Brevonix Clipforge/queue.json");
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(2);
+    jobs[0].preset = profile.Selected();
+    jobs[0].source = Source("/media/\xe9t\xe9 one.mkv", 12.5f);  // not UTF-8
+    jobs[0].outputFolder = "/out";
+    jobs[0].outputPath = "/out/\xe9t\xe9 one.mp4";
+    jobs[0].state = QueuedJob::State::Converted;
+    jobs[1] = jobs[0];
+    jobs[1].state = QueuedJob::State::Paused;
+    jobs[1].sourceSize = 123456789012;
+    jobs[1].sourceModified = 1700000000123456789;
+    const QByteArray text = QueueText(jobs, true);
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), text, error)) << error;
+
+    SavedQueue saved;
+    std::string reason;
+    ASSERT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Loaded) << reason;
+    EXPECT_TRUE(saved.paused);
+    ASSERT_EQ(saved.jobs.size(), 2u);
+    EXPECT_EQ(saved.Unfinished(), 1u);
+    EXPECT_EQ(saved.jobs[1].source.sourcePath, jobs[1].source.sourcePath);
+    EXPECT_EQ(saved.jobs[1].outputPath, jobs[1].outputPath);
+    EXPECT_EQ(saved.jobs[1].sourceSize, jobs[1].sourceSize);
+    EXPECT_EQ(saved.jobs[1].sourceModified, jobs[1].sourceModified);
+    EXPECT_EQ(saved.jobs[1].state, QueuedJob::State::Paused);
+    EXPECT_EQ(saved.jobs[1].preset.arguments, jobs[1].preset.arguments);
+    EXPECT_FLOAT_EQ(saved.jobs[1].source.durationSeconds, 12.5f);
+
+    // Cut anywhere short of its end (as a power loss without an atomic write would):
+    // said, and not one job taken.
+    for (const qsizetype cut : {qsizetype(0), qsizetype(1), text.size() / 3, text.size() / 2, text.size() - 3}) {
+        SCOPED_TRACE(cut);
+        WriteFile(QueueFilePath(), text.left(cut).toStdString());
+        saved.jobs.assign(1, QueuedJob());
+        reason.clear();
+        EXPECT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Broken);
+        EXPECT_TRUE(saved.jobs.empty());
+        EXPECT_NE(reason.find("queue.json"), std::string::npos) << reason;
+    }
+    ::unlink(QueueFilePath().c_str());
+    EXPECT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::None);
 }
