@@ -49,9 +49,10 @@ if [ "$mode" = memory ]; then
     rm -rf "$work/out" && mkdir "$work/out"
     CLIPFORGE_HARNESS_JOBS=$jobs CLIPFORGE_HARNESS_BATCHES=$batches \
         "$build/bench/convert_harness" "$preset" "$work/out" "${files[@]}" 2>"$work/memory" >/dev/null
-    cat "$work/memory"
-    first=$(sed -n '1s/.*, \([0-9]*\) KB/\1/p' "$work/memory")
-    last=$(sed -n '$s/.*, \([0-9]*\) KB/\1/p' "$work/memory")
+    grep '^batch ' "$work/memory" >"$work/batches" || { cat "$work/memory" >&2; exit 1; }
+    cat "$work/batches"
+    first=$(sed -n '1s/.*, \([0-9]*\) KB/\1/p' "$work/batches")
+    last=$(sed -n '$s/.*, \([0-9]*\) KB/\1/p' "$work/batches")
     printf 'resident memory after batch 1: %d KB, after batch %d: %d KB, growth %d KB\n' \
         "$first" "$batches" "$last" "$((last - first))"
     exit 0
