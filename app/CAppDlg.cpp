@@ -16,8 +16,10 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <sys/stat.h>
@@ -31,6 +33,8 @@
 #include "controls/CImageSlider.h"
 #include "controls/CLabel.h"
 #include "controls/MainWindowLayout.h"
+#include "controls/NoticeLine.h"
+#include "base/TimeSizeText.h"
 #include "controls/SkinFont.h"
 #include "controls/SkinResources.h"
 #include "base/AppNames.h"
@@ -79,6 +83,10 @@ std::string BaseName(const std::string& path)
     return QFileInfo(QString::fromLocal8Bit(path)).fileName().toLocal8Bit().toStdString();
 }
 
+constexpr const char* kInterruptedBatchFormat =
+    "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.";
+const std::string kBrokenBatchText = "The interrupted batch could not be read and was dropped: ";
+
 // No button is a default one: Enter works the focused button only (see keyPressEvent).
 CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
 {
@@ -111,6 +119,7 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
 
     CreateControls();
     LoadSettings();
+    CheckSavedBatch();
     setAcceptDrops(true);
     // The usual quit keys end the window as its close box does: Ctrl+Q, and whatever
     // the desktop's scheme adds (its list may lack Ctrl+Q, as the Windows-like one does).
@@ -185,6 +194,15 @@ void CAppDlg::CreateControls()
     sourceListView->setTextElideMode(Qt::ElideLeft);
     sourceListView->hide();
 
+    batchNotice = new NoticeLine(this);
+    batchNotice->SetArea(layout::kSourceList);
+    connect(batchNotice, &NoticeLine::chosen, this, [this](int choice) {
+        if (choice == 0)
+            ContinueSavedBatch();
+        else
+            DiscardSavedBatch();
+    });
+
     preview = new PreviewPane(*this, messages);
     connect(preview, &PreviewPane::playRequested, this, &CAppDlg::OnPlay);
     connect(preview, &PreviewPane::snapshotMenuRequested, this,
@@ -233,6 +251,12 @@ void CAppDlg::LoadSettings()
 
 // --- Convert and the start page ----------------------------------------------------------
 
+int CAppDlg::Parallel() const
+{
+    // One file per processor unless settings.ini says otherwise.
+    return folders.jobs > 0 ? folders.jobs : std::max(1, QThread::idealThreadCount());
+}
+
 void CAppDlg::OnConvert()
 {
     if (Sources().empty()) {
@@ -244,7 +268,30 @@ void CAppDlg::OnConvert()
         messages.ShowMessage(kNoOutputFolderText, "");
         return;
     }
-    CConvertingProgressDialog progressWindow(this, {Sources(), *runner, profile, folders.outputFolder}, messages, shell);
+    // A fresh batch takes the place of one that was offered to continue.
+    if (HasSavedBatch()) {
+        batchNotice->hide();
+        recovered = SavedQueue();
+    }
+    RunBatch({});
+}
+
+void CAppDlg::RunBatch(const std::vector<QueuedJob>& restored)
+{
+    CConvertingProgressDialog::Options more;
+    more.parallel = Parallel();
+    more.restored = restored;
+    if (!store)
+        store = std::make_unique<QueueStore>(QueueFilePath());
+    // Another copy of the program runs the saved batch: this one is not saved.
+    if (store->Lock())
+        more.store = store.get();
+    while (static_cast<int>(moreRunners.size()) < more.parallel - 1)
+        moreRunners.push_back(std::make_unique<CEngineRunner>());
+    for (int i = 0; i + 1 < more.parallel; ++i)
+        more.moreRunners.push_back(moreRunners[static_cast<size_t>(i)].get());
+    CConvertingProgressDialog progressWindow(this, {Sources(), *runner, profile, folders.outputFolder}, messages, shell,
+                                             more);
     connect(&progressWindow, &CConvertingProgressDialog::batchEnded, this, &CAppDlg::batchEnded);
     batchRunning = true;
     progressWindow.exec();
@@ -256,6 +303,67 @@ void CAppDlg::OnInstructionsCommand(const std::string& command)
 {
     if (command == "addvideofile")
         AddFilesFromDialog();
+}
+
+void CAppDlg::CheckSavedBatch()
+{
+    auto candidate = std::make_unique<QueueStore>(QueueFilePath());
+    SavedQueue saved;
+    std::string reason;
+    const QueueRead read = ReadQueueFile(candidate->Path(), saved, reason);
+    if (read == QueueRead::None || !candidate->Lock())
+        return;  // nothing saved, or another copy of the program runs it
+    store = std::move(candidate);
+    if (read == QueueRead::Broken) {
+        store->Remove();
+        batchNotice->ShowNotice(Local(kBrokenBatchText + reason), NoticeLine::Tone::Failed);
+        return;
+    }
+    if (saved.Unfinished() == 0) {
+        store->Remove();
+        return;
+    }
+    recovered = std::move(saved);
+    for (const QueuedJob& job : recovered.jobs)
+        if (!job.Ended())
+            sourceList->Append(job.source, FormatSeconds(static_cast<int32_t>(job.source.durationSeconds)));
+    sourceListView->setGeometry(layout::kSourceList);
+    instructionsPane->hide();
+    sourceListView->show();
+    const QString text = QString::asprintf(kInterruptedBatchFormat, static_cast<int>(recovered.Unfinished()),
+                                           static_cast<int>(recovered.jobs.size()));
+    batchNotice->ShowChoice(text, NoticeLine::Tone::Done, {QStringLiteral("&Continue"), QStringLiteral("&Discard")});
+}
+
+void CAppDlg::ContinueSavedBatch()
+{
+    if (!HasSavedBatch())
+        return;
+    batchNotice->hide();
+    const std::vector<QueuedJob> jobs = std::exchange(recovered, SavedQueue()).jobs;
+    RunBatch(jobs);
+}
+
+void CAppDlg::DiscardSavedBatch()
+{
+    if (!HasSavedBatch())
+        return;
+    batchNotice->hide();
+    // The rows it put back go again; files added since stay.
+    for (const QueuedJob& job : recovered.jobs) {
+        if (job.Ended())
+            continue;
+        const std::vector<MediaFile>& files = sourceList->Files();
+        for (size_t row = 0; row < files.size(); ++row) {
+            if (files[row].sourcePath == job.source.sourcePath) {
+                sourceList->removeRows(static_cast<int>(row), 1);
+                break;
+            }
+        }
+    }
+    recovered = SavedQueue();
+    if (store)
+        store->Remove();
 }
 
 // --- Adding files ------------------------------------------------------------------------

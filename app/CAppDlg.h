@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/SettingsFile.h"
+#include "conversion/QueueFile.h"
 #include "controls/CBkDialogST.h"
 #include "profiles/CMediaProfile.h"
 #include "profiles/EncoderList.h"
@@ -16,6 +17,8 @@
 #include "app/SourceLoader.h"
 
 class CEngineRunner;
+class NoticeLine;
+class QueueStore;
 class CHoverImageButton;
 class CHtmlCtrl;
 class PreviewPane;
@@ -124,6 +127,16 @@ public:
     const std::string& SnapshotFolder() const { return folders.snapshotFolder; }
     const CMediaProfile& Profile() const { return profile; }
     CEngineRunner& Runner() { return *runner; }
+    // Files converted at once: "jobs=" of settings.ini, else one per processor.
+    int Parallel() const;
+    // A batch that a crash or a kill interrupted: its unfinished files are back in the
+    // list and the notice offers Continue (the same outputs, finished ones untouched)
+    // and Discard. A saved batch that cannot be read is said and dropped.
+    void CheckSavedBatch();
+    void ContinueSavedBatch();
+    void DiscardSavedBatch();
+    NoticeLine* BatchNotice() const { return batchNotice; }
+    bool HasSavedBatch() const { return !recovered.jobs.empty(); }
     SourceLoader& Loader() { return *loader; }
     // True from the moment files are queued until the last of them has been probed.
     bool IsLoading() const { return loader->IsLoading(); }
@@ -192,4 +205,9 @@ private:
     std::vector<std::string> pendingPresetFiles;
     std::unique_ptr<profiles::EncoderSet> encoders;
     std::unique_ptr<CEngineRunner> runner;
+    std::vector<std::unique_ptr<CEngineRunner>> moreRunners;  // the files beyond the first at once
+    void RunBatch(const std::vector<QueuedJob>& restored);
+    std::unique_ptr<QueueStore> store;  // the running batch as saved
+    NoticeLine* batchNotice = nullptr;
+    SavedQueue recovered;  // an interrupted batch offered for Continue
 };

@@ -3,6 +3,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
+#include <ostream>
 #include <utility>
 
 #include "controls/CDrawStringLabel.h"
@@ -17,6 +20,7 @@
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "profiles/CMediaProfile.h"
+#include "sources/MediaInfoBinding.h"
 
 namespace {
 
@@ -37,30 +41,88 @@ QString FileName(const std::string& path)
 
 CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages,
                                                      platform::IShell& shell)
+    : CConvertingProgressDialog(owner, std::move(batch), messages, shell, Options())
+{
+}
+
+CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages,
+                                                     platform::IShell& shell, Options more)
     : CBkDialogST(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowCloseButtonHint),
       batch(std::move(batch)),
       messages(messages),
       shell(shell),
-      fileSize(FileSizeOf)
+      fileSize(FileSizeOf),
+      parallel(std::max(1, more.parallel))
 {
+    JobQueue::Options options;
+    options.parallel = parallel;
+    options.markOutputs = true;
+    options.stallOnRefusal = true;
+    // Only asked of an output a saved batch finds there without a marker: finished, or not.
+    options.mediaSeconds = [](const std::string& path) {
+        struct Quiet : platform::IMessages {
+            void ShowMessage(const std::string&, const std::string&) override {}
+        } quiet;
+        std::ostream nowhere(nullptr);
+        sources::CMediaInfoBinding binding(quiet, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
+        double seconds = -1;
+        binding.ProbeSource(path, [&](const std::string&, const sources::ProbeFacts& facts) {
+            if (facts.durationSeconds > 0 || facts.width > 0)
+                seconds = facts.durationSeconds;
+        });
+        return seconds;
+    };
+    std::vector<CEngineRunner*> runners{&this->batch.runner};
+    runners.insert(runners.end(), more.moreRunners.begin(), more.moreRunners.end());
+    queue = std::make_unique<JobQueue>(options, runners);
+    if (!more.restored.empty()) {
+        this->batch.jobs.clear();
+        for (const QueuedJob& job : more.restored) {
+            this->batch.jobs.push_back(job.source);
+            queue->Restore(job);
+        }
+    } else {
+        for (const MediaFile& source : this->batch.jobs)
+            queue->Add(source, this->batch.profile.Selected(), this->batch.outputFolder);
+    }
+    store = more.store;
+    if (store)
+        store->Follow(*queue);
     setWindowTitle(QStringLiteral("Clipforge"));
     setModal(true);
     setFixedSize(platform::DialogUnits(315, 170));
     skin::UseFormFont(*this);
     SetBitmap(skin::id::kProgressBackground);
     SetUpControls();
+    // A saved batch: what had ended shows so from the start.
+    for (const QueuedJob& job : queue->Jobs()) {
+        if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned) {
+            SetStatus(job.id, kCompleted, "converted before the batch was interrupted");
+            list->FindProgressBar(job.id)->SetPos(100);
+        } else if (job.state == QueuedJob::State::Failed) {
+            SetStatus(job.id, kError, job.reason);
+            failures.emplace_back(FileName(job.source.sourcePath).toLocal8Bit().toStdString(), job.reason);
+        }
+    }
 
-    // Each job starts from a timer event of its own, as soon as the one before has ended.
+    // The batch starts from a timer event of its own, once the window shows.
     startTimer.setSingleShot(true);
     startTimer.setInterval(0);
     tickTimer.setInterval(1000);
     connect(&startTimer, &QTimer::timeout, this, &CConvertingProgressDialog::StartNextJob);
     connect(&tickTimer, &QTimer::timeout, this, &CConvertingProgressDialog::OnTick);
-    // The runner's events come from its worker thread, queued onto ours.
-    connect(&this->batch.runner, &CEngineRunner::JobStarted, this, &CConvertingProgressDialog::OnJobStarted);
-    connect(&this->batch.runner, &CEngineRunner::JobProgress, this, &CConvertingProgressDialog::OnJobProgress);
-    connect(&this->batch.runner, &CEngineRunner::JobEnded, this, &CConvertingProgressDialog::OnJobEnded);
+    connect(queue.get(), &JobQueue::jobStarted, this, &CConvertingProgressDialog::OnJobStarted);
+    connect(queue.get(), &JobQueue::jobOutput, this, [this](int id) {
+        if (id == current)
+            runningOutput = queue->Job(id).outputPath;
+    });
+    connect(queue.get(), &JobQueue::jobProgress, this, &CConvertingProgressDialog::OnJobProgress);
+    connect(queue.get(), &JobQueue::jobEnded, this, &CConvertingProgressDialog::OnJobEnded);
+    connect(queue.get(), &JobQueue::startRefused, this, &CConvertingProgressDialog::OnStartRefused);
+    connect(queue.get(), &JobQueue::batchEnded, this, &CConvertingProgressDialog::OnBatchEnded);
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    connect(space, &QShortcut::activated, this, &CConvertingProgressDialog::TogglePause);
     startTimer.start();
 }
 
@@ -68,6 +130,8 @@ CConvertingProgressDialog::~CConvertingProgressDialog()
 {
     startTimer.stop();
     tickTimer.stop();
+    // The queue's runners are the caller's: a cancelled engine ends in its own time.
+    queue.reset();
 }
 
 void CConvertingProgressDialog::SetFileSizeReader(std::function<int64_t(const std::string&)> reader)
@@ -81,6 +145,12 @@ void CConvertingProgressDialog::SetUpControls()
     cancelButton->setGeometry(platform::DialogRect(130, 149, 50, 14));
     cancelButton->setAutoDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, &CConvertingProgressDialog::OnCancel);
+    pauseButton = new QPushButton(QStringLiteral("Pause"), this);
+    pauseButton->setGeometry(platform::DialogRect(75, 149, 50, 14));
+    pauseButton->setAutoDefault(false);
+    // The space bar pauses; it must not press the button that has the focus.
+    pauseButton->setFocusPolicy(Qt::NoFocus);
+    connect(pauseButton, &QPushButton::clicked, this, &CConvertingProgressDialog::TogglePause);
 
     skin = std::make_unique<SkinImage>();
     skin->LoadFromResource(skin::id::kProgressBackground);
@@ -189,65 +259,86 @@ void CConvertingProgressDialog::Then(std::function<void()> next)
 void CConvertingProgressDialog::StartNextJob()
 {
     startTimer.stop();
-    if (closed || finished || nextJob >= static_cast<int>(batch.jobs.size()))
+    if (closed || finished)
         return;
     if (asking) {
         // No new file while the user is asked whether to stop.
         deferred = [this] { StartNextJob(); };
         return;
     }
-    if (batch.runner.IsStopping()) {
-        // The job of a batch stopped a moment ago is still ending; its end starts ours.
-        waitingForRunner = true;
+    queue->Start();
+}
+
+void CConvertingProgressDialog::OnStartRefused(int id)
+{
+    // The window stalls here until the user cancels.
+    SetStatus(id, kError, "the conversion could not be started");
+    messages.ShowMessage(kStartRefusedText, "");
+}
+
+void CConvertingProgressDialog::OnJobStarted(int id)
+{
+    if (closed)
+        return;
+    const QueuedJob& job = queue->Job(id);
+    if (!tickTimer.isActive() && !queue->IsPaused())
+        tickTimer.start();
+    SetStatus(id, kConverting, job.replacesPartial ? "the partial output of an interrupted run is converted again" : "");
+    list->scrollToItem(list->item(id, 0));
+    if (Parallel()) {
+        UpdateBatchProgress();
         return;
     }
-    ConversionJob job{nextJob, batch.jobs[static_cast<size_t>(nextJob)], batch.profile, batch.outputFolder, {}, false};
-    if (!batch.runner.StartJob(std::move(job))) {
-        // The window stalls here until the user cancels.
-        SetStatus(nextJob, kError, "the conversion could not be started");
-        messages.ShowMessage(kStartRefusedText, "");
-        return;
-    }
-    ++nextJob;
+    current = id;
     jobRunning = true;
-    tickTimer.start();
     jobClock.start();
     sinceProgress.start();
     stalled = false;
     lastWritten = -1;
     progress = JobProgress();
     runningOutput.clear();
-    SetStatus(nextJob - 1, kConverting);
-    list->scrollToItem(list->item(nextJob - 1, 0));
 }
 
-void CConvertingProgressDialog::OnJobStarted(int index, const QString& outputPath)
+void CConvertingProgressDialog::OnJobProgress(int id)
 {
-    if (index == nextJob - 1)
-        runningOutput = outputPath.toLocal8Bit().toStdString();
-}
-
-void CConvertingProgressDialog::OnJobProgress(int index, double doneSeconds, double totalSeconds)
-{
-    if (index != nextJob - 1 || closed)
+    if (closed)
         return;
-    const double length = totalSeconds > 0 ? totalSeconds : batch.jobs[static_cast<size_t>(index)].durationSeconds;
-    if (doneSeconds != progress.doneSeconds)
+    if (Parallel()) {
+        UpdateBatchProgress();
+        return;
+    }
+    if (id != current)
+        return;
+    const QueuedJob& job = queue->Job(id);
+    const double length = job.totalSeconds > 0 ? job.totalSeconds : job.source.durationSeconds;
+    if (job.doneSeconds != progress.doneSeconds)
         sinceProgress.start();
-    progress.Media(doneSeconds, length, static_cast<double>(jobClock.elapsed()) / 1000.0);
+    progress.Media(job.doneSeconds, length, static_cast<double>(jobClock.elapsed()) / 1000.0);
     UpdateProgress();
+}
+
+int64_t CConvertingProgressDialog::Estimate(int row) const
+{
+    const QueuedJob& job = queue->Job(row);
+    CMediaProfile profile;
+    profile.SetPreset(job.preset);
+    return profile.EstimateOutputSize(job.source);
 }
 
 bool CConvertingProgressDialog::LengthUnknown() const
 {
     // Neither the probe nor the engine knows the length (an elementary stream, a file
     // still growing): no share of it can be shown.
-    return batch.jobs[static_cast<size_t>(nextJob - 1)].durationSeconds <= 0 && progress.totalSeconds <= 0;
+    return current >= 0 && batch.jobs[static_cast<size_t>(current)].durationSeconds <= 0 && progress.totalSeconds <= 0;
 }
 
 void CConvertingProgressDialog::UpdateProgress()
 {
-    if (nextJob <= 0)
+    if (Parallel()) {
+        UpdateBatchProgress();
+        return;
+    }
+    if (current < 0)
         return;
     const int64_t written = fileSize(runningOutput);
     if (written != lastWritten) {
@@ -255,20 +346,65 @@ void CConvertingProgressDialog::UpdateProgress()
             sinceProgress.start();
         lastWritten = written;
     }
-    progress.Update(static_cast<double>(batch.profile.EstimateOutputSize(batch.jobs[static_cast<size_t>(nextJob - 1)])),
-                    written);
+    progress.Update(static_cast<double>(Estimate(current)), written);
     const bool unknown = jobRunning && LengthUnknown();
     if (unknown) {
         progress.estimatedText = kUnknownText;
         progress.remainingText = kUnknownText;
     }
     ShowFigures();
-    CTextProgressCtrl* bar = list->FindProgressBar(nextJob - 1);
+    CTextProgressCtrl* bar = list->FindProgressBar(current);
     if (bar)
         bar->SetBusy(unknown);
     if (bar && !unknown && (written > 0 || progress.doneSeconds >= 0))
         bar->SetPos(progress.percent);
     ShowStall();
+}
+
+void CConvertingProgressDialog::UpdateBatchProgress()
+{
+    // The whole batch: media time done against the media time of every file, at the
+    // pace kept so far; the sizes written and to expect over all files.
+    double mediaDone = 0, mediaAll = 0;
+    int64_t written = 0;
+    double estimate = 0;
+    for (const QueuedJob& job : queue->Jobs()) {
+        const double length = job.totalSeconds > 0 ? job.totalSeconds : job.source.durationSeconds;
+        mediaAll += std::max(0.0, length);
+        const bool ended = job.Ended();
+        if (ended && job.state != QueuedJob::State::Converted && job.state != QueuedJob::State::Warned) {
+            mediaAll -= std::max(0.0, length);  // nothing more to do for it
+            continue;
+        }
+        const int64_t size = job.outputPath.empty() || job.state == QueuedJob::State::Waiting ? -1 : fileSize(job.outputPath);
+        if (ended) {
+            mediaDone += std::max(0.0, length);
+            written += std::max<int64_t>(0, size);
+            estimate += static_cast<double>(std::max<int64_t>(0, size));
+            continue;
+        }
+        estimate += static_cast<double>(Estimate(job.id));
+        if (job.state == QueuedJob::State::Waiting)
+            continue;
+        written += std::max<int64_t>(0, size);
+        const double done = std::clamp(job.doneSeconds, 0.0, std::max(0.0, length));
+        mediaDone += done;
+        if (CTextProgressCtrl* bar = list->FindProgressBar(job.id)) {
+            const bool unknown = length <= 0;
+            bar->SetBusy(unknown);
+            if (!unknown)
+                bar->SetPos(static_cast<int>(done * 100 / length));
+        }
+    }
+    values[Elapsed]->SetText(QString::fromLatin1(FormatSeconds(batchSeconds).c_str()));
+    values[Converted]->SetText(QString::fromLatin1(FormatByteSize(written).c_str()));
+    values[Estimated]->SetText(QString::fromLatin1(FormatByteSize(static_cast<int64_t>(estimate)).c_str()));
+    std::string remaining = kUnknownText;
+    if (mediaDone >= mediaAll && mediaAll > 0)
+        remaining = FormatSeconds(0);
+    else if (mediaDone > 0 && batchSeconds > 0)
+        remaining = FormatSeconds(static_cast<int32_t>((mediaAll - mediaDone) * batchSeconds / mediaDone + 0.5));
+    values[Remaining]->SetText(QString::fromLatin1(remaining.c_str()));
 }
 
 void CConvertingProgressDialog::ShowStall()
@@ -278,12 +414,12 @@ void CConvertingProgressDialog::ShowStall()
     const int quiet = static_cast<int>(sinceProgress.elapsed() / 1000);
     if (quiet >= stallSeconds) {
         stalled = true;
-        SetStatus(nextJob - 1, QString::asprintf(kNoProgressFormat, quiet).toLatin1().constData(), kNoProgressTip);
+        SetStatus(current, QString::asprintf(kNoProgressFormat, quiet).toLatin1().constData(), kNoProgressTip);
         // A pace that has stopped says nothing about the time left.
         values[Remaining]->SetText(QString::fromLatin1(kUnknownText));
     } else if (stalled) {
         stalled = false;
-        SetStatus(nextJob - 1, kConverting);
+        SetStatus(current, kConverting);
     }
 }
 
@@ -297,42 +433,79 @@ void CConvertingProgressDialog::ShowFigures()
 
 void CConvertingProgressDialog::OnTick()
 {
+    if (queue->IsPaused())
+        return;
+    ++batchSeconds;
     ++progress.elapsedSeconds;
     UpdateProgress();
 }
 
-void CConvertingProgressDialog::OnJobEnded(const EngineJob& job)
+void CConvertingProgressDialog::TogglePause()
 {
-    if (waitingForRunner) {
-        // The earlier batch's job has ended: ours may start.
-        waitingForRunner = false;
-        startTimer.start();
+    if (closed || finished)
+        return;
+    if (queue->IsPaused()) {
+        queue->Resume();
+        pauseButton->setText(QStringLiteral("Pause"));
+        // The quiet time of a pause is no stall.
+        sinceProgress.start();
+        if (queue->Running() > 0)
+            tickTimer.start();
         return;
     }
-    const int row = nextJob - 1;
-    if (closed || finished || job.index != row || !jobRunning)
-        return;
+    queue->Pause();
+    pauseButton->setText(QStringLiteral("Resume"));
     tickTimer.stop();
-    runningOutput = job.outputPath;
-    UpdateProgress();
-    jobRunning = false;
-    stalled = false;
+    for (const QueuedJob& job : queue->Jobs())
+        if (job.state == QueuedJob::State::Converting || job.state == QueuedJob::State::Paused)
+            SetStatus(job.id, "Paused");
+}
+
+void CConvertingProgressDialog::OnJobEnded(int id)
+{
+    const QueuedJob& job = queue->Job(id);
+    if (closed || finished)
+        return;
+    const int row = id;
+    const bool wasCurrent = !Parallel() && row == current && jobRunning;
+    if (wasCurrent) {
+        runningOutput = job.outputPath;
+        UpdateProgress();
+        jobRunning = false;
+        stalled = false;
+    }
+    if (queue->Running() == 0)
+        tickTimer.stop();
     if (CTextProgressCtrl* bar = list->FindProgressBar(row))
         bar->SetBusy(false);
-    if (job.state == EngineJob::State::Converted) {
+    if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned) {
         // A warned file is whole; the tooltip says what the engine noticed.
-        SetStatus(row, kCompleted, job.warning);
+        SetStatus(row, kCompleted, job.skipped ? "already converted" : job.engine.warning);
         if (CTextProgressCtrl* bar = list->FindProgressBar(row))
             bar->SetPos(100);
-    } else if (job.nothingCanConvert) {
-        Then([this, job] { StopForMissingPiece(job); });
-        return;
+    } else if (job.state == QueuedJob::State::Stopped) {
+        // Cancelled: the row keeps what it showed.
+    } else if (job.engine.nothingCanConvert || (job.neverTried && queue->IsHalted())) {
+        // Said once, when the batch ends.
     } else {
-        SetStatus(row, kError, job.failureReason);
-        failures.emplace_back(FileName(job.sourcePath).toLocal8Bit().toStdString(), job.failureReason);
+        SetStatus(row, kError, job.reason);
+        failures.emplace_back(FileName(job.source.sourcePath).toLocal8Bit().toStdString(), job.reason);
     }
-    if (nextJob < static_cast<int>(batch.jobs.size())) {
-        Then([this] { startTimer.start(); });
+    if (Parallel())
+        UpdateBatchProgress();
+}
+
+void CConvertingProgressDialog::OnBatchEnded()
+{
+    if (closed || finished)
+        return;
+    if (queue->IsHalted()) {
+        const QueuedJob* cause = nullptr;
+        for (const QueuedJob& job : queue->Jobs())
+            if (!cause && job.engine.nothingCanConvert)
+                cause = &job;
+        EngineJob engine = cause ? cause->engine : EngineJob();
+        Then([this, engine] { StopForMissingPiece(engine); });
         return;
     }
     Then([this] { FinishBatch(); });
@@ -343,11 +516,19 @@ void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
     // Nothing after this file could convert either: said once, and every row left
     // carries the reason.
     finished = true;
-    for (int row = nextJob - 1; row < static_cast<int>(batch.jobs.size()); ++row)
-        SetStatus(row, kError, job.failureReason);
+    tickTimer.stop();
+    if (store)
+        store->Forget();
+    int converted = 0;
+    for (const QueuedJob& queued : queue->Jobs()) {
+        if (queued.state == QueuedJob::State::Converted || queued.state == QueuedJob::State::Warned)
+            ++converted;
+        else
+            SetStatus(queued.id, kError, job.failureReason);
+    }
     cancelButton->setText(QStringLiteral("OK"));
+    pauseButton->setEnabled(false);
     const int total = static_cast<int>(batch.jobs.size());
-    const int converted = nextJob - 1 - static_cast<int>(failures.size());
     const std::string first = failures.empty() ? FileName(job.sourcePath).toLocal8Bit().toStdString() + ": " + job.failureReason
                                                : failures.front().first + ": " + failures.front().second;
     emit batchEnded(converted, total - converted, QString::fromLocal8Bit(first.c_str()));
@@ -369,10 +550,19 @@ std::string CConvertingProgressDialog::FailureDetails() const
 void CConvertingProgressDialog::FinishBatch()
 {
     finished = true;
-    progress.remainingText = FormatSeconds(0);
-    const int64_t lastSize = fileSize(runningOutput);
-    progress.estimatedText = FormatByteSize(lastSize > 0 ? lastSize : 0);
-    ShowFigures();
+    tickTimer.stop();
+    if (store)
+        store->Forget();
+    pauseButton->setEnabled(false);
+    if (Parallel()) {
+        UpdateBatchProgress();
+        values[Remaining]->SetText(QString::fromLatin1(FormatSeconds(0).c_str()));
+    } else {
+        progress.remainingText = FormatSeconds(0);
+        const int64_t lastSize = fileSize(runningOutput);
+        progress.estimatedText = FormatByteSize(lastSize > 0 ? lastSize : 0);
+        ShowFigures();
+    }
     cancelButton->setText(QStringLiteral("OK"));
     const int total = static_cast<int>(batch.jobs.size());
     const int failed = static_cast<int>(failures.size());
@@ -413,10 +603,11 @@ void CConvertingProgressDialog::OnCancel()
     }
     if (asking)
         return;
-    // While the question is open the running file may end, but the batch takes no
+    // While the question is open the running files may end, but the batch takes no
     // further step: the answer decides whether the next file starts (or the batch
     // ends) or nothing more happens.
     asking = true;
+    queue->SetHeld(true);
     const bool abort = messages.AskYesNo(kAbortQuestion, "", platform::IMessages::Icon::None);
     asking = false;
     std::function<void()> next = std::exchange(deferred, nullptr);
@@ -425,6 +616,7 @@ void CConvertingProgressDialog::OnCancel()
     if (!abort) {
         if (next)
             next();
+        queue->SetHeld(false);
         return;
     }
     closed = true;
@@ -432,7 +624,9 @@ void CConvertingProgressDialog::OnCancel()
     startTimer.stop();
     // The window goes at once; an engine that does not answer (stopped, stuck) is
     // ended by the runner in its own time, never on this thread.
-    batch.runner.RequestAbort();
+    queue->Cancel();
+    if (store)
+        store->Forget();
     done(QDialog::Rejected);
 }
 

@@ -11,6 +11,8 @@
 #include "controls/CBkDialogST.h"
 #include "conversion/CEngineRunner.h"
 #include "conversion/JobProgress.h"
+#include "conversion/JobQueue.h"
+#include "conversion/QueueFile.h"
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"
 
@@ -25,10 +27,12 @@ class IMessages;
 class IShell;
 }
 
-// The modal window that converts a batch: it starts each job through the engine runner
-// as soon as the one before has ended, shows the running job's figures as the engine
-// reports them and once a second, marks each row done or failed (the reason in the
-// row's tooltip), and at the end offers to open the output folder.
+// The modal window that converts a batch: a view of the batch's JobQueue, which runs up
+// to `parallel` files at once. It shows each running row's bar, the figures as the
+// engine reports them and once a second (of the running file with one at a time, of
+// the whole batch with more), marks each row done or failed (the reason in the row's
+// tooltip), pauses and resumes the engines, and at the end offers to open the output
+// folder.
 class CConvertingProgressDialog : public CBkDialogST {
     Q_OBJECT
 public:
@@ -44,8 +48,22 @@ public:
         CMediaProfile profile;
         std::string outputFolder;
     };
+    // More than the one file at a time, or a saved batch.
+    struct Options {
+        int parallel = 1;  // files at once
+        // Runners for the files beyond the first, the caller's: they outlive the window,
+        // which never waits for an engine to end.
+        std::vector<CEngineRunner*> moreRunners;
+        // A saved batch taken up again (then `jobs` is ignored): finished jobs stay
+        // finished, the others keep their output names.
+        std::vector<QueuedJob> restored;
+        // Saves the batch while it runs, and forgets it once it is over (ended or cancelled).
+        QueueStore* store = nullptr;
+    };
 
     CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages, platform::IShell& shell);
+    CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages, platform::IShell& shell,
+                              Options options);
     ~CConvertingProgressDialog() override;
 
     // Reads an output file's size; -1 when it cannot be read. Tests put their own here.
@@ -59,12 +77,17 @@ public:
     void StartNextJob();
     void OnTick();
     void OnCancel();
+    // Pause, or Resume when paused (the button and the space bar).
+    void TogglePause();
+    bool IsPaused() const { return queue->IsPaused(); }
+    JobQueue& Queue() { return *queue; }
     // Refreshes the running job's figures from its output file.
     void UpdateProgress();
 
     // What the window shows.
     CProgressListCtrl* List() const { return list; }
     QPushButton* CancelButton() const { return cancelButton; }
+    QPushButton* PauseButton() const { return pauseButton; }
     QString EstimatedText() const;
     QString ElapsedText() const;
     QString RemainingText() const;
@@ -104,10 +127,16 @@ private:
 
     void SetUpControls();
     void SetStatus(int row, const char* status, const std::string& tip = {});
-    void OnJobStarted(int index, const QString& outputPath);
-    void OnJobProgress(int index, double doneSeconds, double totalSeconds);
-    void OnJobEnded(const EngineJob& job);
+    void OnJobStarted(int id);
+    void OnJobProgress(int id);
+    void OnJobEnded(int id);
+    void OnStartRefused(int id);
+    void OnBatchEnded();
     void StopForMissingPiece(const EngineJob& job);
+    // More than one at a time: the figures of the whole batch, each running row's bar.
+    bool Parallel() const { return parallel > 1; }
+    void UpdateBatchProgress();
+    int64_t Estimate(int row) const;
     void FinishBatch();
     // Runs `next` now, or once the abort question is answered No when it is open (Yes
     // drops it): the batch takes no step of its own while the user is asked.
@@ -123,19 +152,23 @@ private:
     std::function<int64_t(const std::string&)> fileSize;
     CProgressListCtrl* list = nullptr;
     QPushButton* cancelButton = nullptr;
+    QPushButton* pauseButton = nullptr;
+    std::unique_ptr<JobQueue> queue;
+    QueueStore* store = nullptr;
+    int parallel = 1;
+    int current = -1;  // one at a time: the running (or last) row
+    int32_t batchSeconds = 0;  // more at a time: seconds of the batch, pauses left out
     std::unique_ptr<SkinImage> skin;
     std::array<CLabel*, 4> captions{};
     std::array<CDrawStringLabel*, 4> values{};
     JobProgress progress;
     std::string runningOutput;  // the running (or last) job's output file
-    int nextJob = 0;
     std::vector<std::pair<std::string, std::string>> failures;  // file name, reason
     bool finished = false;  // nothing runs any more; OK closes the window
     bool closed = false;
-    bool jobRunning = false;        // the job of row nextJob - 1 has not ended
+    bool jobRunning = false;        // one at a time: the job of row `current` has not ended
     bool asking = false;            // the abort question is open
     std::function<void()> deferred;  // the step held while it is open
-    bool waitingForRunner = false;  // an earlier batch's stopped job is still ending
     int stallSeconds = kStallSeconds;
     bool stalled = false;           // the running row says "no progress"
     int64_t lastWritten = -1;       // the output's size at the last look

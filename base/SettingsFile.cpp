@@ -19,6 +19,7 @@ namespace {
 
 constexpr char kSaveKey[] = "savedir=";
 constexpr char kSnapshotKey[] = "snapshotdir=";
+constexpr char kJobsKey[] = "jobs=";
 
 bool StartsWith(const std::string& line, const char* key)
 {
@@ -38,6 +39,19 @@ void ApplyLine(std::string line, FolderSettings& settings)
         settings.outputFolder = line.substr(std::strlen(kSaveKey));
     else if (StartsWith(line, kSnapshotKey))
         settings.snapshotFolder = line.substr(std::strlen(kSnapshotKey));
+    else if (StartsWith(line, kJobsKey)) {
+        // A number from 1 to kMaxJobs; anything else leaves the default.
+        const std::string value = line.substr(std::strlen(kJobsKey));
+        int jobs = 0;
+        for (char c : value) {
+            if (c < '0' || c > '9' || jobs > kMaxJobs) {
+                jobs = -1;
+                break;
+            }
+            jobs = jobs * 10 + (c - '0');
+        }
+        settings.jobs = jobs >= 1 && jobs <= kMaxJobs ? jobs : 0;
+    }
 }
 
 bool IsFolder(const std::string& path)
@@ -91,7 +105,11 @@ void ReadSettings(std::istream& in, FolderSettings& settings)
 
 std::string SettingsText(const FolderSettings& settings)
 {
-    return std::string(kSaveKey) + settings.outputFolder + "\n" + kSnapshotKey + settings.snapshotFolder + "\n";
+    std::string text = std::string(kSaveKey) + settings.outputFolder + "\n" + kSnapshotKey + settings.snapshotFolder + "\n";
+    // Only when the user set it: a file without it keeps following the processor count.
+    if (settings.jobs > 0)
+        text += kJobsKey + std::to_string(settings.jobs) + "\n";
+    return text;
 }
 
 std::string DefaultOutputFolder()

@@ -17,17 +17,21 @@ struct FolderSettings {
     std::string snapshotFolder;
     // Said already that chosen folders cannot be remembered in this run.
     bool unsavedSaid = false;
+    // "jobs=": files the window converts at once; 0 when not set (one per processor).
+    int jobs = 0;
 };
+
+inline constexpr int kMaxJobs = 64;
 
 // Longest settings line that is read, line break excluded. A longer line is skipped
 // whole: a cut-off folder path would point somewhere the user never chose.
 inline constexpr std::size_t kMaxSettingsLine = 259;
 
-// Applies every "savedir=" and "snapshotdir=" line of `in` to `settings`, in order,
+// Applies every "savedir=", "snapshotdir=" and "jobs=" line of `in` to `settings`, in order,
 // so a later line wins. Other lines are ignored. Stops at the end of the input or at a
 // read error.
 void ReadSettings(std::istream& in, FolderSettings& settings);
-// The settings text as it is written: the two lines.
+// The settings text as it is written: the two folder lines, and "jobs=" when set.
 std::string SettingsText(const FolderSettings& settings);
 
 // The default output folder: "Brevonix Clipforge" in the videos folder, created (with

@@ -2,17 +2,24 @@
 // through the progress window, offscreen, as the main window's Convert would, answering
 // No to the closing question. Prints the seconds from the window's opening to its end.
 // With CLIPFORGE_HARNESS_ON_SCREEN=1 the window and its boxes show on the display, for
-// looking at them.
+// looking at them. CLIPFORGE_HARNESS_JOBS=N converts N files at once (default 1);
+// CLIPFORGE_HARNESS_BATCHES=K runs the batch K times in one process, each into a
+// folder of its own under the output folder, and prints after each the seconds and the
+// resident memory ("batch K: S s, RSS KB"), to see whether batches leave memory behind.
 // Usage: convert_harness PRESET OUTPUT_FOLDER FILE...
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <sys/stat.h>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/CConvertingProgressDialog.h"
 #include "conversion/CEngineRunner.h"
+#include "conversion/QueueFile.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtMessages.h"
 #include "platform/Shell.h"
@@ -20,6 +27,19 @@
 #include "sources/MediaInfoBinding.h"
 
 namespace {
+
+long ResidentKb()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long kb = -1;
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    return kb;
+}
 
 class NoShell : public platform::IShell {
 public:
@@ -57,11 +77,41 @@ int main(int argc, char** argv)
     }
     probe.ReleaseMediaInfo();
 
+    const int jobs = std::max(1, qEnvironmentVariableIntValue("CLIPFORGE_HARNESS_JOBS"));
+    const int batches = std::max(1, qEnvironmentVariableIntValue("CLIPFORGE_HARNESS_BATCHES"));
+    // Runners live as long as the program, as the main window's do.
     CEngineRunner runner;
-    CConvertingProgressDialog window(nullptr, {sources, runner, profile, output}, messages, shell);
-    QElapsedTimer clock;
-    clock.start();
-    window.exec();
-    std::printf("%.3f\n", clock.elapsed() / 1000.0);
+    std::vector<std::unique_ptr<CEngineRunner>> more;
+    CConvertingProgressDialog::Options options;
+    options.parallel = jobs;
+    for (int i = 1; i < jobs; ++i) {
+        more.push_back(std::make_unique<CEngineRunner>());
+        options.moreRunners.push_back(more.back().get());
+    }
+    // Saved as the main window saves it, since that is part of the window's cost.
+    QueueStore store(QueueFilePath());
+    if (store.Lock())
+        options.store = &store;
+    double seconds = 0;
+    for (int batch = 1; batch <= batches; ++batch) {
+        std::string folder = output;
+        if (batches > 1) {
+            folder += "/" + std::to_string(batch);
+            ::mkdir(folder.c_str(), 0755);
+        }
+        {
+            CConvertingProgressDialog window(nullptr, {sources, runner, profile, folder}, messages, shell, options);
+            QElapsedTimer clock;
+            clock.start();
+            window.exec();
+            seconds = clock.elapsed() / 1000.0;
+        }
+        // Whatever the window left for the event loop goes before memory is looked at.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (batches > 1)
+            std::fprintf(stderr, "batch %d: %.3f s, %ld KB\n", batch, seconds, ResidentKb());
+    }
+    std::printf("%.3f\n", seconds);
     return 0;
 }

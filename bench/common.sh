@@ -15,7 +15,7 @@ bench_home() {
     local name=$1 engine=$2
     work=$(mktemp -d "${TMPDIR:-/tmp}/clipforge-$name-XXXXXX")
     trap 'rm -rf -- "$work"' EXIT
-    export HOME="$work" XDG_DATA_HOME="$work/data"
+    export HOME="$work" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
     data="$XDG_DATA_HOME/Brevonix Clipforge"
     mkdir -p "$data"
     ln -s "$engine" "$data/cfengine"

@@ -20,8 +20,7 @@
 #include <unistd.h>
 
 #include "cli/LineText.h"
-#include "cli/OutputMarker.h"
-#include "conversion/CEngineRunner.h"
+#include "conversion/JobQueue.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
 #include "base/TimeSizeText.h"
@@ -145,153 +144,15 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string SecondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", seconds);
-    return text;
-}
-
-// One engine runner and the job it runs.
-struct JobSlot {
-    // Written by the runner's worker, read by the batch's thread, under `lock`.
-    std::mutex lock;
-    double doneSeconds = -1;
-    double totalSeconds = 0;
-    std::chrono::steady_clock::time_point reportedAt;
-    std::string outputPath;
-    std::unique_ptr<OutputMarker> marker;
-
-    // The batch's thread only.
-    bool busy = false;
-    size_t source = 0;
-    std::string name;  // "[i/n] file"
-    double estimate = 0;
-    JobProgress progress;
-    std::chrono::steady_clock::time_point started, nextTick;
-
-    // Last, so that it goes first: its worker reports into the fields above.
-    CEngineRunner runner;
-};
-
-// Jobs that ended, handed from the runners' workers to the batch's thread.
-class EndedJobs {
-public:
-    void Add(JobSlot* slot, const EngineJob& job)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        ended.emplace_back(slot, job);
-        changed.notify_all();
-    }
-
-    // What ended until the deadline (nothing when it passed first).
-    std::deque<std::pair<JobSlot*, EngineJob>> Wait(std::chrono::steady_clock::time_point deadline)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait_until(guard, deadline, [&] { return !ended.empty(); });
-        std::deque<std::pair<JobSlot*, EngineJob>> taken;
-        taken.swap(ended);
-        return taken;
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<std::pair<JobSlot*, EngineJob>> ended;
-};
-
-void Connect(JobSlot& slot, EndedJobs& ended)
-{
-    CEngineRunner& runner = slot.runner;
-    QObject::connect(&runner, &CEngineRunner::JobProgress, &runner,
-                     [&slot](int, double done, double total) {
-                         std::lock_guard<std::mutex> guard(slot.lock);
-                         slot.doneSeconds = done;
-                         slot.totalSeconds = total;
-                         slot.reportedAt = std::chrono::steady_clock::now();
-                         // The engine made the output before ffmpeg could report: the file
-                         // at its name is this run's from here on.
-                         if (slot.marker)
-                             slot.marker->RecordOutput();
-                     }, Qt::DirectConnection);
-    QObject::connect(&runner, &CEngineRunner::JobStarted, &runner,
-                     [&slot](int, const QString& output) {
-                         std::lock_guard<std::mutex> guard(slot.lock);
-                         slot.outputPath = output.toLocal8Bit().toStdString();
-                     }, Qt::DirectConnection);
-    QObject::connect(&runner, &CEngineRunner::JobEnded, &runner,
-                     [&slot, &ended](const EngineJob& job) { ended.Add(&slot, job); }, Qt::DirectConnection);
-}
-
-// What --skip-existing makes of a source whose plain output name is known.
-struct OutputCheck {
-    enum class Verdict { Convert, Skip, Refuse } verdict = Verdict::Convert;
-    std::string text;  // Skip, Refuse: why; Convert: a note, or empty
-};
-
-// Decides with the output's marker held. Nothing is removed that is not provably this
-// program's: a partial output is replaced only when the marker of an interrupted run
-// names that very file.
-OutputCheck CheckOutput(OutputMarker& marker, const std::string& output, const MediaFile& source,
-                        const BatchOptions& options)
-{
-    using Verdict = OutputCheck::Verdict;
-    const std::string shown = ForLine(output, Shown::Name);
-    const std::string removeIt = "; left alone (remove it to convert again)";
-    std::string error;
-    switch (marker.Take(output, source.sourcePath, error)) {
-    case OutputMarker::Taken::Busy:
-        return {Verdict::Refuse, "another run is converting it into " + shown + " right now"};
-    case OutputMarker::Taken::Foreign:
-        return {Verdict::Refuse, ForLine(OutputMarker::PathFor(output), Shown::Name) +
-                                     " is in the way and is not a marker of clipforge-cli; nothing was touched"};
-    case OutputMarker::Taken::Failed:
-        return {Verdict::Refuse, ForLine(error, Shown::Text)};
-    case OutputMarker::Taken::Interrupted:
-        if (PathExists(output)) {
-            if (!marker.HoldsOutput()) {
-                // Kept, so that every later run says the same.
-                marker.Release();
-                return {Verdict::Refuse, shown + " may be the partial output of an interrupted run, but not one "
-                                                 "that is provably this program's" + removeIt};
-            }
-            if (::unlink(output.c_str()) != 0) {
-                const std::string why = std::strerror(errno);
-                marker.Release();
-                return {Verdict::Refuse, "cannot replace the partial output an interrupted run left at " + shown +
-                                             ": " + why};
-            }
-            if (!marker.Restart(error))
-                return {Verdict::Refuse, ForLine(error, Shown::Text)};
-            return {Verdict::Convert, "replacing the partial output an interrupted run left at " + shown};
-        }
-        if (!marker.Restart(error))
-            return {Verdict::Refuse, ForLine(error, Shown::Text)};
-        return {};
-    case OutputMarker::Taken::Fresh:
-        break;
-    }
-    if (!PathExists(output))
-        return {};
-    // No marker: left by a finished run, or by someone else. Whole or not, it is never
-    // touched; the media length tells which to say.
-    marker.Remove();
-    const double whole = source.durationSeconds;
-    const double length = options.mediaSeconds ? options.mediaSeconds(output) : -1;
-    if (length < 0)
-        return {Verdict::Refuse, shown + " is there, but the media library finds no media in it" + removeIt};
-    if (whole > 0 && length < whole - std::max(1.0, whole * 0.01))
-        return {Verdict::Refuse, shown + " is there, but holds only " + SecondsText(length) + " of the source's " +
-                                     SecondsText(whole) + " (not a finished conversion)" + removeIt};
-    return {Verdict::Skip, "skipped, already converted: " + shown};
-}
 
 }  // namespace
 
 StopSignals::StopSignals()
 {
     sigemptyset(&watched);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})  // SIGUSR1: our own wake-up at the end
+    // SIGUSR1: our own wake-up at the end. SIGTSTP and SIGCONT: Ctrl-Z and fg, which the
+    // engines (in process groups of their own) would not see.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGTSTP, SIGCONT})
         sigaddset(&watched, signal);
     pthread_sigmask(SIG_BLOCK, &watched, &previous);
     watcher = std::thread([this] { Watch(); });
@@ -312,6 +173,12 @@ void StopSignals::OnStop(std::function<void()> action)
     onStop = std::move(action);
 }
 
+void StopSignals::OnSuspend(std::function<void(bool)> action)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    onSuspend = std::move(action);
+}
+
 void StopSignals::Watch()
 {
     for (;;) {
@@ -321,6 +188,18 @@ void StopSignals::Watch()
         if (signal == SIGUSR1) {
             if (finished)
                 return;
+            continue;
+        }
+        if (signal == SIGTSTP || signal == SIGCONT) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (onSuspend)
+                    onSuspend(signal == SIGTSTP);
+            }
+            // The engines first, then ourselves, as the terminal asked; fg sends SIGCONT,
+            // which wakes us and comes here next.
+            if (signal == SIGTSTP)
+                ::kill(::getpid(), SIGSTOP);
             continue;
         }
         std::lock_guard<std::mutex> guard(lock);
@@ -336,37 +215,34 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
     using Clock = std::chrono::steady_clock;
     Terminal terminal;
     const size_t total = sources.size();
-    EndedJobs endedJobs;
-    std::vector<std::unique_ptr<JobSlot>> jobSlots;
-    const size_t jobs = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(options.jobs, 1)), total));
-    for (size_t i = 0; i < jobs; ++i) {
-        jobSlots.push_back(std::make_unique<JobSlot>());
-        Connect(*jobSlots.back(), endedJobs);
-    }
+    JobQueue::Options queueOptions;
+    queueOptions.parallel =
+        static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(options.jobs, 1)), total)));
+    queueOptions.autoPump = false;
+    queueOptions.markOutputs = options.skipExisting;
+    queueOptions.plainNames = options.skipExisting;
+    queueOptions.mediaSeconds = options.mediaSeconds;
+    JobQueue queue(queueOptions);
+    for (const MediaFile& source : sources)
+        queue.Add(source, profile.Selected(), outputFolder);
     // Every engine is told at once; each abort waits for its engine to finish the file.
-    stop.OnStop([&] {
-        std::vector<std::thread> aborts;
-        for (auto& slot : jobSlots) {
-            try {
-                aborts.emplace_back([&slot] { slot->runner.AbortConversion(); });
-            } catch (const std::system_error&) {
-                slot->runner.AbortConversion();
-            }
-        }
-        for (std::thread& abort : aborts)
-            abort.join();
+    stop.OnStop([&queue] { queue.Abort(); });
+    // Ctrl-Z stops the engines with us; fg lets them go on.
+    stop.OnSuspend([&queue](bool suspend) {
+        if (suspend)
+            queue.Pause();
+        else
+            queue.Resume();
     });
     struct Unhook {
         StopSignals& stop;
-        ~Unhook() { stop.OnStop(nullptr); }
+        ~Unhook()
+        {
+            stop.OnStop(nullptr);
+            stop.OnSuspend(nullptr);
+        }
     } unhook{stop};
 
-    // The names handed out so far, with the source each went to. Never handed out twice,
-    // not even after a failure freed one: the names do not depend on the timing.
-    std::map<std::string, size_t> namedFor;
-    const std::string extension = profile.GetExtension();
-    size_t next = 0;
-    size_t running = 0;
     int converted = 0;
     int skipped = 0;
     int failed = notProbed;
@@ -379,155 +255,97 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
         return std::to_string(progress.percent) + "%  elapsed " + progress.elapsedText + "  remaining " +
                progress.remainingText + "  " + progress.convertedText + " of " + progress.estimatedText;
     };
+    auto name = [](const std::string& text) { return ForLine(text, Shown::Name); };
+    auto text = [](const std::string& text) { return ForLine(text, Shown::Text); };
 
-    auto start = [&](JobSlot& slot, size_t i) {
-        const MediaFile& source = sources[i];
-        const std::string name = nameOf(i);
-        ConversionJob job;
-        job.index = static_cast<int>(i);
-        job.source = source;
-        job.profile = profile;
-        job.outputFolder = outputFolder;
-        std::unique_ptr<OutputMarker> marker;
-        if (options.skipExisting) {
-            job.outputPath = ChooseOutputPath(outputFolder, source.sourcePath, extension,
-                                              [](const std::string&) { return false; });
-            job.keepOutputName = true;
-            const auto holder = namedFor.find(job.outputPath);
-            if (holder != namedFor.end()) {
-                terminal.Line(name + ": failed: its output " + ForLine(job.outputPath, Shown::Name) +
-                              " is also that of " + nameOf(holder->second) +
-                              "; give one of them an output folder of its own");
-                ++failed;
-                return;
-            }
-            namedFor.emplace(job.outputPath, i);
-            marker = std::make_unique<OutputMarker>();
-            const OutputCheck check = CheckOutput(*marker, job.outputPath, source, options);
-            if (check.verdict == OutputCheck::Verdict::Skip) {
-                terminal.Line(name + ": " + check.text);
-                ++skipped;
-                return;
-            }
-            if (check.verdict == OutputCheck::Verdict::Refuse) {
-                terminal.Line(name + ": failed: " + check.text);
-                ++failed;
-                return;
-            }
-            if (!check.text.empty())
-                terminal.Line(name + ": " + check.text);
-        } else {
-            job.outputPath = ChooseOutputPath(outputFolder, source.sourcePath, extension, [&](const std::string& path) {
-                return namedFor.count(path) > 0 || PathExists(path);
-            });
-            namedFor.emplace(job.outputPath, i);
-        }
-        {
-            std::lock_guard<std::mutex> guard(slot.lock);
-            slot.doneSeconds = -1;
-            slot.totalSeconds = 0;
-            slot.outputPath.clear();
-            slot.marker = std::move(marker);
-        }
-        if (!slot.runner.StartJob(std::move(job))) {
-            terminal.Line(name + ": failed: the job could not be started");
-            ++failed;
-            std::lock_guard<std::mutex> guard(slot.lock);
-            if (slot.marker)
-                slot.marker->Remove();
-            slot.marker.reset();
-            return;
-        }
-        // A stop between the check before the start and the start found nothing to abort.
-        if (stop.Stopped())
-            slot.runner.AbortConversion();
-        slot.busy = true;
-        ++running;
-        slot.source = i;
-        slot.name = name;
-        slot.estimate = static_cast<double>(profile.EstimateOutputSize(source));
-        slot.progress = JobProgress();
-        slot.progress.Update(slot.estimate, -1);
-        slot.started = Clock::now();
-        slot.nextTick = slot.started + std::chrono::seconds(1);
-        terminal.Progress(i, name, figures(slot.progress));
+    // The running files' figures, by job.
+    struct Running {
+        double estimate = 0;
+        JobProgress progress;
+        Clock::time_point nextTick;
     };
+    std::map<int, Running> running;
 
-    auto finish = [&](JobSlot& slot, const EngineJob& job) {
-        slot.busy = false;
-        --running;
-        terminal.Drop(slot.source);
-        std::unique_ptr<OutputMarker> marker;
-        {
-            std::lock_guard<std::mutex> guard(slot.lock);
-            marker = std::move(slot.marker);
-        }
-        // A partial output that is provably ours keeps its marker, so that a later
-        // --skip-existing run replaces it; otherwise the marker has nothing to say.
-        if (marker && (job.state == EngineJob::State::Converted || !marker->HoldsOutput()))
-            marker->Remove();
-
-        const std::string& name = slot.name;
-        const std::string output = ForLine(job.outputPath, Shown::Name);
-        if (job.state == EngineJob::State::Converted) {
-            ++converted;
-            terminal.Line(name + ": done, " + FormatByteSize(FileSizeOf(job.outputPath)) + " -> " + output +
-                          (job.warning.empty() ? "" : "; warning: " + ForLine(job.warning, Shown::Text)));
+    QObject::connect(&queue, &JobQueue::jobStarted, &queue, [&](int id) {
+        const QueuedJob& job = queue.Job(id);
+        const size_t i = static_cast<size_t>(id);
+        if (job.replacesPartial)
+            terminal.Line(nameOf(i) + ": replacing the partial output an interrupted run left at " +
+                          name(job.outputPath));
+        Running& shown = running[id];
+        shown.estimate = static_cast<double>(profile.EstimateOutputSize(job.source));
+        shown.progress.Update(shown.estimate, -1);
+        shown.nextTick = job.startedAt + std::chrono::seconds(1);
+        terminal.Progress(i, nameOf(i), figures(shown.progress));
+    });
+    QObject::connect(&queue, &JobQueue::startRefused, &queue, [&](int id) {
+        terminal.Line(nameOf(static_cast<size_t>(id)) + ": failed: the job could not be started");
+        ++failed;
+    });
+    QObject::connect(&queue, &JobQueue::jobEnded, &queue, [&](int id) {
+        const QueuedJob& job = queue.Job(id);
+        const size_t i = static_cast<size_t>(id);
+        const std::string line = nameOf(i);
+        if (running.erase(id) > 0)
+            terminal.Drop(i);
+        if (job.neverTried) {
+            if (job.skipped) {
+                terminal.Line(line + ": skipped, already converted: " + name(job.outputPath));
+                ++skipped;
+            } else if (job.refusal != QueuedJob::Refusal::None) {
+                const std::string other = job.otherId >= 0 ? nameOf(static_cast<size_t>(job.otherId)) : std::string();
+                terminal.Line(line + ": failed: " + RefusalText(job, name, text, other));
+                ++failed;
+            } else if (job.state == QueuedJob::State::Failed) {
+                ++failed;  // never tried: nothing could convert
+            }
             return;
         }
-        if (job.state == EngineJob::State::Aborted) {
-            terminal.Line(name + ": aborted" + (job.outputPath.empty() ? "" : ", partial output left at " + output));
+        const std::string output = name(job.engine.outputPath);
+        if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned) {
+            ++converted;
+            terminal.Line(line + ": done, " + FormatByteSize(FileSizeOf(job.engine.outputPath)) + " -> " + output +
+                          (job.engine.warning.empty() ? "" : "; warning: " + text(job.engine.warning)));
+            return;
+        }
+        if (job.state == QueuedJob::State::Stopped) {
+            terminal.Line(line + ": aborted" +
+                          (job.engine.outputPath.empty() ? "" : ", partial output left at " + output));
             return;
         }
         ++failed;
         // Nothing can convert without the engine or ffmpeg: said once, not for every
         // file, and no further file is started.
-        if (job.nothingCanConvert) {
+        if (job.engine.nothingCanConvert) {
             if (!halted)
-                terminal.Line("clipforge-cli: nothing can be converted: " + ForLine(job.failureReason, Shown::Text));
+                terminal.Line("clipforge-cli: nothing can be converted: " + text(job.engine.failureReason));
             halted = true;
             return;
         }
-        terminal.Line(name + ": failed: " + ForLine(job.failureReason, Shown::Text));
-    };
+        terminal.Line(line + ": failed: " + text(job.engine.failureReason));
+    });
 
-    for (;;) {
-        for (auto& slot : jobSlots) {
-            while (!slot->busy && !halted && !stop.Stopped() && next < total)
-                start(*slot, next++);
-        }
-        if (running == 0)
-            break;
+    queue.Start();
+    while (!queue.IsFinished()) {
         Clock::time_point deadline = Clock::time_point::max();
-        for (auto& slot : jobSlots)
-            if (slot->busy)
-                deadline = std::min(deadline, slot->nextTick);
-        for (auto& [slot, job] : endedJobs.Wait(deadline))
-            finish(*slot, job);
+        for (const auto& [id, shown] : running)
+            deadline = std::min(deadline, shown.nextTick);
+        queue.WaitForEvents(deadline);
+        queue.Pump();
         const Clock::time_point now = Clock::now();
-        for (auto& slot : jobSlots) {
-            if (!slot->busy || slot->nextTick > now)
+        for (auto& [id, shown] : running) {
+            if (shown.nextTick > now)
                 continue;
-            double done, length;
-            Clock::time_point at;
-            std::string output;
-            {
-                std::lock_guard<std::mutex> guard(slot->lock);
-                done = slot->doneSeconds;
-                length = slot->totalSeconds;
-                at = slot->reportedAt;
-                output = slot->outputPath;
-            }
-            JobProgress& progress = slot->progress;
-            progress.Media(done, length > 0 ? length : sources[slot->source].durationSeconds,
-                           std::chrono::duration<double>(at - slot->started).count());
-            progress.Tick(slot->estimate, FileSizeOf(output));
-            slot->nextTick = slot->started + std::chrono::seconds(progress.elapsedSeconds + 1);
-            terminal.Progress(slot->source, slot->name, figures(progress));
+            const QueuedJob& job = queue.Job(id);
+            JobProgress& progress = shown.progress;
+            progress.Media(job.doneSeconds, job.totalSeconds > 0 ? job.totalSeconds : job.source.durationSeconds,
+                           job.doneSeconds >= 0 ? std::chrono::duration<double>(job.reportedAt - job.startedAt).count()
+                                                : -1);
+            progress.Tick(shown.estimate, FileSizeOf(job.outputPath));
+            shown.nextTick = job.startedAt + std::chrono::seconds(progress.elapsedSeconds + 1);
+            terminal.Progress(static_cast<size_t>(id), nameOf(static_cast<size_t>(id)), figures(progress));
         }
     }
-    if (halted)
-        failed += static_cast<int>(total - next);
 
     std::string summary = std::to_string(converted) + " of " + std::to_string(filesGiven) + " files converted";
     if (skipped > 0)

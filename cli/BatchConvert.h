@@ -16,7 +16,7 @@ namespace cli {
 
 inline constexpr int kExitInterrupted = 130;  // Ctrl-C, SIGTERM or SIGHUP stopped the batch
 
-// SIGINT, SIGTERM and SIGHUP (the terminal closed), taken by a thread of their own from
+// SIGINT, SIGTERM and SIGHUP (the terminal closed), and Ctrl-Z with fg, taken by a thread of their own from
 // construction on, so that a stop while the files are probed counts too. They are
 // blocked in every thread started meanwhile (the engine gets a clean mask), so a stop
 // never lands in the middle of the runner's work.
@@ -30,12 +30,16 @@ public:
     bool Stopped() const { return stopped.load(); }
     // Runs on the watching thread at each stop signal (null: nothing more to do).
     void OnStop(std::function<void()> action);
+    // Runs on the watching thread at Ctrl-Z (true, before the program stops itself) and
+    // at SIGCONT (false).
+    void OnSuspend(std::function<void(bool suspend)> action);
 
 private:
     void Watch();
 
     std::mutex lock;
     std::function<void()> onStop;  // under lock
+    std::function<void(bool)> onSuspend;  // under lock
     std::atomic<bool> stopped{false};
     sigset_t watched, previous;
     std::atomic<bool> finished{false};

@@ -4,7 +4,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +61,9 @@ void NoticeLine::SetArea(const QRect& place)
 
 void NoticeLine::ShowNotice(const QString& shown, Tone kind)
 {
+    qDeleteAll(buttons);
+    buttons.clear();
+    setCursor(Qt::PointingHandCursor);
     text = shown;
     tone = kind;
     setToolTip(text);
@@ -71,11 +76,39 @@ void NoticeLine::ShowNotice(const QString& shown, Tone kind)
     holdTimer.start();
 }
 
+void NoticeLine::ShowChoice(const QString& shown, Tone kind, const QStringList& choices)
+{
+    ShowNotice(shown, kind);
+    holdTimer.stop();
+    unsetCursor();
+    for (int i = 0; i < choices.size(); ++i) {
+        auto* button = new QPushButton(choices[i], this);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            hide();
+            qDeleteAll(buttons);
+            buttons.clear();
+            emit chosen(i);
+        });
+        button->show();
+        buttons << button;
+    }
+    Layout();
+}
+
+QPushButton* NoticeLine::ChoiceButton(int index) const
+{
+    return index >= 0 && index < buttons.size() ? buttons[index] : nullptr;
+}
+
 void NoticeLine::Layout()
 {
     if (area.isEmpty())
         return;
-    const int textWidth = area.width() - 2 * (kMargin + kPadding);
+    int buttonsWidth = 0;
+    for (QPushButton* button : buttons)
+        buttonsWidth += button->sizeHint().width() + kPadding;
+    const int textWidth = area.width() - 2 * (kMargin + kPadding) - buttonsWidth;
     lines = WrapLines(text, font(), textWidth);
     if (lines.size() > kMaxLines) {
         // The rest goes into the last line, cut in its middle: both ends of a path stay.
@@ -84,8 +117,18 @@ void NoticeLine::Layout()
         lines = kept;
         lines << fontMetrics().elidedText(rest, Qt::ElideMiddle, textWidth);
     }
-    const int height = static_cast<int>(lines.size()) * fontMetrics().lineSpacing() + 2 * kPadding;
+    int height = static_cast<int>(lines.size()) * fontMetrics().lineSpacing() + 2 * kPadding;
+    for (QPushButton* button : buttons)
+        height = std::max(height, button->sizeHint().height() + 2 * kPadding);
     setGeometry(area.left() + kMargin, area.bottom() + 1 - kMargin - height, area.width() - 2 * kMargin, height);
+    // The buttons in a row at the right end, in the order given.
+    int x = width() - kPadding;
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        const QSize size = (*it)->sizeHint();
+        x -= size.width();
+        (*it)->setGeometry(x, (height - size.height()) / 2, size.width(), size.height());
+        x -= kPadding;
+    }
 }
 
 void NoticeLine::FadeOut()
@@ -109,6 +152,9 @@ void NoticeLine::paintEvent(QPaintEvent*)
 
 void NoticeLine::mousePressEvent(QMouseEvent*)
 {
+    // A choice is made with its buttons only.
+    if (!buttons.isEmpty())
+        return;
     holdTimer.stop();
     fading->stop();
     hide();

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
+class QPushButton;
 class QPropertyAnimation;
 
 // A passing notice over the foot of an area of its window (the preview's video area): a
@@ -14,7 +15,8 @@ class QPropertyAnimation;
 // of text that wraps anywhere (long paths too) and is cut in the middle beyond
 // kMaxLines. It shows for kHoldMs, fades out over kFadeMs and hides; a new notice
 // replaces the one shown, and a click dismisses it at once. It never takes the focus
-// and blocks nothing else.
+// and blocks nothing else. A notice with choices (ShowChoice) has a button for each at
+// its right end and stays until one is pressed.
 class NoticeLine : public QWidget {
     Q_OBJECT
 public:
@@ -34,11 +36,18 @@ public:
     void SetArea(const QRect& area);
     // Shows `text` now, for kHoldMs.
     void ShowNotice(const QString& text, Tone tone);
+    // Shows `text` with a button for each choice until one is pressed (chosen).
+    void ShowChoice(const QString& text, Tone tone, const QStringList& choices);
+    QPushButton* ChoiceButton(int index) const;
 
     QString Text() const { return text; }
     Tone GetTone() const { return tone; }
     // The lines drawn (the text as wrapped and, when too long, cut).
     QStringList ShownLines() const { return lines; }
+
+signals:
+    // The button of choice `index` was pressed; the notice is gone.
+    void chosen(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +61,7 @@ private:
     QString text;
     Tone tone = Tone::Done;
     QStringList lines;
+    QList<QPushButton*> buttons;  // of the choices shown
     QTimer holdTimer;
     QGraphicsOpacityEffect* opacity = nullptr;
     QPropertyAnimation* fading = nullptr;

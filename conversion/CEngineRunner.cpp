@@ -1,5 +1,6 @@
 #include "conversion/CEngineRunner.h"
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -252,6 +253,8 @@ bool CEngineRunner::LaunchEngine(JobControl& control, EngineOutputReader& reader
             "the conversion engine cannot be started: " + enginePath + " (" + std::strerror(error) + ")";
         return false;
     }
+    if (suspended)
+        ::kill(-started->Id(), SIGSTOP);
     engineProcess = started;
     process = std::move(started);
     runningJob.state = EngineJob::State::Running;
@@ -344,6 +347,15 @@ void CEngineRunner::RequestAbort()
     }
     if (process)
         process->Terminate();
+}
+
+void CEngineRunner::Suspend(bool stop)
+{
+    std::lock_guard<std::mutex> guard(runnerLock);
+    suspended = stop;
+    // The engine runs in a process group of its own with its ffmpeg: one signal reaches both.
+    if (engineProcess && engineProcess->Started() && engineProcess->Id() > 0)
+        ::kill(-engineProcess->Id(), stop ? SIGSTOP : SIGCONT);
 }
 
 void CEngineRunner::AbortConversion()

@@ -107,6 +107,12 @@ public:
     // engine that does not answer (the group is killed after Process::kTerminateGrace).
     void RequestAbort();
 
+    // Stops (true) the running engine together with its ffmpeg, by SIGSTOP to its process
+    // group, or lets it go on (false); an engine started while stopped starts stopped. An
+    // abort lets a stopped engine go on, so that it ends its file properly. Safe from any
+    // thread.
+    void Suspend(bool stop);
+
     // A copy of the running (or last) job.
     EngineJob RunningJob() const;
     // Waits until the running job has ended and JobEnded has been emitted, or the
@@ -154,4 +160,5 @@ private:
     std::shared_ptr<JobControl> currentJob;            // set from StartJob until the job has ended
     std::condition_variable jobEnded;
     int liveWorkers = 0;
+    bool suspended = false;  // under runnerLock
 };

@@ -496,3 +496,52 @@ TEST_F(CliJobsTest, GnuParallelRecipeResumesAfterAFailureWithoutCopies)
     for (const std::string& source : sources)
         EXPECT_EQ(succeeded[source], 1) << source;
 }
+
+TEST_F(CliJobsTest, CtrlZStopsTheEnginesWithTheCliAndFgLetsThemEndWhole)
+{
+    const std::string first = Source("first.avi", LongClip());
+    const std::string second = Source("second.avi", LongClip());
+    const std::vector<std::string> outputs = {out + "/first.mp4", out + "/second.mp4"};
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    RunningProgram cli({"--preset", "0", "--output", out, "--jobs", "2", first, second}, fds[1], fds[0]);
+    ASSERT_TRUE(cli.spawned);
+    ASSERT_TRUE(WaitUntil([&] {
+        return FileSizeOf(outputs[0]) > 0 && FileSizeOf(outputs[1]) > 0 && scan::ChildrenOf(cli.pid).size() == 2;
+    })) << cli.Text();
+    std::vector<pid_t> groups;
+    for (const scan::ProcInfo& engine : scan::ChildrenOf(cli.pid))
+        groups.push_back(engine.pgid);
+    auto stopped = [](pid_t pid) {
+        scan::ProcInfo info;
+        return scan::ReadProc(pid, info) && info.state == 'T';
+    };
+
+    // What a terminal sends on Ctrl-Z: the CLI, every engine and every ffmpeg stop.
+    ASSERT_EQ(::kill(cli.pid, SIGTSTP), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!stopped(cli.pid))
+            return false;
+        for (pid_t group : groups) {
+            const auto members = scan::Living(scan::GroupMembers(group));
+            if (members.size() < 2 || !std::all_of(members.begin(), members.end(),
+                                                   [&](const scan::ProcInfo& p) { return p.state == 'T'; }))
+                return false;
+        }
+        return true;
+    }, std::chrono::seconds(10))) << scan::Describe(scan::GroupMembers(groups[0]));
+    const std::vector<int64_t> sizes = {FileSizeOf(outputs[0]), FileSizeOf(outputs[1])};
+    EXPECT_FALSE(WaitUntil([&] { return FileSizeOf(outputs[0]) != sizes[0] || FileSizeOf(outputs[1]) != sizes[1]; },
+                           std::chrono::milliseconds(1500)))
+        << "written while stopped";
+
+    // fg: everything goes on, and both files end whole.
+    ASSERT_EQ(::kill(cli.pid, SIGCONT), 0);
+    EXPECT_EQ(cli.Finish(), 0) << cli.Text();
+    for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(StreamsOf(output), (std::vector<std::string>{"video", "audio"}));
+        EXPECT_NEAR(SecondsOf(output), SecondsOf(first), 0.5);
+    }
+    EXPECT_TRUE(Contains(cli.Text(), "2 of 2 files converted.")) << cli.Text();
+}

@@ -427,6 +427,33 @@ TEST(UserFoldersTest, RelativeXdgFoldersAreIgnoredAndAMissingHomeComesFromThePas
     }
 }
 
+TEST(ReadSettings, JobsIsANumberFromOneUpAndIsKeptWhenSaved)
+{
+    struct Case {
+        const char* text;
+        int jobs;  // 0: not set, one per processor
+    };
+    const Case cases[] = {
+        {"jobs=2\n", 2},   {"jobs=1\r\n", 1}, {"jobs=64\n", 64}, {"jobs=65\n", 0},
+        {"jobs=0\n", 0},   {"jobs=\n", 0},     {"jobs=-1\n", 0},  {"jobs= 2\n", 0},
+        {"jobs=2x\n", 0},  {"Jobs=2\n", 0},    {"jobs=3\njobs=abc\n", 0},
+        {"jobs=99999999999999999999\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        app::FolderSettings settings{"/out", "/shots"};
+        std::istringstream in(c.text);
+        app::ReadSettings(in, settings);
+        EXPECT_EQ(settings.jobs, c.jobs);
+        // Written back only when set, beside the two folder lines.
+        app::FolderSettings again;
+        std::istringstream written(app::SettingsText(settings));
+        app::ReadSettings(written, again);
+        EXPECT_EQ(again.jobs, c.jobs);
+        EXPECT_EQ(app::SettingsText(settings).find("jobs=") != std::string::npos, c.jobs > 0);
+    }
+}
+
 TEST_F(SettingsTest, SaveWritesBothLinesAndRoundTrips)
 {
     WriteFile(home / "data/keep", "");

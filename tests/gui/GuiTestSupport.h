@@ -69,6 +69,7 @@ private:
     ScopedEnv homeVar{"HOME", home.path()};
     ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
     ScopedEnv configVar{"XDG_CONFIG_HOME", home / "config"};
+    ScopedEnv stateVar{"XDG_STATE_HOME", home / "state"};
 };
 
 }  // namespace testsupport

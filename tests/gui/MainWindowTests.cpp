@@ -34,6 +34,8 @@
 #include "profiles/Catalogue.h"
 #include "app/FitSizeDialog.h"
 #include "controls/CLabel.h"
+#include "controls/NoticeLine.h"
+#include "conversion/QueueFile.h"
 
 using namespace testsupport;
 using Box = FakePlatform::Box;
@@ -838,4 +840,52 @@ TEST_F(MainWindowTest, UnconvertibleSourcesAreListedWithAMarkAndTheirReason)
         for (int y = 0; y < picture.height() && !coloured; ++y)
             coloured = picture.pixelColor(x, y).saturation() > 100;
     EXPECT_TRUE(coloured) << "no warning sign in the name cell";
+}
+
+TEST_F(MainWindowTest, AnInterruptedBatchComesBackWithAChoiceAndDiscardDropsItsRows)
+{
+    // A batch of three that a crash left: one converted, two not.
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(3);
+    for (int i = 0; i < 3; ++i) {
+        QueuedJob& job = jobs[static_cast<size_t>(i)];
+        job.preset = profile.Selected();
+        job.source.sourcePath = home.home / ("clip" + std::to_string(i) + ".mkv");
+        job.source.durationSeconds = 5;
+        WriteFile(job.source.sourcePath, "a source");
+        SourceStamp(job.source.sourcePath, job.sourceSize, job.sourceModified);
+        job.outputFolder = home.home.path();
+        job.state = i == 0 ? QueuedJob::State::Converted : QueuedJob::State::Waiting;
+    }
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QueueText(jobs, false), error)) << error;
+
+    CAppDlg& w = Window();
+    NoticeLine& notice = *w.BatchNotice();
+    ASSERT_TRUE(notice.isVisible());
+    EXPECT_NE(notice.Text().indexOf(QStringLiteral("2 of its 3 files")), -1) << notice.Text().toStdString();
+    EXPECT_EQ(SourcePaths(), (std::vector<std::string>{jobs[1].source.sourcePath, jobs[2].source.sourcePath}));
+    ASSERT_NE(notice.ChoiceButton(1), nullptr);
+    // A click on the band is no choice; it stays until a button is pressed.
+    QTest::mouseClick(&notice, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(notice.isVisible());
+
+    notice.ChoiceButton(1)->click();  // Discard
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_TRUE(SourcePaths().empty());
+    EXPECT_FALSE(Exists(QueueFilePath()));
+    EXPECT_FALSE(w.HasSavedBatch());
+    EXPECT_TRUE(fake.Boxes().empty()) << "a notice, not a box";
+
+    // Cut short on disk: said in the notice, dropped, nothing listed.
+    window.reset();
+    const QByteArray text = QueueText(jobs, false);
+    WriteFile(QueueFilePath(), text.left(text.size() / 2).toStdString());
+    CAppDlg& again = Window();
+    EXPECT_TRUE(again.BatchNotice()->isVisible());
+    EXPECT_EQ(again.BatchNotice()->GetTone(), NoticeLine::Tone::Failed);
+    EXPECT_NE(again.BatchNotice()->Text().indexOf(QStringLiteral("cut short")), -1);
+    EXPECT_EQ(again.BatchNotice()->ChoiceButton(0), nullptr);
+    EXPECT_TRUE(SourcePaths().empty());
+    EXPECT_FALSE(Exists(QueueFilePath()));
 }

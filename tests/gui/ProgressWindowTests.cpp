@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -71,6 +72,24 @@ protected:
         window->show();
         return *window;
     }
+    // The same with more than one file at a time, on runners of the test's.
+    CConvertingProgressDialog& OpenParallel(std::vector<MediaFile> files, int parallel)
+    {
+        window.reset();
+        sources = std::move(files);
+        runner = std::make_unique<CEngineRunner>();
+        CConvertingProgressDialog::Options options;
+        options.parallel = parallel;
+        more.clear();
+        for (int i = 1; i < parallel; ++i) {
+            more.push_back(std::make_unique<CEngineRunner>());
+            options.moreRunners.push_back(more.back().get());
+        }
+        window = std::make_unique<CConvertingProgressDialog>(
+            nullptr, CConvertingProgressDialog::Batch{sources, *runner, profile, out}, fake, fake, options);
+        window->show();
+        return *window;
+    }
     bool Closed() { return WaitFor([this] { return !window->isVisible(); }, 60000); }
     // The runner's job has ended and said so; the event loop turns meanwhile.
     bool JobEnded()
@@ -128,6 +147,7 @@ protected:
     std::vector<MediaFile> sources;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::unique_ptr<CEngineRunner> runner;
+    std::vector<std::unique_ptr<CEngineRunner>> more;
     CEngineRunner refusing;
     std::unique_ptr<CConvertingProgressDialog> window;
 };
@@ -740,6 +760,74 @@ TEST_F(ProgressWindowTest, ASourceOfUnknownLengthShowsABusyBarAndTheSizeAsItGrow
     EXPECT_FALSE(bar->IsBusy());
     EXPECT_EQ(bar->GetPos(), 100);
     EXPECT_EQ(w.EstimatedText().toStdString(), FormatByteSize(FileSizeOf(out + "/raw.mp4")));
+}
+
+TEST_F(ProgressWindowTest, TwoAtATimeShowTwoBarsTheBatchFiguresAndTheNamesOfOneAtATime)
+{
+    const std::vector<MediaFile> files = {Source(LongClip(), 30.0f), Source(LongClip(), 30.0f),
+                                          Source(*clips / "a.mp4", 1.0f)};
+    CConvertingProgressDialog& w = OpenParallel(files, 2);
+    ASSERT_TRUE(WaitFor([&] { return Statuses() == std::vector<QString>{"Converting", "Converting", "Not started"}; }));
+    // Both rows move on their own bars; the figures speak for the three files.
+    ASSERT_TRUE(WaitFor([&] {
+        return w.List()->FindProgressBar(0)->GetPos() > 0 && w.List()->FindProgressBar(1)->GetPos() > 0;
+    }, 30000));
+    int64_t all = 0;
+    for (const MediaFile& file : files)
+        all += profile.EstimateOutputSize(file);
+    EXPECT_EQ(w.EstimatedText().toStdString(), FormatByteSize(all));
+    ASSERT_TRUE(WaitFor([&] { return w.ElapsedText() != QStringLiteral("00:00:00") &&
+                                     w.RemainingText() != QStringLiteral("unknown"); }, 10000));
+    fake.AnswerQuestions({false});
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(Statuses(), (std::vector<QString>{"Compeleted", "Compeleted", "Compeleted"}));
+    EXPECT_EQ(w.RemainingText(), QStringLiteral("00:00:00"));
+    // The names one at a time would have given.
+    for (const char* name : {"long.mp4", "long(1).mp4", "a.mp4"})
+        EXPECT_TRUE(Exists(out + "/" + name)) << name;
+    int64_t written = 0;
+    for (const char* name : {"long.mp4", "long(1).mp4", "a.mp4"})
+        written += FileSizeOf(out + "/" + name);
+    EXPECT_EQ(w.ConvertedText().toStdString(), FormatByteSize(written));
+    // No marker is left beside a finished output.
+    EXPECT_EQ(scan::Entries(out).size(), 3u);
+}
+
+TEST_F(ProgressWindowTest, PauseStopsTheEnginesAndTheClockUntilResumedAndCancelStillAsks)
+{
+    CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f)});
+    const std::string output = out + "/long.mp4";
+    ASSERT_TRUE(WaitFor([&] { return FileSizeOf(output) > 0 && !Engines().empty() &&
+                                     w.ElapsedText() != QStringLiteral("00:00:00"); }));
+    const pid_t engine = Engines().front().pid;
+    QTest::keyClick(&w, Qt::Key_Space);
+    ASSERT_TRUE(w.IsPaused());
+    EXPECT_EQ(w.PauseButton()->text(), QStringLiteral("Resume"));
+    EXPECT_EQ(w.Status(0), QStringLiteral("Paused"));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto group = scan::Living(scan::GroupMembers(engine));
+        return group.size() >= 2 &&
+               std::all_of(group.begin(), group.end(), [](const scan::ProcInfo& p) { return p.state == 'T'; });
+    }, 10000)) << scan::Describe(scan::GroupMembers(engine));
+    const QString clock = w.ElapsedText();
+    const int64_t size = FileSizeOf(output);
+    EXPECT_FALSE(WaitFor([&] { return w.ElapsedText() != clock || FileSizeOf(output) != size; }, 2500))
+        << "the clock or the file moved while paused";
+
+    // Closing while paused asks as Cancel does; No leaves it paused.
+    fake.AnswerQuestions({false});
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.IsPaused());
+    EXPECT_EQ(fake.Boxes().size(), 1u);
+
+    w.PauseButton()->click();
+    EXPECT_FALSE(w.IsPaused());
+    EXPECT_EQ(w.PauseButton()->text(), QStringLiteral("Pause"));
+    fake.AnswerQuestions({false});
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(w.Status(0), QStringLiteral("Compeleted"));
+    EXPECT_TRUE(Playable(output));
 }
 
 TEST(PartialOutputTest, AnMp4WithoutItsIndexDoesNotPlay)

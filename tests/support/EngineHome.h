@@ -51,6 +51,7 @@ protected:
     TempDir home;
     ScopedEnv homeVar{"HOME", home.path()};
     ScopedEnv dataVar{"XDG_DATA_HOME", home / "data"};
+    ScopedEnv stateVar{"XDG_STATE_HOME", home / "state"};
     std::string out = home / "out";
 };
 

@@ -1,4 +1,4 @@
-#include "cli/OutputMarker.h"
+#include "conversion/OutputMarker.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace cli {
 namespace {
 
 constexpr const char* kHeader = "clipforge-cli: converting; while this file is here the output is not finished\n";
@@ -289,5 +288,3 @@ void OutputMarker::Close()
         ::close(fd);
     fd = -1;
 }
-
-}  // namespace cli

@@ -1,0 +1,277 @@
+#include "conversion/QueueFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cstdlib>
+
+#include "base/AppNames.h"
+#include "profiles/Catalogue.h"
+#include "profiles/PresetFile.h"
+
+namespace {
+
+// Paths are bytes, not always UTF-8: kept percent-encoded.
+QString PathText(const std::string& path)
+{
+    return QString::fromLatin1(QByteArray(path.data(), static_cast<qsizetype>(path.size())).toPercentEncoding("/"));
+}
+
+std::string PathOf(const QJsonValue& value)
+{
+    return QByteArray::fromPercentEncoding(value.toString().toLatin1()).toStdString();
+}
+
+QString Text(const std::string& text) { return QString::fromUtf8(text.c_str()); }
+std::string Text(const QJsonValue& value) { return value.toString().toStdString(); }
+
+const char* const kStates[] = {"waiting", "converting", "paused", "converted", "warned", "failed", "stopped"};
+
+QJsonObject JobObject(const QueuedJob& job)
+{
+    const MediaFile& s = job.source;
+    QJsonObject source{{"path", PathText(s.sourcePath)},
+                       {"width", s.width},
+                       {"height", s.height},
+                       {"hasVideo", s.hasVideo},
+                       {"hasAudio", s.hasAudio},
+                       {"hasCoverArt", s.hasCoverArt},
+                       {"duration", static_cast<double>(s.durationSeconds)},
+                       {"frameRate", static_cast<double>(s.frameRate)},
+                       {"sampleRate", s.audioSampleRate},
+                       {"channels", s.audioChannels},
+                       {"bitDepth", s.audioBitDepth},
+                       {"fileBytes", static_cast<double>(s.fileBytes)},
+                       {"fileTime", static_cast<double>(s.fileTime)},
+                       {"size", QString::number(job.sourceSize)},
+                       {"modified", QString::number(job.sourceModified)}};
+    return QJsonObject{
+        {"state", QString::fromLatin1(kStates[static_cast<int>(job.state)])},
+        {"presetId", job.preset.id},
+        {"preset", QJsonDocument::fromJson(profiles::PresetFileText(job.preset)).object()},
+        {"source", source},
+        {"outputFolder", PathText(job.outputFolder)},
+        {"output", PathText(job.outputPath)},
+        {"reason", Text(job.reason)},
+        {"done", job.doneSeconds},
+    };
+}
+
+bool ReadJob(const QJsonObject& object, QueuedJob& job, std::string& reason)
+{
+    const QString state = object.value("state").toString();
+    int found = -1;
+    for (int i = 0; i < 7; ++i)
+        if (state == QLatin1String(kStates[i]))
+            found = i;
+    if (found < 0) {
+        reason = "a job has no known state";
+        return false;
+    }
+    job.state = static_cast<QueuedJob::State>(found);
+    const QByteArray presetText = QJsonDocument(object.value("preset").toObject()).toJson(QJsonDocument::Compact);
+    // A built-in that is still the same is taken as it is; anything else from its text.
+    const profiles::Preset* known = profiles::Catalogue::Instance().Find(object.value("presetId").toInt(-1));
+    if (known && QJsonDocument::fromJson(profiles::PresetFileText(*known)) == QJsonDocument::fromJson(presetText)) {
+        job.preset = *known;
+    } else {
+        const profiles::PresetFileOutcome read = profiles::ReadPresetText(presetText, job.preset);
+        if (!read.ok) {
+            reason = "a job's preset cannot be read: " + read.reason;
+            return false;
+        }
+    }
+    const QJsonObject source = object.value("source").toObject();
+    MediaFile& s = job.source;
+    s.sourcePath = PathOf(source.value("path"));
+    if (s.sourcePath.empty()) {
+        reason = "a job has no source";
+        return false;
+    }
+    s.width = source.value("width").toInt();
+    s.height = source.value("height").toInt();
+    s.hasVideo = source.value("hasVideo").toBool();
+    s.hasAudio = source.value("hasAudio").toBool();
+    s.hasCoverArt = source.value("hasCoverArt").toBool();
+    s.durationSeconds = static_cast<float>(source.value("duration").toDouble());
+    s.frameRate = static_cast<float>(source.value("frameRate").toDouble());
+    s.audioSampleRate = source.value("sampleRate").toInt();
+    s.audioChannels = source.value("channels").toInt();
+    s.audioBitDepth = source.value("bitDepth").toInt();
+    s.fileBytes = static_cast<int64_t>(source.value("fileBytes").toDouble(-1));
+    s.fileTime = static_cast<int64_t>(source.value("fileTime").toDouble(-1));
+    job.sourceSize = source.value("size").toString().toLongLong();
+    job.sourceModified = source.value("modified").toString().toLongLong();
+    job.outputFolder = PathOf(object.value("outputFolder"));
+    job.outputPath = PathOf(object.value("output"));
+    job.reason = Text(object.value("reason"));
+    job.doneSeconds = object.value("done").toDouble(-1);
+    return true;
+}
+
+}  // namespace
+
+size_t SavedQueue::Unfinished() const
+{
+    size_t count = 0;
+    for (const QueuedJob& job : jobs)
+        count += !job.Ended();
+    return count;
+}
+
+std::string QueueFilePath()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::string folder;
+    if (state && state[0] == '/') {
+        folder = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        folder = std::string(home && *home ? home : QDir::homePath().toStdString()) + "/.local/state";
+    }
+    return folder + "/" + app::kDataFolderName + "/queue.json";
+}
+
+QByteArray QueueText(const std::vector<QueuedJob>& jobs, bool paused)
+{
+    QJsonArray list;
+    for (const QueuedJob& job : jobs)
+        list.append(JobObject(job));
+    const QJsonObject root{{"format", QString::fromLatin1(kQueueFileFormat)},
+                           {"version", kQueueFileVersion},
+                           {"paused", paused},
+                           {"jobCount", static_cast<int>(jobs.size())},
+                           {"jobs", list}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string& reason)
+{
+    saved = SavedQueue();
+    QFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.exists())
+        return QueueRead::None;
+    if (!QFileInfo(file).isFile() || QFileInfo(file).size() > kMaxQueueFileBytes) {
+        reason = path + " is not a saved batch";
+        return QueueRead::Broken;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = path + " cannot be read: " + file.errorString().toStdString();
+        return QueueRead::Broken;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        reason = path + " is cut short or damaged (" + error.errorString().toStdString() + " at byte " +
+                 std::to_string(error.offset) + ")";
+        return QueueRead::Broken;
+    }
+    const QJsonObject root = document.object();
+    const QJsonArray list = root.value("jobs").toArray();
+    if (root.value("format").toString() != QLatin1String(kQueueFileFormat) ||
+        root.value("version").toInt() != kQueueFileVersion || root.value("jobCount").toInt(-1) != list.size()) {
+        reason = path + " is not a saved batch of this version, or is incomplete";
+        return QueueRead::Broken;
+    }
+    SavedQueue read;
+    read.paused = root.value("paused").toBool();
+    for (const QJsonValue& value : list) {
+        QueuedJob job;
+        std::string why;
+        if (!ReadJob(value.toObject(), job, why)) {
+            reason = path + ": " + why;
+            return QueueRead::Broken;
+        }
+        read.jobs.push_back(std::move(job));
+    }
+    saved = std::move(read);
+    return QueueRead::Loaded;
+}
+
+bool WriteQueueFile(const std::string& path, const QByteArray& text, std::string& error)
+{
+    const QString name = QString::fromLocal8Bit(path.c_str());
+    if (!QDir().mkpath(QFileInfo(name).absolutePath())) {
+        error = "cannot make the folder of " + path;
+        return false;
+    }
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        error = path + " cannot be written: " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+QueueStore::QueueStore(std::string path) : path(std::move(path))
+{
+    progressTimer.setSingleShot(true);
+    connect(&progressTimer, &QTimer::timeout, this, &QueueStore::Save);
+}
+
+QueueStore::~QueueStore()
+{
+    for (const QMetaObject::Connection& connection : connections)
+        disconnect(connection);
+}
+
+bool QueueStore::Lock()
+{
+    if (IsLocked())
+        return true;
+    QDir().mkpath(QFileInfo(QString::fromLocal8Bit(path.c_str())).absolutePath());
+    lock = std::make_unique<QLockFile>(QString::fromLocal8Bit((path + ".lock").c_str()));
+    // A lock whose process is gone is stale at once (QLockFile checks the process).
+    lock->setStaleLockTime(0);
+    return lock->tryLock(0);
+}
+
+void QueueStore::Follow(JobQueue& followed)
+{
+    for (const QMetaObject::Connection& connection : connections)
+        disconnect(connection);
+    connections.clear();
+    queue = &followed;
+    connections.push_back(connect(queue, &JobQueue::changed, this, &QueueStore::Save));
+    connections.push_back(connect(queue, &JobQueue::jobProgress, this, &QueueStore::SaveProgress));
+    connections.push_back(connect(queue, &QObject::destroyed, this, [this] { queue = nullptr; }));
+    Save();
+}
+
+void QueueStore::SaveProgress()
+{
+    if (progressTimer.isActive())
+        return;
+    const qint64 since = sinceSave.isValid() ? sinceSave.elapsed() : kProgressMs;
+    progressTimer.start(static_cast<int>(std::max<qint64>(0, kProgressMs - since)));
+}
+
+void QueueStore::Save()
+{
+    if (!queue || !IsLocked())
+        return;
+    progressTimer.stop();
+    sinceSave.start();
+    std::string error;
+    if (!WriteQueueFile(path, QueueText(queue->Jobs(), queue->IsPaused()), error))
+        lastError = error;
+}
+
+void QueueStore::Forget()
+{
+    for (const QMetaObject::Connection& connection : connections)
+        disconnect(connection);
+    connections.clear();
+    queue = nullptr;
+    progressTimer.stop();
+    Remove();
+}
+
+void QueueStore::Remove()
+{
+    QFile::remove(QString::fromLocal8Bit(path.c_str()));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/JobQueue.h"
+
+// The batch as it is saved while it runs, so that a crash, a kill or a power loss does
+// not lose it: $XDG_STATE_HOME/Brevonix Clipforge/queue.json (~/.local/state when
+// unset), written whole or not at all.
+
+struct SavedQueue {
+    std::vector<QueuedJob> jobs;
+    bool paused = false;
+
+    // Jobs that had not ended: what a next start offers to continue.
+    size_t Unfinished() const;
+};
+
+inline constexpr const char* kQueueFileFormat = "clipforge-queue";
+inline constexpr int kQueueFileVersion = 1;
+inline constexpr qint64 kMaxQueueFileBytes = 64 << 20;
+
+std::string QueueFilePath();
+QByteArray QueueText(const std::vector<QueuedJob>& jobs, bool paused);
+
+enum class QueueRead {
+    None,    // there is no saved batch
+    Loaded,  // `saved` holds it
+    Broken,  // it cannot be read, or is cut short; `reason` says why and nothing was taken from it
+};
+// Reads the whole file or nothing: a file cut short or not parseable is Broken.
+QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string& reason);
+// Replaces the file at once (QSaveFile), making its folder when missing.
+bool WriteQueueFile(const std::string& path, const QByteArray& text, std::string& error);
+
+// Keeps the saved batch up to date with a running JobQueue: every change of a job's
+// state is written at once, progress at most every kProgressMs. It holds a lock beside
+// the file (queue.json.lock) from Lock until it is gone, so that the same saved batch is
+// never run by two programs at once; a lock left by a process that died is taken over.
+class QueueStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kProgressMs = 250;
+
+    explicit QueueStore(std::string path);
+    ~QueueStore() override;
+
+    // False when another living program holds the batch.
+    bool Lock();
+    bool IsLocked() const { return lock && lock->isLocked(); }
+    // Follows `queue` until Forget; saves it now.
+    void Follow(JobQueue& queue);
+    void Save();
+    // The batch is over: its file goes (the lock stays until the store goes).
+    void Forget();
+    // Drops the saved batch without running it.
+    void Remove();
+    const std::string& Path() const { return path; }
+    const std::string& LastError() const { return lastError; }
+
+private:
+    void SaveProgress();
+
+    std::string path;
+    std::unique_ptr<QLockFile> lock;
+    JobQueue* queue = nullptr;
+    QElapsedTimer sinceSave;
+    QTimer progressTimer;
+    std::string lastError;
+    std::vector<QMetaObject::Connection> connections;
+};

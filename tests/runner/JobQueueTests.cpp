@@ -1,0 +1,328 @@
+// The batch's queue with the real engine on clips that ffmpeg makes at test time,
+// pumped by the test's own thread (no event loop), as the command line does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+#include "conversion/JobProgress.h"
+#include "conversion/JobQueue.h"
+#include "conversion/QueueFile.h"
+#include "profiles/CMediaProfile.h"
+#include "runner/ProcessScan.h"
+#include "support/EngineHome.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+MediaFile Source(const std::string& path, float seconds)
+{
+    MediaFile file;
+    file.width = 320;
+    file.height = 240;
+    file.hasVideo = true;
+    file.durationSeconds = seconds;
+    file.sourcePath = path;
+    return file;
+}
+
+// ffmpeg decodes the whole file without a complaint; its media length in seconds.
+double DecodedSeconds(const std::string& path)
+{
+    const ProgramResult check = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-xerror", "-i",
+                                            "file:" + path, "-f", "null", "-"});
+    if (check.exitCode != 0 || !check.err.empty())
+        return -1;
+    const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                                            "default=nw=1:nk=1", "file:" + path});
+    return probe.exitCode == 0 ? std::atof(probe.out.c_str()) : -1;
+}
+
+// What the queue told, in order.
+struct Told {
+    std::vector<std::string> events;  // "start 0", "end 0", "refused 1", "batch"
+    std::map<int, int> progress;      // reports per job
+    int changes = 0;
+    int mostRunning = 0;
+};
+
+void Listen(JobQueue& queue, Told& told)
+{
+    QObject::connect(&queue, &JobQueue::jobStarted, &queue, [&](int id) {
+        told.events.push_back("start " + std::to_string(id));
+        told.mostRunning = std::max(told.mostRunning, queue.Running());
+    });
+    QObject::connect(&queue, &JobQueue::jobProgress, &queue, [&](int id) { ++told.progress[id]; });
+    QObject::connect(&queue, &JobQueue::jobEnded, &queue,
+                     [&](int id) { told.events.push_back("end " + std::to_string(id)); });
+    QObject::connect(&queue, &JobQueue::startRefused, &queue,
+                     [&](int id) { told.events.push_back("refused " + std::to_string(id)); });
+    QObject::connect(&queue, &JobQueue::changed, &queue, [&] { ++told.changes; });
+    QObject::connect(&queue, &JobQueue::batchEnded, &queue, [&] { told.events.push_back("batch"); });
+}
+
+// Pumps until `condition` holds or the deadline passes.
+bool PumpUntil(JobQueue& queue, const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(60))
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return false;
+        queue.WaitForEvents(std::min(deadline, Clock::now() + std::chrono::milliseconds(100)));
+        queue.Pump();
+    }
+    return true;
+}
+
+std::vector<scan::ProcInfo> Engines()
+{
+    std::vector<scan::ProcInfo> engines;
+    for (const scan::ProcInfo& child : scan::Living(scan::ChildrenOf(::getpid())))
+        if (child.name == "cfengine")
+            engines.push_back(child);
+    return engines;
+}
+
+class JobQueueTest : public EngineHomeTest {
+protected:
+    JobQueue::Options Manual(int parallel)
+    {
+        JobQueue::Options options;
+        options.parallel = parallel;
+        options.autoPump = false;
+        return options;
+    }
+    CMediaProfile profile;
+};
+
+}  // namespace
+
+TEST_F(JobQueueTest, RunsInOrderUpToNAtOnceWithNamesThatDoNotDependOnN)
+{
+    const std::vector<MediaFile> files = {Source(*clips / "a.mp4", 1), Source(*clips / "b.mkv", 1),
+                                          Source(*clips / "a.mp4", 1), Source(*clips / "notes.txt", 0),
+                                          Source(*clips / "a.mp4", 1)};
+    std::map<int, std::vector<std::string>> namesByN;
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE("parallel " + std::to_string(n));
+        const std::string folder = out + "/" + std::to_string(n);
+        MakeFolder(folder);
+        JobQueue queue(Manual(n));
+        Told told;
+        Listen(queue, told);
+        for (const MediaFile& file : files)
+            EXPECT_EQ(queue.Add(file, profile.Selected(), folder), static_cast<int>(&file - files.data()));
+        queue.Start();
+        EXPECT_EQ(queue.Running(), n) << "all of the first n start at once";
+        ASSERT_TRUE(PumpUntil(queue, [&] { return queue.IsFinished(); }));
+
+        EXPECT_EQ(told.mostRunning, n);
+        // Started in order; each job ends once, after its start; the batch ends last.
+        std::vector<std::string> starts;
+        std::map<std::string, int> ends;
+        for (const std::string& event : told.events) {
+            if (event.rfind("start ", 0) == 0)
+                starts.push_back(event.substr(6));
+            if (event.rfind("end ", 0) == 0) {
+                ++ends[event.substr(4)];
+                const auto started = std::find(told.events.begin(), told.events.end(), "start " + event.substr(4));
+                EXPECT_LT(started - told.events.begin(),
+                          std::find(told.events.begin(), told.events.end(), event) - told.events.begin());
+            }
+        }
+        EXPECT_EQ(starts, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+        EXPECT_EQ(ends, (std::map<std::string, int>{{"0", 1}, {"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}}));
+        EXPECT_EQ(told.events.back(), "batch");
+        EXPECT_EQ(std::count(told.events.begin(), told.events.end(), "batch"), 1);
+        EXPECT_GT(told.progress[0], 0) << "the engine's progress reaches the view";
+        EXPECT_GE(told.changes, 10) << "a start and an end of every job is a change";
+
+        std::vector<std::string> names;
+        for (const QueuedJob& job : queue.Jobs()) {
+            const bool media = job.source.durationSeconds > 0;
+            EXPECT_EQ(job.state, media ? QueuedJob::State::Converted : QueuedJob::State::Failed) << job.id;
+            if (media) {
+                EXPECT_GT(DecodedSeconds(job.outputPath), 0.5) << job.outputPath;
+            } else {
+                EXPECT_NE(job.reason.find("notes.txt"), std::string::npos) << job.reason;
+            }
+            names.push_back(job.outputPath.substr(folder.size()));
+        }
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "a name given twice";
+        namesByN[n] = names;
+    }
+    EXPECT_EQ(namesByN[2], namesByN[1]);
+    EXPECT_EQ(namesByN[3], namesByN[1]);
+}
+
+TEST_F(JobQueueTest, PauseStopsEngineAndFfmpegUntilResumeOrCancel)
+{
+    struct Case {
+        const char* what;
+        bool cancel;
+    };
+    for (const Case c : {Case{"resume: the file ends whole", false}, Case{"cancel while paused", true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = out + (c.cancel ? "/cancel" : "/resume");
+        MakeFolder(folder);
+        JobQueue queue(Manual(1));
+        Told told;
+        Listen(queue, told);
+        queue.Add(Source(LongClip(), 30), profile.Selected(), folder);
+        queue.Add(Source(*clips / "a.mp4", 1), profile.Selected(), folder);
+        queue.Start();
+        const std::string output = queue.Job(0).outputPath;
+        ASSERT_TRUE(PumpUntil(queue, [&] { return FileSizeOf(output) > 100000 && !Engines().empty(); }));
+
+        queue.Pause();
+        queue.Pump();
+        EXPECT_EQ(queue.Job(0).state, QueuedJob::State::Paused);
+        const pid_t engine = Engines().front().pid;
+        // The engine and every process of its group (its ffmpeg) stop.
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto group = scan::Living(scan::GroupMembers(engine));
+            return group.size() >= 2 && std::all_of(group.begin(), group.end(),
+                                                    [](const scan::ProcInfo& p) { return p.state == 'T'; });
+        }, std::chrono::seconds(10))) << scan::Describe(scan::GroupMembers(engine));
+        // Then nothing more is written while paused.
+        const int64_t pausedAt = FileSizeOf(output);
+        EXPECT_FALSE(PumpUntil(queue, [&] { return FileSizeOf(output) != pausedAt; }, std::chrono::milliseconds(1500)));
+        EXPECT_EQ(queue.Running(), 1);
+        EXPECT_FALSE(Exists(folder + "/a.mp4")) << "the next file started while paused";
+
+        if (c.cancel) {
+            queue.Cancel();
+            ASSERT_TRUE(PumpUntil(queue, [&] { return queue.IsFinished(); }));
+            EXPECT_EQ(queue.Job(0).state, QueuedJob::State::Stopped);
+            EXPECT_EQ(queue.Job(1).state, QueuedJob::State::Stopped);
+            EXPECT_TRUE(queue.Job(1).neverTried);
+            EXPECT_EQ(std::count(told.events.begin(), told.events.end(), "batch"), 0) << "a cancel is no batch end";
+            EXPECT_TRUE(WaitUntil([&] { return scan::Living(scan::GroupMembers(engine)).empty(); }));
+            // The partial output was ended properly: it plays as far as it got.
+            EXPECT_GT(DecodedSeconds(output), 0.0);
+            EXPECT_FALSE(Exists(folder + "/a.mp4"));
+        } else {
+            queue.Resume();
+            ASSERT_TRUE(PumpUntil(queue, [&] { return queue.IsFinished(); }, std::chrono::seconds(180)));
+            EXPECT_EQ(queue.Job(0).state, QueuedJob::State::Converted);
+            EXPECT_EQ(queue.Job(1).state, QueuedJob::State::Converted);
+            EXPECT_NEAR(DecodedSeconds(output), 30.0, 1.0);
+        }
+        EXPECT_FALSE(queue.IsPaused());
+    }
+}
+
+TEST_F(JobQueueTest, ASavedBatchKeepsItsNamesAndTouchesNoFinishedOutput)
+{
+    // A batch of three as a crash left it: the first converted, the second interrupted
+    // with a partial output that its marker proves ours, the third not begun; and a
+    // fourth whose source changed since.
+    const std::string partial = out + "/b.mp4";
+    WriteFile(out + "/a.mp4", "finished before the crash");
+    // The partial output and its marker, made as a killed run leaves them.
+    OutputMarker marker;
+    std::string error;
+    ASSERT_EQ(marker.Take(partial, *clips / "b.mkv", error), OutputMarker::Taken::Fresh) << error;
+    WriteFile(partial, "half a file");
+    marker.RecordOutput();
+    marker.Release();
+    struct stat finishedBefore;
+    ASSERT_EQ(::stat((out + "/a.mp4").c_str(), &finishedBefore), 0);
+    const std::string changing = home / "changing.mkv";
+    RunProgram({"cp", *clips / "b.mkv", changing});
+
+    auto saved = [&](const std::string& source, QueuedJob::State state, const std::string& output) {
+        QueuedJob job;
+        job.preset = profile.Selected();
+        job.source = Source(source, 1);
+        job.outputFolder = out;
+        job.outputPath = output;
+        job.state = state;
+        SourceStamp(source, job.sourceSize, job.sourceModified);
+        return job;
+    };
+    JobQueue::Options options = Manual(2);
+    options.markOutputs = true;
+    JobQueue queue(options);
+    queue.Restore(saved(*clips / "a.mp4", QueuedJob::State::Converted, out + "/a.mp4"));
+    queue.Restore(saved(*clips / "b.mkv", QueuedJob::State::Converting, partial));
+    queue.Restore(saved(*clips / "a.mp4", QueuedJob::State::Waiting, ""));
+    QueuedJob changed = saved(changing, QueuedJob::State::Waiting, "");
+    changed.sourceSize += 1;
+    queue.Restore(changed);
+    queue.Start();
+    ASSERT_TRUE(PumpUntil(queue, [&] { return queue.IsFinished(); }));
+
+    EXPECT_EQ(queue.Job(0).state, QueuedJob::State::Converted);
+    EXPECT_EQ(queue.Job(1).state, QueuedJob::State::Converted);
+    EXPECT_TRUE(queue.Job(1).replacesPartial);
+    EXPECT_EQ(queue.Job(1).outputPath, partial) << "converted again under the same name";
+    EXPECT_GT(DecodedSeconds(partial), 0.5);
+    EXPECT_FALSE(Exists(OutputMarker::PathFor(partial))) << "the marker goes with a finished output";
+    // The third must not take the first's name, which the saved batch handed out.
+    EXPECT_EQ(queue.Job(2).outputPath, out + "/a(1).mp4");
+    EXPECT_EQ(queue.Job(3).state, QueuedJob::State::Failed);
+    EXPECT_EQ(queue.Job(3).refusal, QueuedJob::Refusal::Changed);
+    EXPECT_NE(queue.Job(3).reason.find("changed"), std::string::npos) << queue.Job(3).reason;
+    struct stat finishedAfter;
+    ASSERT_EQ(::stat((out + "/a.mp4").c_str(), &finishedAfter), 0);
+    EXPECT_EQ(finishedAfter.st_ino, finishedBefore.st_ino);
+    EXPECT_EQ(finishedAfter.st_mtim.tv_nsec, finishedBefore.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadFile(out + "/a.mp4"), "finished before the crash");
+}
+
+TEST(QueueFileTest, ASavedBatchCutShortIsBrokenAndNothingOfItIsRead)
+{
+    TempDir home;
+    ScopedEnv state("XDG_STATE_HOME", home.path());
+    EXPECT_EQ(QueueFilePath(), home / "Brevonix Clipforge/queue.json");
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(2);
+    jobs[0].preset = profile.Selected();
+    jobs[0].source = Source("/media/\xe9t\xe9 one.mkv", 12.5f);  // not UTF-8
+    jobs[0].outputFolder = "/out";
+    jobs[0].outputPath = "/out/\xe9t\xe9 one.mp4";
+    jobs[0].state = QueuedJob::State::Converted;
+    jobs[1] = jobs[0];
+    jobs[1].state = QueuedJob::State::Paused;
+    jobs[1].sourceSize = 123456789012;
+    jobs[1].sourceModified = 1700000000123456789;
+    const QByteArray text = QueueText(jobs, true);
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), text, error)) << error;
+
+    SavedQueue saved;
+    std::string reason;
+    ASSERT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Loaded) << reason;
+    EXPECT_TRUE(saved.paused);
+    ASSERT_EQ(saved.jobs.size(), 2u);
+    EXPECT_EQ(saved.Unfinished(), 1u);
+    EXPECT_EQ(saved.jobs[1].source.sourcePath, jobs[1].source.sourcePath);
+    EXPECT_EQ(saved.jobs[1].outputPath, jobs[1].outputPath);
+    EXPECT_EQ(saved.jobs[1].sourceSize, jobs[1].sourceSize);
+    EXPECT_EQ(saved.jobs[1].sourceModified, jobs[1].sourceModified);
+    EXPECT_EQ(saved.jobs[1].state, QueuedJob::State::Paused);
+    EXPECT_EQ(saved.jobs[1].preset.arguments, jobs[1].preset.arguments);
+    EXPECT_FLOAT_EQ(saved.jobs[1].source.durationSeconds, 12.5f);
+
+    // Cut anywhere short of its end (as a power loss without an atomic write would):
+    // said, and not one job taken.
+    for (const qsizetype cut : {qsizetype(0), qsizetype(1), text.size() / 3, text.size() / 2, text.size() - 3}) {
+        SCOPED_TRACE(cut);
+        WriteFile(QueueFilePath(), text.left(cut).toStdString());
+        saved.jobs.assign(1, QueuedJob());
+        reason.clear();
+        EXPECT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Broken);
+        EXPECT_TRUE(saved.jobs.empty());
+        EXPECT_NE(reason.find("queue.json"), std::string::npos) << reason;
+    }
+    ::unlink(QueueFilePath().c_str());
+    EXPECT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::None);
+}
