@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -115,7 +114,6 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     loader = std::make_unique<SourceLoader>(*this, messages, sources::CMediaInfoBinding::DefaultLibraryPath());
     connect(loader.get(), &SourceLoader::sourceProbed, this, &CAppDlg::AddSource);
     connect(loader.get(), &SourceLoader::loadingFinished, this, &CAppDlg::OnLoadingFinished);
-    runner = std::make_unique<CEngineRunner>();
 
     CreateControls();
     LoadSettings();
@@ -176,7 +174,7 @@ void CAppDlg::CreateControls()
     connect(instructionsPane, &CHtmlCtrl::command, this,
             [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
 
-    sourceList = new SourceListModel(profile, this);
+    sourceList = new SourceListModel(session, this);
     sourceListView = new QTableView(this);
     sourceListView->setModel(sourceList);
     sourceListView->setGeometry(layout::kSourceList);
@@ -244,18 +242,12 @@ QString CAppDlg::StartPagePath(const QString& programFolder)
 
 void CAppDlg::LoadSettings()
 {
-    folders = app::LoadSettings(messages);
-    outputPathBox->setText(Local(folders.outputFolder));
-    formatButton->setText(Local(profile.GetPresetName()));
+    session.LoadSettings(messages);
+    outputPathBox->setText(Local(OutputFolder()));
+    formatButton->setText(Local(Profile().GetPresetName()));
 }
 
 // --- Convert and the start page ----------------------------------------------------------
-
-int CAppDlg::Parallel() const
-{
-    // One file per processor unless settings.ini says otherwise.
-    return folders.jobs > 0 ? folders.jobs : std::max(1, QThread::idealThreadCount());
-}
 
 void CAppDlg::OnConvert()
 {
@@ -264,14 +256,14 @@ void CAppDlg::OnConvert()
         return;
     }
     // A plain file at the output path is no folder to write into either.
-    if (!IsFolder(folders.outputFolder)) {
+    if (!IsFolder(OutputFolder())) {
         messages.ShowMessage(kNoOutputFolderText, "");
         return;
     }
     // A fresh batch takes the place of one that was offered to continue.
     if (HasSavedBatch()) {
         batchNotice->hide();
-        recovered = SavedQueue();
+        session.ForgetSavedBatch();
     }
     RunBatch({});
 }
@@ -281,17 +273,10 @@ void CAppDlg::RunBatch(const std::vector<QueuedJob>& restored)
     CConvertingProgressDialog::Options more;
     more.parallel = Parallel();
     more.restored = restored;
-    if (!store)
-        store = std::make_unique<QueueStore>(QueueFilePath());
-    // Another copy of the program runs the saved batch: this one is not saved.
-    if (store->Lock())
-        more.store = store.get();
-    while (static_cast<int>(moreRunners.size()) < more.parallel - 1)
-        moreRunners.push_back(std::make_unique<CEngineRunner>());
-    for (int i = 0; i + 1 < more.parallel; ++i)
-        more.moreRunners.push_back(moreRunners[static_cast<size_t>(i)].get());
-    CConvertingProgressDialog progressWindow(this, {Sources(), *runner, profile, folders.outputFolder}, messages, shell,
-                                             more);
+    more.store = session.LockedStore();
+    more.moreRunners = session.MoreRunners(more.parallel);
+    CConvertingProgressDialog progressWindow(this, {Sources(), session.Runner(), Profile(), OutputFolder()}, messages,
+                                             shell, more);
     connect(&progressWindow, &CConvertingProgressDialog::batchEnded, this, &CAppDlg::batchEnded);
     batchRunning = true;
     progressWindow.exec();
@@ -307,23 +292,13 @@ void CAppDlg::OnInstructionsCommand(const std::string& command)
 
 void CAppDlg::CheckSavedBatch()
 {
-    auto candidate = std::make_unique<QueueStore>(QueueFilePath());
-    SavedQueue saved;
     std::string reason;
-    const QueueRead read = ReadQueueFile(candidate->Path(), saved, reason);
-    if (read == QueueRead::None || !candidate->Lock())
-        return;  // nothing saved, or another copy of the program runs it
-    store = std::move(candidate);
-    if (read == QueueRead::Broken) {
-        store->Remove();
+    const Session::SavedBatch found = session.CheckSavedBatch(reason);
+    if (found == Session::SavedBatch::Broken)
         batchNotice->ShowNotice(Local(kBrokenBatchText + reason), NoticeLine::Tone::Failed);
+    if (found != Session::SavedBatch::Offered)
         return;
-    }
-    if (saved.Unfinished() == 0) {
-        store->Remove();
-        return;
-    }
-    recovered = std::move(saved);
+    const SavedQueue& recovered = session.Recovered();
     for (const QueuedJob& job : recovered.jobs)
         if (!job.Ended())
             sourceList->Append(job.source, FormatSeconds(static_cast<int32_t>(job.source.durationSeconds)));
@@ -340,8 +315,7 @@ void CAppDlg::ContinueSavedBatch()
     if (!HasSavedBatch())
         return;
     batchNotice->hide();
-    const std::vector<QueuedJob> jobs = std::exchange(recovered, SavedQueue()).jobs;
-    RunBatch(jobs);
+    RunBatch(session.TakeSavedBatch());
 }
 
 void CAppDlg::DiscardSavedBatch()
@@ -350,20 +324,11 @@ void CAppDlg::DiscardSavedBatch()
         return;
     batchNotice->hide();
     // The rows it put back go again; files added since stay.
-    for (const QueuedJob& job : recovered.jobs) {
-        if (job.Ended())
-            continue;
-        const std::vector<MediaFile>& files = sourceList->Files();
-        for (size_t row = 0; row < files.size(); ++row) {
-            if (files[row].sourcePath == job.source.sourcePath) {
-                sourceList->removeRows(static_cast<int>(row), 1);
-                break;
-            }
-        }
+    for (const std::string& path : session.DiscardSavedBatch()) {
+        const int row = session.FindSource(path);
+        if (row >= 0)
+            sourceList->removeRows(row, 1);
     }
-    recovered = SavedQueue();
-    if (store)
-        store->Remove();
 }
 
 // --- Adding files ------------------------------------------------------------------------
@@ -518,7 +483,7 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
     QAction* edit = menu.addAction(QStringLiteral("Edit Preset..."));
     edit->setData(kEditPresetCommand);
     // The presets that come with the program are kept as they are: a change is a new preset.
-    edit->setEnabled(!chosenUserPath.empty());
+    edit->setEnabled(!ChosenUserPresetPath().empty());
 }
 
 int CAppDlg::ShowPopupMenu(int menuId, int x, int y)
@@ -562,7 +527,7 @@ bool CAppDlg::OnFormatCommand(int command)
         return true;
     case kSaveAsNewPresetCommand: OpenPresetEditor(false); return true;
     case kEditPresetCommand:
-        if (!chosenUserPath.empty())
+        if (!ChosenUserPresetPath().empty())
             OpenPresetEditor(true);
         return true;
     default:
@@ -585,14 +550,13 @@ bool CAppDlg::OnFormatCommand(int command)
 
 void CAppDlg::SelectPreset(const profiles::Preset& chosen)
 {
-    chosenUserPath = profiles::Catalogue::Instance().UserPresetPath(chosen.id);
-    profile.SetPreset(chosen);
+    session.Choose(chosen);
     UpdateProfileDisplay();
 }
 
 void CAppDlg::UpdateProfileDisplay()
 {
-    formatButton->setText(Local(profile.GetPresetName()));
+    formatButton->setText(Local(Profile().GetPresetName()));
     sourceList->ProfileChanged();
 }
 
@@ -641,7 +605,7 @@ profiles::AskTaken CAppDlg::TakenQuestion()
 void CAppDlg::PresetsChanged(const std::string& choose)
 {
     using profiles::Catalogue;
-    const std::string keep = choose.empty() ? chosenUserPath : choose;
+    const std::string keep = choose.empty() ? ChosenUserPresetPath() : choose;
     Catalogue::Reload();
     const Catalogue& catalogue = Catalogue::Instance();
     for (const profiles::Preset& p : catalogue.Presets())
@@ -650,21 +614,21 @@ void CAppDlg::PresetsChanged(const std::string& choose)
             return;
         }
     // The chosen preset's file is gone: the choice stays as it was, as a preset of its own.
-    chosenUserPath.clear();
+    session.ForgetUserPath();
 }
 
 void CAppDlg::OpenPresetEditor(bool edit)
 {
     const std::string folder = profiles::UserPresetFolder();
-    const std::string ownPath = edit ? chosenUserPath : std::string();
-    profiles::Preset start = profile.Selected();
+    const std::string ownPath = edit ? ChosenUserPresetPath() : std::string();
+    profiles::Preset start = Profile().Selected();
     if (!edit)
         start.name = profiles::FreeName(start.name, [](const std::string& n) {
             return profiles::Catalogue::Instance().NameTaken(n);
         });
     for (;;) {
         PresetEditor editor(this, QString::fromLatin1(edit ? "Edit Preset" : "Save as New Preset"), start, Encoders(),
-                            ShownSource(), folders.outputFolder);
+                            ShownSource(), OutputFolder());
         if (editor.exec() != QDialog::Accepted || !editor.Current().Sound())
             return;
         start = editor.Current().preset;
@@ -797,7 +761,7 @@ bool CAppDlg::OnUserPresetCommand(int command)
 void CAppDlg::OnBrowse()
 {
     std::string chosen;
-    if (app::BrowseForFolder(folders, true, shell, messages, chosen))
+    if (app::BrowseForFolder(session.Folders(), true, shell, messages, chosen))
         outputPathBox->setText(Local(chosen));
 }
 
@@ -893,17 +857,17 @@ void CAppDlg::OnPlay()
 
 void CAppDlg::TakeSnapshot()
 {
-    preview->TakeSnapshot(folders.snapshotFolder);
+    preview->TakeSnapshot(session.Folders().snapshotFolder);
 }
 
 void CAppDlg::OnOpenSnapshotFolder()
 {
-    if (!shell.OpenFolder(folders.snapshotFolder))
-        messages.ShowMessage(platform::NoFileBrowserText(folders.snapshotFolder), "");
+    if (!shell.OpenFolder(SnapshotFolder()))
+        messages.ShowMessage(platform::NoFileBrowserText(SnapshotFolder()), "");
 }
 
 void CAppDlg::OnChangeSnapshotFolder()
 {
     std::string chosen;
-    app::BrowseForFolder(folders, false, shell, messages, chosen);
+    app::BrowseForFolder(session.Folders(), false, shell, messages, chosen);
 }

@@ -4,17 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "base/SettingsFile.h"
-#include "conversion/QueueFile.h"
+#include "app/CLoadingDialog.h"
+#include "app/SourceListModel.h"
+#include "app/SourceLoader.h"
 #include "controls/CBkDialogST.h"
-#include "profiles/CMediaProfile.h"
+#include "conversion/Session.h"
 #include "profiles/EncoderList.h"
 #include "profiles/UserPresets.h"
 #include "sources/MediaFile.h"
-#include "app/CLoadingDialog.h"
 #include "sources/MediaInfoBinding.h"
-#include "app/SourceListModel.h"
-#include "app/SourceLoader.h"
 
 class CEngineRunner;
 class NoticeLine;
@@ -34,7 +32,9 @@ class IShell;
 }
 
 // The main window: the source list (or the start page in its place), the output format
-// and folder, Convert, and the preview pane. It owns the state of the whole program.
+// and folder, Convert, and the preview pane. What it works on (the chosen preset, the
+// folders, the sources and the batch) is its Session, which holds no widget: the window
+// shows it and forwards the user's commands to it.
 class CAppDlg : public CBkDialogST {
     Q_OBJECT
 public:
@@ -108,7 +108,7 @@ public:
     // The encoders the editor offers (asked of ffmpeg on first use).
     const profiles::EncoderSet& Encoders();
     // The file of the chosen user preset; empty when the choice is no user preset.
-    const std::string& ChosenUserPresetPath() const { return chosenUserPath; }
+    const std::string& ChosenUserPresetPath() const { return session.ChosenUserPath(); }
 
     // What the window shows and holds.
     QTableView* SourceListView() const { return sourceListView; }
@@ -122,13 +122,13 @@ public:
     QLineEdit* OutputPathBox() const { return outputPathBox; }
     PreviewPane& Preview() const { return *preview; }
     CLoadingDialog* LoadingWindow() const { return loader->LoadingWindow(); }
-    const std::vector<MediaFile>& Sources() const { return sourceList->Files(); }
-    const std::string& OutputFolder() const { return folders.outputFolder; }
-    const std::string& SnapshotFolder() const { return folders.snapshotFolder; }
-    const CMediaProfile& Profile() const { return profile; }
-    CEngineRunner& Runner() { return *runner; }
+    const std::vector<MediaFile>& Sources() const { return session.Sources(); }
+    const std::string& OutputFolder() const { return session.Folders().outputFolder; }
+    const std::string& SnapshotFolder() const { return session.Folders().snapshotFolder; }
+    const CMediaProfile& Profile() const { return session.Profile(); }
+    CEngineRunner& Runner() { return session.Runner(); }
     // Files converted at once: "jobs=" of settings.ini, else one per processor.
-    int Parallel() const;
+    int Parallel() const { return session.Parallel(); }
     // A batch that a crash or a kill interrupted: its unfinished files are back in the
     // list and the notice offers Continue (the same outputs, finished ones untouched)
     // and Discard. A saved batch that cannot be read is said and dropped.
@@ -136,7 +136,7 @@ public:
     void ContinueSavedBatch();
     void DiscardSavedBatch();
     NoticeLine* BatchNotice() const { return batchNotice; }
-    bool HasSavedBatch() const { return !recovered.jobs.empty(); }
+    bool HasSavedBatch() const { return session.HasSavedBatch(); }
     SourceLoader& Loader() { return *loader; }
     // True from the moment files are queued until the last of them has been probed.
     bool IsLoading() const { return loader->IsLoading(); }
@@ -179,6 +179,7 @@ private:
 
     platform::IMessages& messages;
     platform::IShell& shell;
+    Session session;  // what the window shows; it outlives the list model below
 
     CHtmlCtrl* instructionsPane = nullptr;
     QTableView* sourceListView = nullptr;
@@ -194,20 +195,13 @@ private:
     QLineEdit* outputPathBox = nullptr;
     PreviewPane* preview = nullptr;
 
-    app::FolderSettings folders;
     std::unique_ptr<SourceLoader> loader;
     bool closeRequested = false;
     bool batchRunning = false;
     bool choosingFiles = false;          // the Open dialog is up
     std::vector<std::string> heldFiles;  // handed over during a batch or the Open dialog
-    CMediaProfile profile;
-    std::string chosenUserPath;  // the chosen preset's file, when it is a user preset
     std::vector<std::string> pendingPresetFiles;
     std::unique_ptr<profiles::EncoderSet> encoders;
-    std::unique_ptr<CEngineRunner> runner;
-    std::vector<std::unique_ptr<CEngineRunner>> moreRunners;  // the files beyond the first at once
     void RunBatch(const std::vector<QueuedJob>& restored);
-    std::unique_ptr<QueueStore> store;  // the running batch as saved
     NoticeLine* batchNotice = nullptr;
-    SavedQueue recovered;  // an interrupted batch offered for Continue
 };

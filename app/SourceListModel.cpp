@@ -5,7 +5,7 @@
 #include <QStyle>
 
 #include "base/TimeSizeText.h"
-#include "profiles/CMediaProfile.h"
+#include "conversion/Session.h"
 
 namespace {
 
@@ -13,14 +13,15 @@ QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_st
 
 }  // namespace
 
-SourceListModel::SourceListModel(const CMediaProfile& profile, QObject* parent)
-    : QAbstractTableModel(parent), profile(profile)
+SourceListModel::SourceListModel(Session& session, QObject* parent) : QAbstractTableModel(parent), session(session)
 {
 }
 
+const std::vector<MediaFile>& SourceListModel::Files() const { return session.Sources(); }
+
 int SourceListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(files.size());
+    return parent.isValid() ? 0 : static_cast<int>(Files().size());
 }
 
 int SourceListModel::columnCount(const QModelIndex& parent) const
@@ -34,7 +35,7 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    const MediaFile& file = files[static_cast<std::size_t>(index.row())];
+    const MediaFile& file = Files()[static_cast<std::size_t>(index.row())];
     // A file the probe already knows will not convert stays listed, marked, with why.
     if (!file.problem.empty()) {
         if (role == Qt::ToolTipRole)
@@ -50,7 +51,7 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const
     case NameColumn: return Local(file.sourcePath);
     case DurationColumn: return durations[static_cast<std::size_t>(index.row())];
     // Worked out when shown, so it always follows the profile chosen now.
-    case EstimateColumn: return Local(FormatByteSize(profile.EstimateOutputSize(file)));
+    case EstimateColumn: return Local(FormatByteSize(session.Profile().EstimateOutputSize(file)));
     default: return QVariant();
     }
 }
@@ -76,7 +77,7 @@ bool SourceListModel::removeRows(int row, int count, const QModelIndex& parent)
     if (parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
-    files.erase(files.begin() + row, files.begin() + row + count);
+    session.RemoveSources(static_cast<size_t>(row), static_cast<size_t>(count));
     durations.erase(durations.begin() + row, durations.begin() + row + count);
     endRemoveRows();
     return true;
@@ -86,13 +87,13 @@ void SourceListModel::Append(MediaFile file, const std::string& durationText)
 {
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
-    files.push_back(std::move(file));
+    session.AddSource(std::move(file));
     durations.push_back(Local(durationText));
     endInsertRows();
 }
 
 void SourceListModel::ProfileChanged()
 {
-    if (!files.empty())
+    if (!Files().empty())
         emit dataChanged(index(0, EstimateColumn), index(rowCount() - 1, EstimateColumn), {Qt::DisplayRole});
 }

@@ -7,7 +7,7 @@
 
 #include "sources/MediaFile.h"
 
-class CMediaProfile;
+class Session;
 
 // The source list: one MediaFile per row, in the order the files were added, shown as
 // the full path, the duration text and the estimated output size for the chosen profile.
@@ -20,8 +20,9 @@ public:
     static constexpr const char* kUnconvertibleTip = "This file cannot be converted: ";
     static constexpr unsigned kUnconvertibleColour = 0xA00000;
 
-    // `profile` is the window's selected profile; it outlives the model.
-    explicit SourceListModel(const CMediaProfile& profile, QObject* parent = nullptr);
+    // Shows `session`'s sources and their estimates for its chosen preset; the session
+    // outlives the model, and its sources change only through the model.
+    explicit SourceListModel(Session& session, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -30,12 +31,11 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
     void Append(MediaFile file, const std::string& durationText);
-    const std::vector<MediaFile>& Files() const { return files; }
+    const std::vector<MediaFile>& Files() const;
     // The profile has changed: every estimate is shown anew.
     void ProfileChanged();
 
 private:
-    const CMediaProfile& profile;
-    std::vector<MediaFile> files;
+    Session& session;
     std::vector<QString> durations;  // row k's duration text
 };

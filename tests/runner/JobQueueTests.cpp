@@ -6,10 +6,12 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "conversion/JobProgress.h"
 #include "conversion/JobQueue.h"
 #include "conversion/QueueFile.h"
+#include "conversion/Session.h"
 #include "profiles/CMediaProfile.h"
 #include "runner/ProcessScan.h"
 #include "support/EngineHome.h"
@@ -325,4 +327,59 @@ TEST(QueueFileTest, ASavedBatchCutShortIsBrokenAndNothingOfItIsRead)
     }
     ::unlink(QueueFilePath().c_str());
     EXPECT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::None);
+}
+
+// The window's session finds what an earlier run left: an unfinished batch is offered
+// (Discard names just the sources it had put back), a damaged or finished one is dropped
+// with its file, and nothing is found when another session holds the batch.
+TEST(SessionTest, ASavedBatchIsOfferedOnceAndDroppedWhenDamagedOrDone)
+{
+    TempDir home;
+    ScopedEnv state("XDG_STATE_HOME", home.path());
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(3);
+    const char* const states[] = {"done.mkv", "cut.mkv", "waiting.mkv"};
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].preset = profile.Selected();
+        jobs[i].source = Source(home / states[i], 2.0f);
+        jobs[i].outputFolder = home.path();
+    }
+    jobs[0].state = QueuedJob::State::Converted;
+    jobs[1].state = QueuedJob::State::Converting;
+    const QByteArray unfinished = QueueText(jobs, false);
+    for (QueuedJob& job : jobs)
+        job.state = QueuedJob::State::Converted;
+    const QByteArray finished = QueueText(jobs, false);
+
+    struct Case {
+        const char* what;
+        QByteArray text;
+        Session::SavedBatch found;
+        bool fileStays;
+    };
+    const Case cases[] = {
+        {"unfinished", unfinished, Session::SavedBatch::Offered, true},
+        {"cut short", unfinished.left(unfinished.size() / 2), Session::SavedBatch::Broken, false},
+        {"all done", finished, Session::SavedBatch::Finished, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ASSERT_TRUE(WriteQueueFile(QueueFilePath(), c.text, error)) << error;
+        Session session;
+        std::string reason;
+        EXPECT_EQ(session.CheckSavedBatch(reason), c.found);
+        EXPECT_EQ(session.HasSavedBatch(), c.found == Session::SavedBatch::Offered);
+        EXPECT_EQ(::access(QueueFilePath().c_str(), F_OK) == 0, c.fileStays);
+        if (c.found == Session::SavedBatch::Broken)
+            EXPECT_NE(reason.find("queue.json"), std::string::npos) << reason;
+        if (c.found != Session::SavedBatch::Offered)
+            continue;
+        // A second session (a second window) must not take the same batch.
+        Session other;
+        EXPECT_EQ(other.CheckSavedBatch(reason), Session::SavedBatch::None);
+        EXPECT_EQ(session.DiscardSavedBatch(), (std::vector<std::string>{home / "cut.mkv", home / "waiting.mkv"}));
+        EXPECT_FALSE(session.HasSavedBatch());
+        EXPECT_NE(::access(QueueFilePath().c_str(), F_OK), 0);
+    }
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/SettingsFile.h"
+#include "conversion/CEngineRunner.h"
+#include "conversion/QueueFile.h"
+#include "profiles/CMediaProfile.h"
+#include "sources/MediaFile.h"
+
+namespace platform { class IMessages; }
+
+// What the main window works on, without a widget: the chosen preset, the folders, the
+// list of sources and the batch (its engines, its saved file, and a saved batch offered
+// to continue). The window shows it and forwards the user's commands.
+class Session {
+public:
+    Session();
+    ~Session();
+
+    // --- The chosen preset
+    const CMediaProfile& Profile() const { return profile; }
+    void Choose(const profiles::Preset& preset);
+    // The chosen preset's file when it is one of the user's; empty otherwise.
+    const std::string& ChosenUserPath() const { return chosenUserPath; }
+    void ForgetUserPath() { chosenUserPath.clear(); }
+
+    // --- The folders (settings.ini)
+    void LoadSettings(platform::IMessages& messages) { folders = app::LoadSettings(messages); }
+    app::FolderSettings& Folders() { return folders; }
+    const app::FolderSettings& Folders() const { return folders; }
+
+    // --- The sources, in the order they were added
+    const std::vector<MediaFile>& Sources() const { return sources; }
+    void AddSource(MediaFile file) { sources.push_back(std::move(file)); }
+    void RemoveSources(size_t first, size_t count);
+    // The row of the source at `path`; -1 when it is not listed.
+    int FindSource(const std::string& path) const;
+
+    // --- The batch
+    // Files converted at once: settings.ini's jobs=, else one per processor.
+    int Parallel() const;
+    CEngineRunner& Runner() { return *runner; }
+    // The engines for the files beyond the first, kept between batches so that the
+    // window never waits for one to end.
+    std::vector<CEngineRunner*> MoreRunners(int parallel);
+    // The store that saves the batch while it runs; null when another copy of the
+    // program holds the saved batch (this one then runs unsaved).
+    QueueStore* LockedStore();
+
+    // --- A batch that was interrupted
+    enum class SavedBatch { None, Broken, Finished, Offered };
+    // Looks for a batch an earlier run left unfinished. Offered: it waits for Continue or
+    // Discard, and the window lists its unfinished files. Broken: it could not be read
+    // (`reason` says why) and was dropped; Finished: nothing was left to do.
+    SavedBatch CheckSavedBatch(std::string& reason);
+    const SavedQueue& Recovered() const { return recovered; }
+    bool HasSavedBatch() const { return !recovered.jobs.empty(); }
+    // Continue: the saved jobs, which the offer then leaves.
+    std::vector<QueuedJob> TakeSavedBatch();
+    // Discard: its file goes; returns the sources it had put back in the list, which go
+    // again (files added since stay).
+    std::vector<std::string> DiscardSavedBatch();
+    // A new batch takes the place of the one offered.
+    void ForgetSavedBatch() { recovered = SavedQueue(); }
+
+private:
+    CMediaProfile profile;
+    std::string chosenUserPath;
+    app::FolderSettings folders;
+    std::vector<MediaFile> sources;
+    std::unique_ptr<CEngineRunner> runner;
+    std::vector<std::unique_ptr<CEngineRunner>> moreRunners;
+    std::unique_ptr<QueueStore> store;
+    SavedQueue recovered;
+};
