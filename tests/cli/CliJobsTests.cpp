@@ -465,7 +465,9 @@ TEST_F(CliJobsTest, GnuParallelRecipeResumesAfterAFailureWithoutCopies)
         }));
         EXPECT_EQ(parallel.Finish(), -1);
         ReapOrphans();
-        EXPECT_LT(SecondsOf(out + "/long1.mp4"), 29.0) << "left partial";
+        // The first long file may have ended in the moment before the kill; the second,
+        // just begun, cannot have.
+        EXPECT_LT(std::min(SecondsOf(out + "/long1.mp4"), SecondsOf(out + "/long2.mp4")), 29.0) << "left partial";
     }
 
     args.insert(args.begin(), "--resume");
