@@ -47,17 +47,6 @@ std::vector<scan::ProcInfo> Engines()
     return engines;
 }
 
-MediaFile Source(const std::string& path, float seconds)
-{
-    MediaFile file;
-    file.width = 320;
-    file.height = 240;
-    file.hasVideo = true;
-    file.durationSeconds = seconds;
-    file.sourcePath = path;
-    return file;
-}
-
 class ProgressWindowTest : public EngineHomeTest {
 protected:
     // Opens the window over `files` as the main window does: the runner works on the
@@ -101,7 +90,7 @@ protected:
     CEngineRunner& Refusing()
     {
         refusing.SetLaunchObserver([gate = gate] { gate->Wait(); });
-        EXPECT_TRUE(refusing.StartJob({99, Source(*clips / "a.mp4", 1.0f), profile, out, {}, false}));
+        EXPECT_TRUE(refusing.StartJob({99, VideoSource(*clips / "a.mp4", 1.0f), profile, out, {}, false}));
         return refusing;
     }
     // Replaces the engine with a script; $out is the output path it is given.
@@ -156,7 +145,7 @@ protected:
 
 TEST_F(ProgressWindowTest, BatchOfOneRunsToTheEndAndOpensTheFolder)
 {
-    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 1.0f)});
+    CConvertingProgressDialog& w = Open({VideoSource(*clips / "a.mp4", 1.0f)});
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Clipforge"));
     EXPECT_EQ(w.Status(0), QStringLiteral("Not started"));
     EXPECT_EQ(w.List()->item(0, 0)->text(), QStringLiteral("1"));
@@ -188,7 +177,7 @@ TEST_F(ProgressWindowTest, BatchOfOneRunsToTheEndAndOpensTheFolder)
 TEST_F(ProgressWindowTest, WithoutAFileManagerOpeningTheFolderSaysSo)
 {
     fake.fileBrowser = false;
-    Open({Source(*clips / "a.mp4", 1.0f)});
+    Open({VideoSource(*clips / "a.mp4", 1.0f)});
     fake.AnswerQuestions({true});
     ASSERT_TRUE(Closed());
     ASSERT_EQ(fake.Boxes().size(), 2u);
@@ -198,7 +187,7 @@ TEST_F(ProgressWindowTest, WithoutAFileManagerOpeningTheFolderSaysSo)
 
 TEST_F(ProgressWindowTest, FailedFilesAreMarkedWithTheirReasonAndTheRestStillConverts)
 {
-    Open({Source(*clips / "notes.txt", 0.0f), Source(*clips / "a.mp4", 1.0f)});
+    Open({VideoSource(*clips / "notes.txt", 0.0f), VideoSource(*clips / "a.mp4", 1.0f)});
     fake.AnswerQuestions({false});
     ASSERT_TRUE(Closed());
     EXPECT_EQ(Statuses(), (std::vector<QString>{"Error", "Compeleted"}));
@@ -223,8 +212,8 @@ TEST_F(ProgressWindowTest, WhenEveryFileFailsTheWindowSaysNoneWasConvertedAndWhy
         const char* text;
     };
     const Case cases[] = {
-        {{Source(*clips / "notes.txt", 0.0f)}, "The file was not converted."},
-        {{Source(*clips / "notes.txt", 0.0f), Source(*clips / "gone.mp4", 1.0f)}, "None of the 2 files was converted."},
+        {{VideoSource(*clips / "notes.txt", 0.0f)}, "The file was not converted."},
+        {{VideoSource(*clips / "notes.txt", 0.0f), VideoSource(*clips / "gone.mp4", 1.0f)}, "None of the 2 files was converted."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -252,7 +241,7 @@ TEST_F(ProgressWindowTest, WhenEveryFileFailsTheWindowSaysNoneWasConvertedAndWhy
 TEST_F(ProgressWindowTest, AWarnedFileIsCompletedAndItsTooltipSaysWhy)
 {
     StandInEngine("echo data > \"$out\"; echo 'cfengine: warning: the source ends after 1.0 s of its declared 4.0 s' >&2");
-    Open({Source(*clips / "a.mp4", 4.0f)});
+    Open({VideoSource(*clips / "a.mp4", 4.0f)});
     ASSERT_TRUE(Closed());
     EXPECT_EQ(Statuses(), std::vector<QString>{"Compeleted"});
     EXPECT_EQ(window->StatusTip(0), QStringLiteral("the source ends after 1.0 s of its declared 4.0 s"));
@@ -282,7 +271,7 @@ TEST_F(ProgressWindowTest, AMissingPieceEndsTheBatchWithOneMessage)
         fake.ClearBoxes();
         c.breakIt();
         CConvertingProgressDialog& w =
-            Open({Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f), Source(*clips / "c.mp4", 1.0f)});
+            Open({VideoSource(*clips / "a.mp4", 1.0f), VideoSource(*clips / "b.mkv", 1.0f), VideoSource(*clips / "c.mp4", 1.0f)});
         ASSERT_TRUE(WaitFor([&] { return w.IsFinished(); }));
         ::unsetenv("CLIPFORGE_FFMPEG");
         EXPECT_EQ(Statuses(), (std::vector<QString>{"Error", "Error", "Error"}));
@@ -307,7 +296,7 @@ TEST_F(ProgressWindowTest, AFileWhereTheDataFolderShouldBeIsNamedWithoutAdvising
 {
     RunProgram({"rm", "-rf", "--", DataFolder()});
     WriteFile(DataFolder(), "in the way");
-    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 1.0f)});
+    CConvertingProgressDialog& w = Open({VideoSource(*clips / "a.mp4", 1.0f)});
     ASSERT_TRUE(WaitFor([&] { return w.IsFinished(); }));
     const std::string reason = "the data folder cannot be created: " + DataFolder() +
                                ": a regular file stands where the folder should be; move it away or remove it, then "
@@ -332,12 +321,12 @@ TEST_F(ProgressWindowTest, TheEndOfABatchIsAnnouncedOnceBeforeTheWindowSaysAnyth
         int failedRow;  // whose name and tooltip make the first failure; -1: none
     };
     const Case cases[] = {
-        {"every file converted", {Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f)}, {}, 2, 0, -1},
+        {"every file converted", {VideoSource(*clips / "a.mp4", 1.0f), VideoSource(*clips / "b.mkv", 1.0f)}, {}, 2, 0, -1},
         {"two of three failed",
-         {Source(*clips / "a.mp4", 1.0f), Source(*clips / "notes.txt", 0.0f), Source(*clips / "gone.mp4", 1.0f)},
+         {VideoSource(*clips / "a.mp4", 1.0f), VideoSource(*clips / "notes.txt", 0.0f), VideoSource(*clips / "gone.mp4", 1.0f)},
          {}, 1, 2, 1},
         {"nothing could convert: the rows never tried count as failed",
-         {Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f), Source(*clips / "a.mp4", 1.0f)},
+         {VideoSource(*clips / "a.mp4", 1.0f), VideoSource(*clips / "b.mkv", 1.0f), VideoSource(*clips / "a.mp4", 1.0f)},
          [&] { ::unlink(EnginePath().c_str()); }, 0, 3, 0},
     };
     for (const Case& c : cases) {
@@ -368,7 +357,7 @@ TEST_F(ProgressWindowTest, TheEndOfABatchIsAnnouncedOnceBeforeTheWindowSaysAnyth
     }
 
     // Stopped by the user: no announcement.
-    CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f)});
+    CConvertingProgressDialog& w = Open({VideoSource(LongClip(), 30.0f)});
     int announced = 0;
     QObject::connect(&w, &CConvertingProgressDialog::batchEnded, &w, [&] { ++announced; });
     ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Converting"); }));
@@ -380,8 +369,8 @@ TEST_F(ProgressWindowTest, TheEndOfABatchIsAnnouncedOnceBeforeTheWindowSaysAnyth
 
 TEST_F(ProgressWindowTest, TheNextFileStartsWhenTheEngineEndsNotAtATick)
 {
-    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 1.0f), Source(*clips / "b.mkv", 1.0f),
-                                         Source(*clips / "a.mp4", 1.0f)});
+    CConvertingProgressDialog& w = Open({VideoSource(*clips / "a.mp4", 1.0f), VideoSource(*clips / "b.mkv", 1.0f),
+                                         VideoSource(*clips / "a.mp4", 1.0f)});
     // With the tick far away, only the runner's events can move the batch on.
     w.SetTickInterval(3600 * 1000);
     fake.AnswerQuestions({false});
@@ -393,7 +382,7 @@ TEST_F(ProgressWindowTest, TheNextFileStartsWhenTheEngineEndsNotAtATick)
 
 TEST_F(ProgressWindowTest, TheRunningRowIsKeptInView)
 {
-    std::vector<MediaFile> many(12, Source(*clips / "a.mp4", 1.0f));
+    std::vector<MediaFile> many(12, VideoSource(*clips / "a.mp4", 1.0f));
     StandInEngine("echo data > \"$out\"");
     CConvertingProgressDialog& w = Open(many);
     fake.AnswerQuestions({false});
@@ -408,7 +397,7 @@ TEST_F(ProgressWindowTest, TheRunningRowIsKeptInView)
 
 TEST_F(ProgressWindowTest, CancelAsksAndYesStopsTheBatchAtOnce)
 {
-    CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f), Source(*clips / "a.mp4", 1.0f)});
+    CConvertingProgressDialog& w = Open({VideoSource(LongClip(), 30.0f), VideoSource(*clips / "a.mp4", 1.0f)});
     const std::string partial = out + "/long.mp4";
     ASSERT_TRUE(WaitFor([&] { return FileSizeOf(partial) > 0; }));
 
@@ -453,7 +442,7 @@ TEST_F(ProgressWindowTest, CancelAsksAndYesStopsTheBatchAtOnce)
 
 TEST_F(ProgressWindowTest, RefusedStartStallsUntilCancelled)
 {
-    CConvertingProgressDialog w(nullptr, {{Source(*clips / "a.mp4", 1.0f)}, Refusing(), profile, out}, fake, fake);
+    CConvertingProgressDialog w(nullptr, {{VideoSource(*clips / "a.mp4", 1.0f)}, Refusing(), profile, out}, fake, fake);
     w.show();
     ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Error"); }));
     EXPECT_EQ(fake.Texts(), std::vector<std::string>{"error"});
@@ -470,7 +459,7 @@ TEST_F(ProgressWindowTest, RefusedStartStallsUntilCancelled)
 TEST_F(ProgressWindowTest, FiguresComeFromTheOutputSize)
 {
     constexpr int64_t GiB = int64_t(1) << 30;
-    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 30.0f)});
+    CConvertingProgressDialog& w = Open({VideoSource(*clips / "a.mp4", 30.0f)});
     // The job stays busy (its worker held before the engine starts) while a fake output
     // grows far past 2 GiB: 3 GiB after the first second, then 5 GiB. The engine has
     // said nothing of its progress, so the figures come from the size.
@@ -495,7 +484,7 @@ TEST_F(ProgressWindowTest, BarsStayOnTheirCells)
 {
     std::vector<MediaFile> many;
     for (int i = 0; i < 12; ++i)
-        many.push_back(Source(*clips / "notes.txt", 0.0f));
+        many.push_back(VideoSource(*clips / "notes.txt", 0.0f));
     // Refused from the start, so nothing runs while the list is moved about.
     CConvertingProgressDialog w(nullptr, {many, Refusing(), profile, out}, fake, fake);
     w.show();
@@ -598,7 +587,7 @@ TEST_F(ProgressWindowTest, TheAbortQuestionHoldsTheBatchOverAFilesEnd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fake.ClearBoxes();
-        CConvertingProgressDialog& w = Open(std::vector<MediaFile>(c.files, Source(*clips / "a.mp4", 1.0f)));
+        CConvertingProgressDialog& w = Open(std::vector<MediaFile>(c.files, VideoSource(*clips / "a.mp4", 1.0f)));
         ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Converting"); }));
         // The user leaves the question open while the running file ends.
         std::vector<QString> whileAsked;
@@ -634,7 +623,7 @@ TEST_F(ProgressWindowTest, AnsweringTheRealQuestionAfterTheFileEndedLeavesNoBoxB
 {
     // The real message box, answered Yes once the running file has ended under it.
     platform::QtMessages boxes(nullptr, "Brevonix Clipforge");
-    sources = {Source(*clips / "a.mp4", 1.0f), Source(*clips / "a.mp4", 1.0f)};
+    sources = {VideoSource(*clips / "a.mp4", 1.0f), VideoSource(*clips / "a.mp4", 1.0f)};
     runner = std::make_unique<CEngineRunner>();
     window = std::make_unique<CConvertingProgressDialog>(
         nullptr, CConvertingProgressDialog::Batch{sources, *runner, profile, out}, boxes, fake);
@@ -673,7 +662,7 @@ TEST_F(ProgressWindowTest, AStoppedEngineIsShownAsStalledAndCancelEndsItCleanly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ::unlink((out + "/long.mp4").c_str());
-        CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f)});
+        CConvertingProgressDialog& w = Open({VideoSource(LongClip(), 30.0f)});
         w.SetStallSeconds(2);
         const std::string partial = out + "/long.mp4";
         ASSERT_TRUE(WaitFor([&] { return FileSizeOf(partial) > 0 && !Engines().empty(); }));
@@ -713,7 +702,7 @@ TEST_F(ProgressWindowTest, CancelNeverWaitsForAnEngineThatDoesNotEnd)
                   "printf '\\000\\000\\000\\030ftypisom\\000\\000\\002\\000isomiso2\\000\\000\\000\\010mdat' > \"$out\"\n"
                   "echo 'cfengine: progress: 1000/30000 ms' >&2\n"
                   "while :; do sleep 1; done");
-    CConvertingProgressDialog& w = Open({Source(*clips / "a.mp4", 30.0f)});
+    CConvertingProgressDialog& w = Open({VideoSource(*clips / "a.mp4", 30.0f)});
     const std::string partial = out + "/a.mp4";
     ASSERT_TRUE(WaitFor([&] { return FileSizeOf(partial) == 32; }));
     fake.AnswerQuestions({true});
@@ -736,7 +725,7 @@ TEST_F(ProgressWindowTest, ASourceOfUnknownLengthShowsABusyBarAndTheSizeAsItGrow
     if (!Exists(raw))
         RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=60", "-c:v", "libx264", "-preset",
                    "ultrafast", "-f", "h264", raw});
-    CConvertingProgressDialog& w = Open({Source(raw, 0.0f)});
+    CConvertingProgressDialog& w = Open({VideoSource(raw, 0.0f)});
     CTextProgressCtrl* bar = w.List()->FindProgressBar(0);
     std::vector<QString> sizes;  // the converted sizes shown while the bar was busy
     std::vector<QString> others;  // what else was shown then
@@ -764,8 +753,8 @@ TEST_F(ProgressWindowTest, ASourceOfUnknownLengthShowsABusyBarAndTheSizeAsItGrow
 
 TEST_F(ProgressWindowTest, TwoAtATimeShowTwoBarsTheBatchFiguresAndTheNamesOfOneAtATime)
 {
-    const std::vector<MediaFile> files = {Source(LongClip(), 30.0f), Source(LongClip(), 30.0f),
-                                          Source(*clips / "a.mp4", 1.0f)};
+    const std::vector<MediaFile> files = {VideoSource(LongClip(), 30.0f), VideoSource(LongClip(), 30.0f),
+                                          VideoSource(*clips / "a.mp4", 1.0f)};
     CConvertingProgressDialog& w = OpenParallel(files, 2);
     ASSERT_TRUE(WaitFor([&] { return Statuses() == std::vector<QString>{"Converting", "Converting", "Not started"}; }));
     // Both rows move on their own bars; the figures speak for the three files.
@@ -795,7 +784,7 @@ TEST_F(ProgressWindowTest, TwoAtATimeShowTwoBarsTheBatchFiguresAndTheNamesOfOneA
 
 TEST_F(ProgressWindowTest, PauseStopsTheEnginesAndTheClockUntilResumedAndCancelStillAsks)
 {
-    CConvertingProgressDialog& w = Open({Source(LongClip(), 30.0f)});
+    CConvertingProgressDialog& w = Open({VideoSource(LongClip(), 30.0f)});
     const std::string output = out + "/long.mp4";
     ASSERT_TRUE(WaitFor([&] { return FileSizeOf(output) > 0 && !Engines().empty() &&
                                      w.ElapsedText() != QStringLiteral("00:00:00"); }));

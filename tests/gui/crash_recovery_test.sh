@@ -20,13 +20,8 @@ cleanup() {
     exit "$status"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Polls a condition (a command, run anew each time) for up to 60 seconds.
-wait_for() {
-    local end=$((SECONDS + 60))
-    while [ "$SECONDS" -lt "$end" ]; do "$@" && return 0; sleep 0.05; done
-    return 1
-}
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
 
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_STATE_HOME="$work/home/state"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/config"
@@ -43,18 +38,7 @@ ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc=size=640x360
 for name in "${names[@]:1}"; do cp "$work/clips/c1.mkv" "$work/clips/$name.mkv"; done
 export CLIPFORGE_DEBUG_SOURCE_LIST="$work/list"
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 30 number <"$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$number"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for wm_ready || wait_for wm_ready || fail "no window manager"
-
-find_window() { xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1; }
-window_shown() { [ -n "$(find_window)" ]; }
+start_x_session
 # The marker beside each output while it is written (the FNV-1a hash of the output's
 # name, as conversion/OutputMarker names it), worked out once.
 declare -A marker

@@ -17,13 +17,8 @@ cleanup() {
     exit "$status"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Polls a condition (a command, run anew each time) for up to 40 seconds.
-wait_for() {
-    local i
-    for i in $(seq 400); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
 
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/clips"; chmod 700 "$XDG_RUNTIME_DIR"
@@ -36,23 +31,11 @@ for name in "first clip.mp4" second.mkv; do
 done
 listed() { [ -f "$work/list" ] && [ "$(tr '\0' '\n' <"$work/list")" = "$1" ]; }
 
-# A private X server and window manager.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 30 number <"$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$number"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-# The first start on a new machine may build font caches first: give it longer.
-wait_for wm_ready || wait_for wm_ready || wait_for wm_ready || fail "no window manager"
+start_x_session
 
 QT_QPA_PLATFORM=xcb "$clipforge" >/dev/null 2>&1 &
 first=$!
 pids+=($first)
-find_window() { xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1; }
-window_shown() { [ -n "$(find_window)" ]; }
 wait_for window_shown || fail "the first window did not appear"
 wid=$(find_window)
 state() { xprop -id "$wid" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }

@@ -23,17 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-MediaFile Source(const std::string& path, float seconds)
-{
-    MediaFile file;
-    file.width = 320;
-    file.height = 240;
-    file.hasVideo = true;
-    file.durationSeconds = seconds;
-    file.sourcePath = path;
-    return file;
-}
-
 // ffmpeg decodes the whole file without a complaint; its media length in seconds.
 double DecodedSeconds(const std::string& path)
 {
@@ -108,9 +97,9 @@ protected:
 
 TEST_F(JobQueueTest, RunsInOrderUpToNAtOnceWithNamesThatDoNotDependOnN)
 {
-    const std::vector<MediaFile> files = {Source(*clips / "a.mp4", 1), Source(*clips / "b.mkv", 1),
-                                          Source(*clips / "a.mp4", 1), Source(*clips / "notes.txt", 0),
-                                          Source(*clips / "a.mp4", 1)};
+    const std::vector<MediaFile> files = {VideoSource(*clips / "a.mp4", 1), VideoSource(*clips / "b.mkv", 1),
+                                          VideoSource(*clips / "a.mp4", 1), VideoSource(*clips / "notes.txt", 0),
+                                          VideoSource(*clips / "a.mp4", 1)};
     std::map<int, std::vector<std::string>> namesByN;
     for (int n : {1, 2, 3}) {
         SCOPED_TRACE("parallel " + std::to_string(n));
@@ -177,8 +166,8 @@ TEST_F(JobQueueTest, PauseStopsEngineAndFfmpegUntilResumeOrCancel)
         JobQueue queue(Manual(1));
         Told told;
         Listen(queue, told);
-        queue.Add(Source(LongClip(), 30), profile.Selected(), folder);
-        queue.Add(Source(*clips / "a.mp4", 1), profile.Selected(), folder);
+        queue.Add(VideoSource(LongClip(), 30), profile.Selected(), folder);
+        queue.Add(VideoSource(*clips / "a.mp4", 1), profile.Selected(), folder);
         queue.Start();
         const std::string output = queue.Job(0).outputPath;
         ASSERT_TRUE(PumpUntil(queue, [&] { return FileSizeOf(output) > 100000 && !Engines().empty(); }));
@@ -243,7 +232,7 @@ TEST_F(JobQueueTest, ASavedBatchKeepsItsNamesAndTouchesNoFinishedOutput)
     auto saved = [&](const std::string& source, QueuedJob::State state, const std::string& output) {
         QueuedJob job;
         job.preset = profile.Selected();
-        job.source = Source(source, 1);
+        job.source = VideoSource(source, 1);
         job.outputFolder = out;
         job.outputPath = output;
         job.state = state;
@@ -288,7 +277,7 @@ TEST(QueueFileTest, ASavedBatchCutShortIsBrokenAndNothingOfItIsRead)
     CMediaProfile profile;
     std::vector<QueuedJob> jobs(2);
     jobs[0].preset = profile.Selected();
-    jobs[0].source = Source("/media/\xe9t\xe9 one.mkv", 12.5f);  // not UTF-8
+    jobs[0].source = VideoSource("/media/\xe9t\xe9 one.mkv", 12.5f);  // not UTF-8
     jobs[0].outputFolder = "/out";
     jobs[0].outputPath = "/out/\xe9t\xe9 one.mp4";
     jobs[0].state = QueuedJob::State::Converted;
@@ -341,7 +330,7 @@ TEST(SessionTest, ASavedBatchIsOfferedOnceAndDroppedWhenDamagedOrDone)
     const char* const states[] = {"done.mkv", "cut.mkv", "waiting.mkv"};
     for (size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].preset = profile.Selected();
-        jobs[i].source = Source(home / states[i], 2.0f);
+        jobs[i].source = VideoSource(home / states[i], 2.0f);
         jobs[i].outputFolder = home.path();
     }
     jobs[0].state = QueuedJob::State::Converted;

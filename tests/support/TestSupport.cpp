@@ -223,4 +223,15 @@ std::vector<std::string> Split(const std::string& line, char separator)
     }
 }
 
+MediaFile VideoSource(const std::string& path, float seconds)
+{
+    MediaFile file;
+    file.width = 320;
+    file.height = 240;
+    file.hasVideo = true;
+    file.durationSeconds = seconds;
+    file.sourcePath = path;
+    return file;
+}
+
 }  // namespace testsupport

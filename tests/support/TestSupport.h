@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sources/MediaFile.h"
+
 namespace testsupport {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
@@ -66,6 +68,9 @@ void RunFfmpeg(const std::vector<std::string>& args);
 // Writes a short clip with ffmpeg's test sources. width 0 makes an audio-only file;
 // channels 0 makes a file without audio. The container follows the file's extension.
 void MakeClip(const std::string& path, int width, int height, double seconds, int channels);
+
+// A probed source as the list holds it: 320x240 video of `seconds`, at `path`.
+MediaFile VideoSource(const std::string& path, float seconds);
 
 // Polls `condition` until it holds or `timeout` has passed; true when it held.
 bool WaitUntil(const std::function<bool()>& condition,
