@@ -37,16 +37,6 @@ bool Playable(const std::string& path)
     return r.exitCode == 0 && r.err.empty();
 }
 
-// The engine processes this test process started.
-std::vector<scan::ProcInfo> Engines()
-{
-    std::vector<scan::ProcInfo> engines;
-    for (const scan::ProcInfo& child : scan::Living(scan::ChildrenOf(::getpid())))
-        if (child.name == "cfengine")
-            engines.push_back(child);
-    return engines;
-}
-
 class ProgressWindowTest : public EngineHomeTest {
 protected:
     // Opens the window over `files` as the main window does: the runner works on the
@@ -665,8 +655,8 @@ TEST_F(ProgressWindowTest, AStoppedEngineIsShownAsStalledAndCancelEndsItCleanly)
         CConvertingProgressDialog& w = Open({VideoSource(LongClip(), 30.0f)});
         w.SetStallSeconds(2);
         const std::string partial = out + "/long.mp4";
-        ASSERT_TRUE(WaitFor([&] { return FileSizeOf(partial) > 0 && !Engines().empty(); }));
-        const pid_t engine = Engines().front().pid;
+        ASSERT_TRUE(WaitFor([&] { return FileSizeOf(partial) > 0 && !scan::OurEngines().empty(); }));
+        const pid_t engine = scan::OurEngines().front().pid;
         ASSERT_EQ(::kill(c.wholeGroup ? -engine : engine, SIGSTOP), 0);
 
         // The engine alone stopped: its ffmpeg may still write the whole file first.
@@ -683,7 +673,7 @@ TEST_F(ProgressWindowTest, AStoppedEngineIsShownAsStalledAndCancelEndsItCleanly)
         w.OnCancel();
         EXPECT_FALSE(w.isVisible());
         ASSERT_TRUE(JobEnded());
-        EXPECT_TRUE(Engines().empty());
+        EXPECT_TRUE(scan::OurEngines().empty());
         // Resumed and stopped properly: what is left plays.
         if (Exists(partial)) {
             EXPECT_TRUE(Playable(partial));
@@ -786,9 +776,9 @@ TEST_F(ProgressWindowTest, PauseStopsTheEnginesAndTheClockUntilResumedAndCancelS
 {
     CConvertingProgressDialog& w = Open({VideoSource(LongClip(), 30.0f)});
     const std::string output = out + "/long.mp4";
-    ASSERT_TRUE(WaitFor([&] { return FileSizeOf(output) > 0 && !Engines().empty() &&
+    ASSERT_TRUE(WaitFor([&] { return FileSizeOf(output) > 0 && !scan::OurEngines().empty() &&
                                      w.ElapsedText() != QStringLiteral("00:00:00"); }));
-    const pid_t engine = Engines().front().pid;
+    const pid_t engine = scan::OurEngines().front().pid;
     QTest::keyClick(&w, Qt::Key_Space);
     ASSERT_TRUE(w.IsPaused());
     EXPECT_EQ(w.PauseButton()->text(), QStringLiteral("Resume"));

@@ -72,15 +72,6 @@ bool PumpUntil(JobQueue& queue, const std::function<bool()>& condition,
     return true;
 }
 
-std::vector<scan::ProcInfo> Engines()
-{
-    std::vector<scan::ProcInfo> engines;
-    for (const scan::ProcInfo& child : scan::Living(scan::ChildrenOf(::getpid())))
-        if (child.name == "cfengine")
-            engines.push_back(child);
-    return engines;
-}
-
 class JobQueueTest : public EngineHomeTest {
 protected:
     JobQueue::Options Manual(int parallel)
@@ -170,12 +161,12 @@ TEST_F(JobQueueTest, PauseStopsEngineAndFfmpegUntilResumeOrCancel)
         queue.Add(VideoSource(*clips / "a.mp4", 1), profile.Selected(), folder);
         queue.Start();
         const std::string output = queue.Job(0).outputPath;
-        ASSERT_TRUE(PumpUntil(queue, [&] { return FileSizeOf(output) > 100000 && !Engines().empty(); }));
+        ASSERT_TRUE(PumpUntil(queue, [&] { return FileSizeOf(output) > 100000 && !scan::OurEngines().empty(); }));
 
         queue.Pause();
         queue.Pump();
         EXPECT_EQ(queue.Job(0).state, QueuedJob::State::Paused);
-        const pid_t engine = Engines().front().pid;
+        const pid_t engine = scan::OurEngines().front().pid;
         // The engine and every process of its group (its ffmpeg) stop.
         ASSERT_TRUE(WaitUntil([&] {
             const auto group = scan::Living(scan::GroupMembers(engine));

@@ -97,6 +97,16 @@ inline std::vector<ProcInfo> Living(const std::vector<ProcInfo>& processes)
     return living;
 }
 
+// The engine processes this test process started, still living.
+inline std::vector<ProcInfo> OurEngines()
+{
+    std::vector<ProcInfo> engines;
+    for (const ProcInfo& child : Living(ChildrenOf(::getpid())))
+        if (child.name == "cfengine")
+            engines.push_back(child);
+    return engines;
+}
+
 inline std::string LinkTarget(const std::string& path)
 {
     char buffer[4096];
