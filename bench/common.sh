@@ -22,3 +22,34 @@ bench_home() {
 }
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+
+# For the benchmarks that time the real window: a private folder $work (removed at exit)
+# with HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR in it.
+bench_window_home() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+    xvfb="" xev=""
+    trap bench_window_cleanup EXIT
+    export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+bench_window_cleanup() {
+    [ -n "$xev" ] && kill "$xev" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf -- "$work"
+}
+
+# A private Xvfb (DISPLAY) and one `xev` on its root window for the whole run, read on
+# descriptor 4: each MapNotify there is a window appearing.
+bench_display() {
+    local number
+    mkfifo "$work/display" "$work/maps"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    read -r -t 30 number <"$work/display" || { echo "Xvfb did not start" >&2; exit 2; }
+    export DISPLAY=":$number"
+    stdbuf -oL xev -root -event substructure >"$work/maps" 2>/dev/null &
+    xev=$!
+    exec 4<"$work/maps"
+}

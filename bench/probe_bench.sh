@@ -21,6 +21,7 @@
 # PROBE_BENCH_GUI (the program for the real window; default BUILD_DIR/app/clipforge).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 root=$(pwd)
 build=$(realpath -m -- "${1:-$root/build/release}")
 count="${PROBE_BENCH_FILES:-500}"
@@ -40,19 +41,9 @@ if [ ! -x "$harness" ] || [ ! -x "$cli" ]; then
     cmake --build "$build" -j"$(nproc)" --target add_files_harness clipforge-cli >/dev/null
 fi
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/probe-bench.XXXXXX")"
-xvfb="" xev=""
-cleanup() {
-    [ -n "$xev" ] && kill "$xev" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
 # The window reads and writes its settings under the home folder: a private one.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/media"
-chmod 700 "$XDG_RUNTIME_DIR"
+bench_window_home probe-bench
+mkdir -p "$work/media"
 
 echo "making $count media files in $work/media ..." >&2
 generate() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
@@ -98,14 +89,7 @@ cli_seconds() {
 real_window=""
 if [ -x "$gui" ] && command -v Xvfb >/dev/null && command -v xev >/dev/null; then
     real_window=yes
-    mkfifo "$work/display" "$work/maps"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    read -r -t 30 number <"$work/display" || die "Xvfb did not start"
-    export DISPLAY=":$number"
-    stdbuf -oL xev -root -event substructure >"$work/maps" 2>/dev/null &
-    xev=$!
-    exec 4<"$work/maps"
+    bench_display
 else
     echo "the real window is left out: it needs $gui, Xvfb and xev" >&2
 fi

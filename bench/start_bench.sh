@@ -25,28 +25,10 @@ empty="$build/bench/empty_window"
 [[ "$starts" =~ ^[0-9]+$ ]] && [ "$starts" -ge 5 ] || die "START_BENCH_STARTS must be 5 or more"
 for tool in Xvfb xev stdbuf; do command -v "$tool" >/dev/null || die "$tool is missing"; done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/start-bench.XXXXXX")
-xvfb="" xev=""
-cleanup() {
-    [ -n "$xev" ] && kill "$xev" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+bench_window_home start-bench
 presets="$XDG_CONFIG_HOME/Brevonix Clipforge/presets"
-
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 30 number <"$work/display" || die "Xvfb did not start"
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
-mkfifo "$work/maps"
-stdbuf -oL xev -root -event substructure >"$work/maps" 2>/dev/null &
-xev=$!
-exec 4<"$work/maps"
+bench_display
+export QT_QPA_PLATFORM=xcb
 
 ns() { date +%s%N; }
 # Starts PROGRAM, waits for its window's map; prints "ms rss_kb pss_kb".
