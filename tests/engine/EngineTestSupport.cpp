@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "EngineProtocol.h"
+#include "runner/ProcessScan.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,50 +122,18 @@ std::string LastLine(const std::string& text)
     return last;
 }
 
-namespace {
-
-// Fields of /proc/PID/stat after the command name: state, then the parent's id.
-bool ReadStat(pid_t pid, char& state, pid_t& parent)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return false;
-    std::istringstream rest(text.substr(close + 1));
-    long ppid = 0;
-    rest >> state >> ppid;
-    parent = static_cast<pid_t>(ppid);
-    return static_cast<bool>(rest);
-}
-
-}  // namespace
-
 std::vector<pid_t> ChildrenOf(pid_t pid)
 {
     std::vector<pid_t> children;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return children;
-    while (dirent* e = ::readdir(proc)) {
-        char* end = nullptr;
-        const long id = std::strtol(e->d_name, &end, 10);
-        if (*end != '\0' || id <= 0)
-            continue;
-        char state = 0;
-        pid_t parent = 0;
-        if (ReadStat(static_cast<pid_t>(id), state, parent) && parent == pid && state != 'Z')
-            children.push_back(static_cast<pid_t>(id));
-    }
-    ::closedir(proc);
+    for (const scan::ProcInfo& child : scan::Living(scan::ChildrenOf(pid)))
+        children.push_back(child.pid);
     return children;
 }
 
 bool IsRunning(pid_t pid)
 {
-    char state = 0;
-    pid_t parent = 0;
-    return ReadStat(pid, state, parent) && state != 'Z' && state != 'X';
+    scan::ProcInfo info;
+    return scan::ReadProc(pid, info) && info.state != 'Z' && info.state != 'X';
 }
 
 long long FileSize(const std::string& path)

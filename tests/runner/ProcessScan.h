@@ -4,7 +4,7 @@
 
 #include <chrono>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -46,10 +46,17 @@ struct ProcInfo {
 // pid, state, parent, process group and session of a process from /proc/<pid>/stat.
 inline bool ReadProc(pid_t pid, ProcInfo& info)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(file, text))
+    // Plain read(): a process that ends between open and read gives ESRCH, which a
+    // std::ifstream turns into an exception.
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    const std::string text(buffer, static_cast<size_t>(n));
     const auto open = text.find('(');
     const auto close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos)
