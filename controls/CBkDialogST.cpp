@@ -21,6 +21,7 @@ bool CBkDialogST::SetBitmap(int id)
     picturePath = path;
     pictureMade = false;
     fineMade = false;
+    tile = QPixmap();
     return true;
 }
 
@@ -31,6 +32,7 @@ void CBkDialogST::SetBitmap(const QImage& newPicture)
     picturePath.clear();
     pictureMade = true;
     fineMade = true;
+    tile = QPixmap();
     composed = QPixmap();
     update();
 }
@@ -53,15 +55,27 @@ const QImage& CBkDialogST::FineBackgroundImage() const
     return finePicture;
 }
 
+const QPixmap& CBkDialogST::Tile(bool fine) const
+{
+    if (tile.isNull() || tileIsFine != fine) {
+        const QImage& image = fine ? FineBackgroundImage() : BackgroundImage();
+        tile = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+        tileIsFine = fine;
+    }
+    return tile;
+}
+
 void CBkDialogST::PaintTiled(QPainter& painter, const QRect& area, qreal ratio) const
 {
-    painter.fillRect(area, palette().window());
-    const QImage& tile = ratio > 1.0 && !FineBackgroundImage().isNull() ? FineBackgroundImage() : BackgroundImage();
-    if (tile.isNull())
+    const QPixmap& pixmap = Tile(ratio > 1.0 && !FineBackgroundImage().isNull());
+    // The tiles cover the whole area; the colour shows only through a picture's holes.
+    if (pixmap.isNull() || pixmap.hasAlpha())
+        painter.fillRect(area, palette().window());
+    if (pixmap.isNull())
         return;
     // Only a twin shrunk onto a screen of a ratio between 1 and 2 is resampled.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, tile.devicePixelRatio() > ratio);
-    painter.drawTiledPixmap(area, QPixmap::fromImage(tile), area.topLeft());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, pixmap.devicePixelRatio() > ratio);
+    painter.drawTiledPixmap(area, pixmap, area.topLeft());
 }
 
 QImage CBkDialogST::BackgroundArea(const QRect& area) const

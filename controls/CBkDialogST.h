@@ -40,11 +40,16 @@ protected:
 
 private:
     void PaintTiled(QPainter& painter, const QRect& area, qreal ratio) const;
+    // The picture (or its twin, when `fine`) as a pixmap, made once: the children that cut
+    // their ground from the background each paint from it.
+    const QPixmap& Tile(bool fine) const;
 
     QString picturePath;  // the resource both pictures come from; empty for a given picture
     mutable QImage picture;
     mutable QImage finePicture;
     mutable bool pictureMade = true;
     mutable bool fineMade = true;
+    mutable QPixmap tile;
+    mutable bool tileIsFine = false;
     QPixmap composed;  // the whole client area, rebuilt after a size, ratio or picture change
 };

@@ -7,13 +7,18 @@ namespace skin {
 
 QString CaptionFamily()
 {
-    const QStringList families = QFontDatabase::families();
-    for (const char* name : {"Verdana", "Arial"}) {
-        const QString family = QString::fromLatin1(name);
-        if (families.contains(family, Qt::CaseInsensitive))
-            return family;
-    }
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    // Asking for the families fills the font database, the dearest step of the first
+    // text; it is done once, from whichever thread asks first.
+    static const QString chosen = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const char* name : {"Verdana", "Arial"}) {
+            const QString family = QString::fromLatin1(name);
+            if (families.contains(family, Qt::CaseInsensitive))
+                return family;
+        }
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return chosen;
 }
 
 Qt::Alignment HorizontalAlignment(StringAlignment alignment)

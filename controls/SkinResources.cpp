@@ -1,10 +1,15 @@
 #include "controls/SkinResources.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QPixmap>
+#include <QSet>
+#include <QWaitCondition>
+
+#include <memory>
 
 #include "controls/SkinIds.h"
 
@@ -23,12 +28,26 @@ struct PictureCache {
     QHash<QString, QImage> pictures;
     QHash<QString, QSize> sizes;
     QStringList decoded;
+    QSet<QString> decoding;    // being decoded by some thread, outside the lock
+    QWaitCondition finished;  // one of them is done
 };
 
 PictureCache& Cache()
 {
     static PictureCache cache;
     return cache;
+}
+
+// Every skin picture is a PNG. Saying so up front keeps the reader from asking each image
+// plugin (GIF, ICO, JPEG, ...) whether it knows the file, which loads them all.
+// Null when there is no such picture.
+std::unique_ptr<QImageReader> PngReader(const QString& path)
+{
+    if (!QFile::exists(path))
+        return nullptr;
+    auto reader = std::make_unique<QImageReader>(path, QByteArrayLiteral("png"));
+    reader->setAutoDetectImageFormat(false);
+    return reader;
 }
 
 }  // namespace
@@ -77,15 +96,28 @@ QImage Picture(const QString& path)
     InitSkinResources();
     PictureCache& cache = Cache();
     QMutexLocker lock(&cache.mutex);
-    if (auto found = cache.pictures.constFind(path); found != cache.pictures.constEnd())
-        return *found;
-    QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
-    // Set while the cache holds the only reference: later callers get it without a copy.
+    for (;;) {
+        if (auto found = cache.pictures.constFind(path); found != cache.pictures.constEnd())
+            return *found;
+        if (!cache.decoding.contains(path))
+            break;
+        cache.finished.wait(&cache.mutex);
+    }
+    // Decoded outside the lock, so a thread reading another picture (or a header) does
+    // not wait for this one.
+    cache.decoding.insert(path);
+    lock.unlock();
+    const auto reader = PngReader(path);
+    QImage image = reader ? reader->read().convertToFormat(QImage::Format_ARGB32) : QImage();
+    // Set while this is the only reference: later callers get it without a copy.
     if (!image.isNull())
         image.setDevicePixelRatio(path.contains(QStringLiteral("@2x.")) ? 2.0 : 1.0);
+    lock.relock();
+    cache.decoding.remove(path);
     cache.pictures.insert(path, image);
     cache.sizes.insert(path, image.size());
     cache.decoded.append(path);
+    cache.finished.wakeAll();
     return image;
 }
 
@@ -96,8 +128,8 @@ QSize PictureSize(const QString& path)
     QMutexLocker lock(&cache.mutex);
     if (auto found = cache.sizes.constFind(path); found != cache.sizes.constEnd())
         return *found;
-    QImageReader reader(path);
-    const QSize size = reader.canRead() ? reader.size() : QSize();
+    const auto reader = PngReader(path);
+    const QSize size = reader && reader->canRead() ? reader->size() : QSize();
     cache.sizes.insert(path, size);
     return size;
 }
@@ -109,16 +141,30 @@ QStringList DecodedPictures()
     return cache.decoded;
 }
 
+QString AppIconPath(int size)
+{
+    return QStringLiteral(":/icon/128-%1.png").arg(size);
+}
+
+std::vector<int> AppIconSizes(qreal ratio)
+{
+    // The window system is handed every size the icon holds. Larger sizes only serve
+    // launchers, which read the installed icon instead.
+    std::vector<int> sizes;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        if (size <= 64 * ratio)
+            sizes.push_back(size);
+    return sizes;
+}
+
 QIcon AppIcon()
 {
     InitSkinResources();
-    // QIcon decodes every file added; the window system is handed every size the icon
-    // holds. Larger sizes only serve launchers, which read the installed icon instead.
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        if (size <= 64 * ratio)
-            icon.addFile(QStringLiteral(":/icon/128-%1.png").arg(size), QSize(size, size));
+    for (int size : AppIconSizes(qApp ? qApp->devicePixelRatio() : 1.0)) {
+        const QImage picture = Picture(AppIconPath(size));
+        if (!picture.isNull())
+            icon.addPixmap(QPixmap::fromImage(picture));
     }
     return icon;
 }

@@ -3,11 +3,15 @@
 #include <QPainter>
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <set>
+#include <vector>
 
 #include "controls/CBkDialogST.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinResources.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -258,6 +262,31 @@ TEST(SkinImage, PicturesAreDecodedOnFirstDrawOnceAndOnlyAtTheRatioDrawn)
         EXPECT_EQ(skin::DecodedPictures().count(c.path), 1);
         EXPECT_EQ(skin::DecodedPictures().count(fine), 1);
     }
+}
+
+TEST(SkinImage, PicturesAskedFromManyThreadsAtOnceAreDecodedOnceWithNoImagePlugin)
+{
+    // Asking every image plugin whether it knows a file loads them all (and libjpeg).
+    const auto imagePluginsLoaded = [] {
+        return testsupport::ReadFile("/proc/self/maps").find("/imageformats/") != std::string::npos;
+    };
+    const QString path = skin::BitmapPath(143);
+    if (skin::DecodedPictures().contains(path) || imagePluginsLoaded())
+        GTEST_SKIP() << "done by an earlier test of this process (ctest runs each test alone)";
+    std::vector<std::future<QImage>> askers;
+    for (int i = 0; i < 4; ++i)
+        askers.push_back(std::async(std::launch::async, [&path] { return skin::Picture(path); }));
+    std::set<qint64> pictures;
+    for (std::future<QImage>& asker : askers)
+        pictures.insert(asker.get().cacheKey());
+    EXPECT_EQ(pictures.size(), 1u) << "each asker got its own decode";
+    EXPECT_EQ(skin::DecodedPictures().count(path), 1);
+    EXPECT_EQ(skin::Picture(path).size(), QSize(347, 22));
+
+    EXPECT_FALSE(skin::AppIcon().isNull());
+    EXPECT_TRUE(skin::PictureSize(skin::BitmapPath(999)).isEmpty());
+    EXPECT_TRUE(skin::Picture(skin::BitmapPath(999)).isNull());
+    EXPECT_FALSE(imagePluginsLoaded());
 }
 
 TEST(SkinImage, TheWindowIconHoldsTheSizesAWindowShows)
