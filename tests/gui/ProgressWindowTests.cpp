@@ -382,6 +382,8 @@ TEST_F(ProgressWindowTest, TheRunningRowIsKeptInView)
         visible.push_back(w.List()->viewport()->rect().contains(row));
     });
     ASSERT_TRUE(Closed());
+    // The last end reaches this connection after the window's own, which closes it.
+    EXPECT_TRUE(WaitFor([&] { return visible.size() == 12; }, 10000));
     EXPECT_EQ(visible, std::vector<bool>(12, true));
 }
 
