@@ -107,7 +107,9 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
       shell(shell)
 {
     setWindowTitle(QString::fromUtf8(app::kMainWindowTitle));
-    setWindowIcon(skin::AppIcon());
+    // Handed to the window system while it maps the window, in the first turn of the
+    // event loop: the map need not wait for the icon's pictures.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(skin::AppIcon()); });
     setFixedSize(platform::DialogUnits(477, 270));
     SetBitmap(skin::id::kMainBackground);
     skin::UseFormFont(*this);
@@ -162,35 +164,13 @@ void CAppDlg::CreateControls()
 
     instructionsPane = new CHtmlCtrl(this);
     instructionsPane->setGeometry(layout::kSourceList);
-    // Read only when it is a regular file: a named pipe there would hold up the start.
-    const QString startPage = StartPagePath(QCoreApplication::applicationDirPath());
-    std::string problem;
-    if (const int page = app::OpenRegularFile(startPage.toLocal8Bit().toStdString(), problem); page >= 0) {
-        ::close(page);
-        instructionsPane->setSource(QUrl::fromLocalFile(startPage));
-    } else if (!problem.empty()) {
-        std::cerr << "clipforge: the start page is not shown: " << problem << "\n";
-    }
+    // The page is read and laid out in the first turn of the event loop, while the
+    // window system maps the window: the map need not wait for its text.
+    QTimer::singleShot(0, instructionsPane, [this] { LoadStartPage(); });
     connect(instructionsPane, &CHtmlCtrl::command, this,
             [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
 
     sourceList = new SourceListModel(session, this);
-    sourceListView = new QTableView(this);
-    sourceListView->setModel(sourceList);
-    sourceListView->setGeometry(layout::kSourceList);
-    sourceListView->setColumnWidth(0, 265);
-    sourceListView->setColumnWidth(1, 100);
-    sourceListView->setColumnWidth(2, 200);
-    sourceListView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    sourceListView->verticalHeader()->hide();
-    sourceListView->verticalHeader()->setDefaultSectionSize(sourceListView->fontMetrics().height() + 6);
-    sourceListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sourceListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    sourceListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sourceListView->setShowGrid(true);
-    sourceListView->setWordWrap(false);
-    sourceListView->setTextElideMode(Qt::ElideLeft);
-    sourceListView->hide();
 
     batchNotice = new NoticeLine(this);
     batchNotice->SetArea(layout::kSourceList);
@@ -208,15 +188,69 @@ void CAppDlg::CreateControls()
     SetTabOrder();
 }
 
+void CAppDlg::LoadStartPage()
+{
+    // Read only when it is a regular file: a named pipe there would hold up the start.
+    const QString startPage = StartPagePath(QCoreApplication::applicationDirPath());
+    std::string problem;
+    if (const int page = app::OpenRegularFile(startPage.toLocal8Bit().toStdString(), problem); page >= 0) {
+        ::close(page);
+        instructionsPane->setSource(QUrl::fromLocalFile(startPage));
+    } else if (!problem.empty()) {
+        std::cerr << "clipforge: the start page is not shown: " << problem << "\n";
+    }
+}
+
+QTableView* CAppDlg::SourceListView()
+{
+    // Made when it is first shown or asked for: until files come, the start page stands
+    // in its place, and the window opens sooner without it.
+    if (sourceListView)
+        return sourceListView;
+    sourceListView = new QTableView(this);
+    sourceListView->setModel(sourceList);
+    sourceListView->setGeometry(layout::kSourceList);
+    sourceListView->setColumnWidth(0, 265);
+    sourceListView->setColumnWidth(1, 100);
+    sourceListView->setColumnWidth(2, 200);
+    sourceListView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    sourceListView->verticalHeader()->hide();
+    sourceListView->verticalHeader()->setDefaultSectionSize(sourceListView->fontMetrics().height() + 6);
+    sourceListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sourceListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    sourceListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sourceListView->setShowGrid(true);
+    sourceListView->setWordWrap(false);
+    sourceListView->setTextElideMode(Qt::ElideLeft);
+    sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
+    sourceListView->hide();
+    setTabOrder(instructionsPane, sourceListView);
+    setTabOrder(sourceListView, preview->PlayButton());
+    return sourceListView;
+}
+
+void CAppDlg::ShowSourceList()
+{
+    if (SourceListView()->isVisible())
+        return;
+    sourceListView->setGeometry(layout::kSourceList);
+    instructionsPane->hide();
+    sourceListView->show();
+}
+
+QModelIndexList CAppDlg::SelectedRows() const
+{
+    return sourceListView ? sourceListView->selectionModel()->selectedRows() : QModelIndexList();
+}
+
 void CAppDlg::SetTabOrder()
 {
     // Reading order: the top row, the left pane, the preview, then the output rows.
     // Hidden controls (Pause or Play, the list or the start page) are passed over.
-    sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
+    // The list joins after the start page when it is made.
     QWidget* const order[] = {addFilesButton,
                               removeFilesButton,
                               instructionsPane,
-                              sourceListView,
                               preview->PlayButton(),
                               preview->PauseButton(),
                               preview->StopButton(),
@@ -302,9 +336,7 @@ void CAppDlg::CheckSavedBatch()
     for (const QueuedJob& job : recovered.jobs)
         if (!job.Ended())
             sourceList->Append(job.source, FormatSeconds(static_cast<int32_t>(job.source.durationSeconds)));
-    sourceListView->setGeometry(layout::kSourceList);
-    instructionsPane->hide();
-    sourceListView->show();
+    ShowSourceList();
     const QString text = QString::asprintf(kInterruptedBatchFormat, static_cast<int>(recovered.Unfinished()),
                                            static_cast<int>(recovered.jobs.size()));
     batchNotice->ShowChoice(text, NoticeLine::Tone::Done, {QStringLiteral("&Continue"), QStringLiteral("&Discard")});
@@ -385,11 +417,7 @@ void CAppDlg::QueueFiles(const std::vector<std::string>& given)
     const std::vector<std::string> paths = TakePresetFiles(given);
     if (paths.empty() || !loader->QueueFiles(paths))
         return;
-    if (!sourceListView->isVisible()) {
-        sourceListView->setGeometry(layout::kSourceList);
-        instructionsPane->hide();
-        sourceListView->show();
-    }
+    ShowSourceList();
 }
 
 void CAppDlg::AddSource(const std::string& path, const sources::ProbeFacts& facts)
@@ -409,7 +437,7 @@ void CAppDlg::OnLoadingFinished()
 void CAppDlg::RemoveSelectedFiles()
 {
     std::vector<int> rows;
-    for (const QModelIndex& index : sourceListView->selectionModel()->selectedRows())
+    for (const QModelIndex& index : SelectedRows())
         rows.push_back(index.row());
     if (rows.empty()) {
         messages.ShowMessage(kNothingSelectedText, "");
@@ -575,7 +603,7 @@ const MediaFile* CAppDlg::ShownSource() const
     if (Sources().empty())
         return nullptr;
     int row = -1;
-    for (const QModelIndex& index : sourceListView->selectionModel()->selectedRows())
+    for (const QModelIndex& index : SelectedRows())
         row = row < 0 ? index.row() : std::min(row, index.row());
     return &Sources()[static_cast<std::size_t>(std::max(row, 0))];
 }
@@ -836,11 +864,11 @@ void CAppDlg::OnPlay()
 {
     // Nothing to play leaves the preview as it is: a playing video keeps playing and
     // stays the one a snapshot is taken of.
-    if (!sourceListView->isVisible()) {
+    if (!sourceListView || !sourceListView->isVisible()) {
         messages.ShowMessage(kNoFileAddedText, "");
         return;
     }
-    const QModelIndexList selected = sourceListView->selectionModel()->selectedRows();
+    const QModelIndexList selected = SelectedRows();
     int row = -1;
     for (const QModelIndex& index : selected)
         row = row < 0 ? index.row() : std::min(row, index.row());

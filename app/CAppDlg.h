@@ -111,7 +111,7 @@ public:
     const std::string& ChosenUserPresetPath() const { return session.ChosenUserPath(); }
 
     // What the window shows and holds.
-    QTableView* SourceListView() const { return sourceListView; }
+    QTableView* SourceListView();
     SourceListModel* SourceList() const { return sourceList; }
     CButtonST* AddFilesButton() const { return addFilesButton; }
     CButtonST* RemoveFilesButton() const { return removeFilesButton; }
@@ -165,6 +165,9 @@ protected:
 private:
     void CreateControls();
     void SetTabOrder();
+    void LoadStartPage();
+    void ShowSourceList();  // in place of the start page
+    QModelIndexList SelectedRows() const;
     void LoadSettings();
     void QueueFiles(const std::vector<std::string>& paths);
     void AddSource(const std::string& path, const sources::ProbeFacts& facts);

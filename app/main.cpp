@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/CAppApp.h"
-#include "app/WarmUp.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "controls/SkinMenuStyle.h"
@@ -30,16 +29,11 @@ int main(int argc, char** argv)
     // adding them while this start is still connecting to the window system to raise it.
     platform::X11SingleInstance instance;
     const bool locked = CAppApp::LockOrHandOver(instance, commandLine);
-    WarmUp warmUp;
-    if (locked)
-        warmUp.BeforeApplication();
     // Qt would take arguments such as -style or -reverse for its own options; here every
     // argument names a file, so Qt sees the program's name alone.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
-    if (locked)
-        warmUp.AfterApplication(application.devicePixelRatio());
     skin::InstallSkinMenus(application);
     platform::QtMessages messages(nullptr, app::kAppTitle);
     platform::QtShell shell;
@@ -48,7 +42,5 @@ int main(int argc, char** argv)
     theApp.SetCommandLine(std::move(commandLine));
     if (!theApp.InitInstance(locked))
         return 0;
-    const int code = theApp.Run();
-    warmUp.Finish();  // while the QApplication it used still stands
-    return code;
+    return theApp.Run();
 }

@@ -7,8 +7,7 @@ namespace skin {
 
 QString CaptionFamily()
 {
-    // Asking for the families fills the font database, the dearest step of the first
-    // text; it is done once, from whichever thread asks first.
+    // Listing the families is dear, and every caption asks; the answer is kept.
     static const QString chosen = [] {
         const QStringList families = QFontDatabase::families();
         for (const char* name : {"Verdana", "Arial"}) {

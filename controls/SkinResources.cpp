@@ -6,8 +6,6 @@
 #include <QImageReader>
 #include <QMutex>
 #include <QPixmap>
-#include <QSet>
-#include <QWaitCondition>
 
 #include <memory>
 
@@ -28,8 +26,6 @@ struct PictureCache {
     QHash<QString, QImage> pictures;
     QHash<QString, QSize> sizes;
     QStringList decoded;
-    QSet<QString> decoding;    // being decoded by some thread, outside the lock
-    QWaitCondition finished;  // one of them is done
 };
 
 PictureCache& Cache()
@@ -96,28 +92,16 @@ QImage Picture(const QString& path)
     InitSkinResources();
     PictureCache& cache = Cache();
     QMutexLocker lock(&cache.mutex);
-    for (;;) {
-        if (auto found = cache.pictures.constFind(path); found != cache.pictures.constEnd())
-            return *found;
-        if (!cache.decoding.contains(path))
-            break;
-        cache.finished.wait(&cache.mutex);
-    }
-    // Decoded outside the lock, so a thread reading another picture (or a header) does
-    // not wait for this one.
-    cache.decoding.insert(path);
-    lock.unlock();
+    if (auto found = cache.pictures.constFind(path); found != cache.pictures.constEnd())
+        return *found;
     const auto reader = PngReader(path);
     QImage image = reader ? reader->read().convertToFormat(QImage::Format_ARGB32) : QImage();
     // Set while this is the only reference: later callers get it without a copy.
     if (!image.isNull())
         image.setDevicePixelRatio(path.contains(QStringLiteral("@2x.")) ? 2.0 : 1.0);
-    lock.relock();
-    cache.decoding.remove(path);
     cache.pictures.insert(path, image);
     cache.sizes.insert(path, image.size());
     cache.decoded.append(path);
-    cache.finished.wakeAll();
     return image;
 }
 
@@ -141,28 +125,17 @@ QStringList DecodedPictures()
     return cache.decoded;
 }
 
-QString AppIconPath(int size)
-{
-    return QStringLiteral(":/icon/128-%1.png").arg(size);
-}
-
-std::vector<int> AppIconSizes(qreal ratio)
-{
-    // The window system is handed every size the icon holds. Larger sizes only serve
-    // launchers, which read the installed icon instead.
-    std::vector<int> sizes;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        if (size <= 64 * ratio)
-            sizes.push_back(size);
-    return sizes;
-}
-
 QIcon AppIcon()
 {
     InitSkinResources();
+    // The window system is handed every size the icon holds. Larger sizes only serve
+    // launchers, which read the installed icon instead.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     QIcon icon;
-    for (int size : AppIconSizes(qApp ? qApp->devicePixelRatio() : 1.0)) {
-        const QImage picture = Picture(AppIconPath(size));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        if (size > 64 * ratio)
+            continue;
+        const QImage picture = Picture(QStringLiteral(":/icon/128-%1.png").arg(size));
         if (!picture.isNull())
             icon.addPixmap(QPixmap::fromImage(picture));
     }

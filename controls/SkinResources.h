@@ -6,7 +6,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 // The skin images compiled into the program (drawn by tools/artgen):
 //   :/bitmap/<id>.png, :/BIN_IMAGE/<id>.png, :/icon/128-<size>.png, :/cursor/132.png
@@ -39,8 +38,6 @@ QStringList DecodedPictures();
 // Icon resource 128 in the sizes a window of this screen's scale shows (up to 64 pixels
 // at ratio 1, up to 128 at ratio 2).
 QIcon AppIcon();
-QString AppIconPath(int size);
-std::vector<int> AppIconSizes(qreal ratio);
 // Cursor resource 132, the hand, drawn from its twin when a screen has device pixel ratio
 // above 1; the cursor is the arrow if the image is missing.
 QCursor HandCursor();

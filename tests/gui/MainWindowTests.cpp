@@ -168,7 +168,8 @@ TEST_F(MainWindowTest, StartPageLinksBecomeCommands)
 
 TEST_F(MainWindowTest, StartPageIsFoundBesideTheProgramOrWhereItIsInstalled)
 {
-    EXPECT_EQ(Window().InstructionsPane()->documentTitle(), "Getting started");
+    // The page comes in the window's first turn of the event loop.
+    EXPECT_TRUE(WaitFor([&] { return Window().InstructionsPane()->documentTitle() == "Getting started"; }));
 
     const std::string prefix = home.home / "prefix";
     const std::string bin = prefix + "/bin";
