@@ -233,7 +233,6 @@ void CAppDlg::ShowSourceList()
 {
     if (SourceListView()->isVisible())
         return;
-    sourceListView->setGeometry(layout::kSourceList);
     instructionsPane->hide();
     sourceListView->show();
 }

@@ -6,7 +6,9 @@
 # first top-level window, seen by one `xev` listening on the root window the whole run.
 # One second after the map, the memory is read from /proc/PID/smaps_rollup (Rss, Pss).
 # Run with 0 and with 50 user presets (valid preset files in the presets folder).
-# Prints the medians and their ratios (goals: at most 1.3x the time, 2x the memory).
+# Prints the medians and their ratios (goals: at most 1.3x the time, 2x the memory). For
+# scale, the same empty window with one line of text (`empty_window --label`) is started
+# in the same rotation, and its time against the empty one is printed as well.
 #
 # Usage: bench/start_bench.sh [BUILD_DIR] [PROGRAM]
 #   BUILD_DIR (default build/release) holds bench/empty_window and, unless PROGRAM
@@ -31,11 +33,11 @@ bench_display
 export QT_QPA_PLATFORM=xcb
 
 ns() { date +%s%N; }
-# Starts PROGRAM, waits for its window's map; prints "ms rss_kb pss_kb".
+# Starts PROGRAM [ARGUMENT...], waits for its window's map; prints "ms rss_kb pss_kb".
 start_once() {
     local begin line pid took rss pss
     begin=$(ns)
-    "$1" >/dev/null 2>&1 &
+    "$@" >/dev/null 2>&1 &
     pid=$!
     while read -r -t 30 line <&4; do
         [[ "$line" == MapNotify* ]] && break
@@ -67,26 +69,35 @@ JSON
     done
 }
 
+# Starts the one of the three whose turn it is (0 empty, 1 with a label, 2 program).
+start_which() {
+    case $1 in
+    0) start_once "$empty" >>"$work/empty.txt" ;;
+    1) start_once "$empty" --label >>"$work/label.txt" ;;
+    2) start_once "$program" >>"$work/program.txt" ;;
+    esac
+}
+
 # Warm-up: the first start of each pays for cold caches.
-start_once "$empty" >/dev/null; start_once "$program" >/dev/null
+start_once "$empty" >/dev/null; start_once "$empty" --label >/dev/null; start_once "$program" >/dev/null
 echo "program: $program"
 for count in 0 50; do
     write_presets "$count"
-    : >"$work/empty.txt"; : >"$work/program.txt"
+    : >"$work/empty.txt"; : >"$work/label.txt"; : >"$work/program.txt"
+    # The order turns by one each round, so each comes first, second and third alike.
     for ((i = 0; i < starts; i++)); do
-        if (( i % 2 == 0 )); then
-            start_once "$empty" >>"$work/empty.txt"; start_once "$program" >>"$work/program.txt"
-        else
-            start_once "$program" >>"$work/program.txt"; start_once "$empty" >>"$work/empty.txt"
-        fi
+        for ((j = 0; j < 3; j++)); do
+            start_which $(( (i + j) % 3 ))
+        done
     done
-    for which in empty program; do
+    for which in empty label program; do
         for column in 1 2 3; do
             declare "${which}_$column=$(cut -d' ' -f"$column" "$work/$which.txt" | median)"
         done
     done
     echo "$count user presets, $starts starts each (medians):"
     echo "  to a mapped window: program $program_1 ms, empty window $empty_1 ms, ratio $(awk "BEGIN {printf \"%.2f\", $program_1 / $empty_1}") (goal <= 1.3); program's starts: $(cut -d' ' -f1 "$work/program.txt" | tr '\n' ' ')"
+    echo "  for scale: the empty window with one line of text $label_1 ms, ratio $(awk "BEGIN {printf \"%.2f\", $label_1 / $empty_1}") to the empty one; program against it $(awk "BEGIN {printf \"%.2f\", $program_1 / $label_1}")"
     echo "  memory after 1 s: Rss $((program_2 / 1024)) MB against $((empty_2 / 1024)) MB, ratio $(awk "BEGIN {printf \"%.2f\", $program_2 / $empty_2}") (goal <= 2); Pss $((program_3 / 1024)) MB against $((empty_3 / 1024)) MB, ratio $(awk "BEGIN {printf \"%.2f\", $program_3 / $empty_3}")"
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
