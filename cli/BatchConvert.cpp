@@ -227,6 +227,9 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
         queue.Add(source, profile.Selected(), outputFolder);
     // Every engine is told at once; each abort waits for its engine to finish the file.
     stop.OnStop([&queue] { queue.Abort(); });
+    // A stop that came while the files were probed: nothing starts.
+    if (stop.Stopped())
+        queue.Abort();
     // Ctrl-Z stops the engines with us; fg lets them go on.
     stop.OnSuspend([&queue](bool suspend) {
         if (suspend)
