@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "base/TextFormat.h"
@@ -264,6 +265,27 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
         return false;
     };
 
+    // A field that may stay empty (the encoder's own value). A number in range becomes
+    // `flag` with the text as typed (and `unit` after it) and is returned; else its error.
+    struct Range {
+        double minimum, maximum;
+        bool whole;
+    };
+    auto optionalNumber = [&](const std::string& given, DraftField field, Range range, const char* error,
+                              std::vector<std::string>& into, const char* flag,
+                              const char* unit = "") -> std::optional<double> {
+        const std::string text = Trimmed(given);
+        double value = 0;
+        if (text.empty())
+            return std::nullopt;
+        if (!Number(text, range.minimum, range.maximum, range.whole, value)) {
+            fail(field, error);
+            return std::nullopt;
+        }
+        into.insert(into.end(), {flag, text + unit});
+        return value;
+    };
+
     p.name = Trimmed(name);
     if (!IsSanePresetName(p.name, reason))
         fail(DraftField::Name, reason);
@@ -310,15 +332,10 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
         }
         if (!p.videoCodec.empty())
             p.videoArguments.insert(p.videoArguments.end(), {"-c:v", p.videoCodec});
-        const std::string fps = Trimmed(frameRate);
-        if (!fps.empty()) {
-            if (Number(fps, 1, 1000, false, number)) {
-                p.frameRate = static_cast<float>(number);
-                p.videoArguments.insert(p.videoArguments.end(), {"-r", fps});
-            } else {
-                fail(DraftField::FrameRate, "the frame rate is a number of frames per second from 1 to 1000, such as 25 or 29.97");
-            }
-        }
+        if (const auto fps = optionalNumber(frameRate, DraftField::FrameRate, {1, 1000, false},
+                                            "the frame rate is a number of frames per second from 1 to 1000, such as 25 or 29.97",
+                                            p.videoArguments, "-r"))
+            p.frameRate = static_cast<float>(*fps);
         const std::string value = Trimmed(rateValue);
         switch (rate) {
         case Rate::Bitrate:
@@ -377,33 +394,17 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
         }
         if (!p.audioCodec.empty())
             p.arguments.insert(p.arguments.end(), {"-c:a", p.audioCodec});
-        const std::string kbit = Trimmed(audioBitrate);
-        if (!kbit.empty()) {
-            if (Number(kbit, 1, 10000, false, number)) {
-                p.audioBitrate = static_cast<float>(number * 1000);
-                p.arguments.insert(p.arguments.end(), {"-b:a", kbit + "k"});
-            } else {
-                fail(DraftField::AudioBitrate, "the sound's bitrate is a number of kbit/s from 1 to 10000");
-            }
-        }
-        const std::string hz = Trimmed(sampleRate);
-        if (!hz.empty()) {
-            if (Number(hz, 1000, 384000, true, number)) {
-                p.sampleRate = static_cast<uint32_t>(number);
-                p.arguments.insert(p.arguments.end(), {"-ar", hz});
-            } else {
-                fail(DraftField::SampleRate, "the sample rate is a whole number of Hz from 1000 to 384000");
-            }
-        }
-        const std::string count = Trimmed(channels);
-        if (!count.empty()) {
-            if (Number(count, 1, 8, true, number)) {
-                p.channels = static_cast<int32_t>(number);
-                p.arguments.insert(p.arguments.end(), {"-ac", count});
-            } else {
-                fail(DraftField::Channels, "channels are a whole number from 1 to 8");
-            }
-        }
+        if (const auto kbit = optionalNumber(audioBitrate, DraftField::AudioBitrate, {1, 10000, false},
+                                             "the sound's bitrate is a number of kbit/s from 1 to 10000", p.arguments,
+                                             "-b:a", "k"))
+            p.audioBitrate = static_cast<float>(*kbit * 1000);
+        if (const auto hz = optionalNumber(sampleRate, DraftField::SampleRate, {1000, 384000, true},
+                                           "the sample rate is a whole number of Hz from 1000 to 384000", p.arguments,
+                                           "-ar"))
+            p.sampleRate = static_cast<uint32_t>(*hz);
+        if (const auto count = optionalNumber(channels, DraftField::Channels, {1, 8, true},
+                                              "channels are a whole number from 1 to 8", p.arguments, "-ac"))
+            p.channels = static_cast<int32_t>(*count);
         // The estimate counts a lossy encoder's own default when no bitrate is given.
         if (p.audioBitrate == 0 && !LosslessSound(p.audioCodec) && p.audioCodec.rfind("pcm_", 0) != 0)
             p.audioBitrate = 128000;
