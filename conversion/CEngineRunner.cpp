@@ -1,5 +1,6 @@
 #include "conversion/CEngineRunner.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -31,6 +32,7 @@ std::vector<std::string> HandedFacts(const MediaFile& source)
     facts.video = source.hasVideo;
     facts.audio = source.hasAudio;
     facts.cover = source.hasCoverArt;
+    facts.ms = source.durationSeconds > 0 ? std::llround(source.durationSeconds * 1000.0) : 0;
     return {name + cfengine::protocol::InputFactsText(facts)};
 }
 

@@ -78,16 +78,18 @@ struct InputFacts {
     bool video = false;  // a real picture stream; cover art does not count
     bool audio = false;
     bool cover = false;  // a picture attached to the file (album art)
+    int64_t ms = 0;      // its length in milliseconds; 0 when unknown
 };
 
-// "size=BYTES mtime=SECONDS video=0|1 audio=0|1 cover=0|1"
+// "size=BYTES mtime=SECONDS video=0|1 audio=0|1 cover=0|1 ms=MILLISECONDS"
 inline std::string InputFactsText(const InputFacts& f)
 {
     return "size=" + std::to_string(f.size) + " mtime=" + std::to_string(f.mtime) + " video=" +
-           (f.video ? "1" : "0") + " audio=" + (f.audio ? "1" : "0") + " cover=" + (f.cover ? "1" : "0");
+           (f.video ? "1" : "0") + " audio=" + (f.audio ? "1" : "0") + " cover=" + (f.cover ? "1" : "0") +
+           " ms=" + std::to_string(f.ms);
 }
 
-// False unless the text holds exactly those five fields, in that order.
+// False unless the text holds exactly those six fields, in that order.
 inline bool ParseInputFactsText(std::string_view text, InputFacts& f)
 {
     const char* at = text.data();
@@ -114,7 +116,7 @@ inline bool ParseInputFactsText(std::string_view text, InputFacts& f)
     };
     InputFacts read;
     if (!field("size", read.size, false) || !field("mtime", read.mtime, false) || !flag("video", read.video, false) ||
-        !flag("audio", read.audio, false) || !flag("cover", read.cover, true))
+        !flag("audio", read.audio, false) || !flag("cover", read.cover, false) || !field("ms", read.ms, true))
         return false;
     f = read;
     return true;

@@ -50,6 +50,7 @@ bool HandedFacts(const CommandLine& cmd, std::vector<MediaFacts>& facts)
     f.hasVideo = handed.video;
     f.hasAudio = handed.audio;
     f.hasCoverArt = handed.cover;
+    f.seconds = static_cast<double>(handed.ms) / 1000;
     facts.push_back(f);
     return true;
 }

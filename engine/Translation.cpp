@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
+#include <locale>
 #include <map>
 #include <numeric>
 #include <regex>
@@ -581,6 +583,24 @@ bool AnyInput(const std::vector<MediaFacts>& facts, bool MediaFacts::*what)
     return std::any_of(facts.begin(), facts.end(), [what](const MediaFacts& f) { return f.*what; });
 }
 
+// The length of the longest input; 0 when none is known.
+double LongestInput(const std::vector<MediaFacts>& facts)
+{
+    double longest = 0;
+    for (const MediaFacts& f : facts)
+        longest = std::max(longest, f.seconds);
+    return longest;
+}
+
+// Seconds as ffmpeg reads them, whatever the locale: "3.000000".
+std::string DecimalText(double seconds)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::fixed << std::setprecision(6) << seconds;
+    return text.str();
+}
+
 // The index of the first input with sound, or facts.size().
 size_t FirstWithAudio(const std::vector<MediaFacts>& facts)
 {
@@ -619,7 +639,19 @@ size_t ApplyPictureRules(std::vector<std::string>& args, std::vector<Option>& ou
     if (WritesRawDv(out)) {
         // A DV stream is made of pictures; audio alone gets a black one.
         const bool ntsc = GuessStandard(out).ntsc;
-        const std::string source = ntsc ? "color=c=black:s=720x480:r=30000/1001" : "color=c=black:s=720x576:r=25";
+        std::string source = ntsc ? "color=c=black:s=720x480:r=30000/1001" : "color=c=black:s=720x576:r=25";
+        // The DV muxer needs sound for every frame. How far an endless picture runs
+        // ahead of the sound before -shortest ends it depends on thread timing, so the
+        // picture is as long as the input and the sound is padded out to it: the frames
+        // and the sound end together on any machine.
+        const double seconds = LongestInput(facts);
+        if (seconds > 0) {
+            source += ":d=" + DecimalText(seconds);
+            if (Option* af = LastOption(out, {"af", "filter:a"}))
+                af->value += ",apad";
+            else
+                out.push_back(Option{"af", true, "apad"});
+        }
         args.insert(args.end(), {"-f", "lavfi", "-i", source});
         out.push_back(Option{"shortest", false, {}});
         notes.push_back("DV needs pictures and the input has none: black picture added");

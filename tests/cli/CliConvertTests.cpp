@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -421,5 +422,81 @@ TEST_F(CliConvertTest, FromItsBuildFolderTheBuiltEngineStandsInForAMissingOne)
             EXPECT_EQ(StreamsOf(out + "/" + name), std::vector<std::string>{"audio"}) << name;
         // The build's engine is used where it stands, never copied into the data folder.
         EXPECT_EQ(Exists(EnginePath()), !c.noted);
+    }
+}
+
+// DV is pictures with sound in every frame: a song gets a black picture, and how far
+// that picture ran ahead of the sound used to depend on the cores and how busy they
+// were. The same song makes the same file on one core, on all, and with every core
+// busy, and the picture ends with the sound.
+TEST_F(CliConvertTest, SongIntoDvIsTheSameFileOnOneCoreOnAllAndWhenBusy)
+{
+    const std::string song = home / "song.mp3";
+    RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=3.03", "-ac", "2", "-c:a", "libmp3lame", song});
+    const double songSeconds = std::stod(
+        RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", song}).out);
+
+    // A busy loop on every core for as long as it lives.
+    struct BusyCores {
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> loops;
+        BusyCores()
+        {
+            for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+                loops.emplace_back([this] {
+                    while (!stop.load(std::memory_order_relaxed)) {
+                    }
+                });
+        }
+        ~BusyCores()
+        {
+            stop = true;
+            for (std::thread& t : loops)
+                t.join();
+        }
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> prefix;
+        bool busy;
+    };
+    const Case cases[] = {
+        {"one core", {"taskset", "-c", "0"}, false},
+        {"all cores", {}, false},
+        {"every core busy", {}, true},
+    };
+    int runs = 0;
+    for (const char* preset : {"Apple DV NTSC (.dv)", "Apple DV PAL (.dv)"}) {
+        std::string first;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(preset) + ", " + c.what);
+            const std::string folder = out + "/" + std::to_string(runs++);
+            MakeFolder(folder);
+            std::vector<std::string> args = c.prefix;
+            for (const std::string& a : {std::string(CLIPFORGE_CLI), std::string("--preset"), std::string(preset),
+                                         std::string("--output"), folder, song})
+                args.push_back(a);
+            ProgramResult result;
+            {
+                std::unique_ptr<BusyCores> busy(c.busy ? new BusyCores : nullptr);
+                result = RunProgram(args);
+            }
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            const std::string dv = folder + "/song.dv";
+            const ProgramResult streams = RunProgram({"ffprobe", "-v", "error", "-show_entries",
+                                                      "stream=codec_type,duration", "-of", "csv=p=0", dv});
+            const std::vector<std::string> lines = SplitLines(streams.out);
+            ASSERT_EQ(lines.size(), 2u) << streams.out << streams.err;
+            for (const std::string& line : lines) {
+                const std::vector<std::string> cells = Split(line, ',');
+                ASSERT_EQ(cells.size(), 2u) << line;
+                EXPECT_NEAR(std::stod(cells[1]), songSeconds, 0.05) << line << ": ends with the sound";
+            }
+            const std::string bytes = ReadFile(dv);
+            if (first.empty())
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first) << "differs from the one-core file";
+        }
     }
 }

@@ -78,10 +78,8 @@ TEST(EngineFfmpegRuns, OrdinaryConversionsRunFfmpegOnce)
         {"song with cover art through a video preset: sound only, still one run", "H.264 Video (.mp4)", song, 1,
          false},
         {"AMR-NB: a look at the input's streams, the sound decoder, the muxer", "3GPP (.3gp)", clip, 3, true},
-        // The DV muxer complains at the end about the last frame's sound, so the output
-        // is read back before it counts as whole.
-        {"DV from a song: a look at the input, the run with a black picture, a read-back", "Apple DV NTSC (.dv)",
-         song, 3, true},
+        // The look gives the length the black picture is made to.
+        {"DV from a song: a look at the input, the run with a black picture", "Apple DV NTSC (.dv)", song, 2, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -122,6 +120,7 @@ TEST(EngineFfmpegRuns, HandedFactsAboutTheFileSpareTheLook)
         f.video = video;
         f.audio = true;
         f.cover = cover;
+        f.ms = 2000;
         return f;
     };
     const cfengine::protocol::InputFacts clipFacts = factsOf(clip, true, false);
@@ -141,8 +140,8 @@ TEST(EngineFfmpegRuns, HandedFactsAboutTheFileSpareTheLook)
     };
     const Case cases[] = {
         {"AMR-NB: the sound decoder and the muxer only", "3GPP (.3gp)", clip, InputFactsText(clipFacts), 2},
-        {"DV from a song with cover art: the run and its read-back", "Apple DV NTSC (.dv)", song,
-         InputFactsText(songFacts), 2},
+        {"DV from a song with cover art: one run, the picture as long as the sound", "Apple DV NTSC (.dv)", song,
+         InputFactsText(songFacts), 1},
         {"facts older than the file", "3GPP (.3gp)", clip, InputFactsText(stale), 3},
         {"facts about a file of another size", "3GPP (.3gp)", clip, InputFactsText(otherSize), 3},
         {"facts that do not parse", "3GPP (.3gp)", clip, "video=1 audio=1", 3},
@@ -177,6 +176,7 @@ TEST(InputFactsText, ReadsBackWhatItWritesAndNothingElse)
     f.video = false;
     f.audio = true;
     f.cover = true;
+    f.ms = 183250;
     const std::string text = InputFactsText(f);
     cfengine::protocol::InputFacts back;
     ASSERT_TRUE(cfengine::protocol::ParseInputFactsText(text, back)) << text;
@@ -185,10 +185,11 @@ TEST(InputFactsText, ReadsBackWhatItWritesAndNothingElse)
     EXPECT_EQ(back.video, f.video);
     EXPECT_EQ(back.audio, f.audio);
     EXPECT_EQ(back.cover, f.cover);
-    for (const char* bad : {"", "size=1 mtime=2 video=1 audio=1", "size=1 mtime=2 video=2 audio=1 cover=0",
-                            "size=-1 mtime=2 video=1 audio=1 cover=0", "size=1 mtime=2 video=1 audio=1 cover=0 ",
-                            "mtime=2 size=1 video=1 audio=1 cover=0", "size=1  mtime=2 video=1 audio=1 cover=0",
-                            "size=x mtime=2 video=1 audio=1 cover=0"}) {
+    EXPECT_EQ(back.ms, f.ms);
+    for (const char* bad : {"", "size=1 mtime=2 video=1 audio=1 cover=0", "size=1 mtime=2 video=2 audio=1 cover=0 ms=1",
+                            "size=-1 mtime=2 video=1 audio=1 cover=0 ms=1", "size=1 mtime=2 video=1 audio=1 cover=0 ms=1 ",
+                            "mtime=2 size=1 video=1 audio=1 cover=0 ms=1", "size=1  mtime=2 video=1 audio=1 cover=0 ms=1",
+                            "size=x mtime=2 video=1 audio=1 cover=0 ms=1", "size=1 mtime=2 video=1 audio=1 cover=0 ms=-5"}) {
         cfengine::protocol::InputFacts untouched;
         EXPECT_FALSE(cfengine::protocol::ParseInputFactsText(bad, untouched)) << bad;
         EXPECT_EQ(untouched.size, -1) << bad;

@@ -434,7 +434,7 @@ TEST_F(RunnerTest, EngineGetsWhatTheProbeFoundAboutTheSource)
                                 "'\necho data > \"$out\"\n");
     ::chmod(EnginePath().c_str(), 0755);
     // One of our own must not reach the engine in place of the job's.
-    ScopedEnv inherited(cfengine::protocol::kInputFactsVariable, "size=1 mtime=1 video=1 audio=1 cover=0");
+    ScopedEnv inherited(cfengine::protocol::kInputFactsVariable, "size=1 mtime=1 video=1 audio=1 cover=0 ms=1");
 
     MediaFile song = sources[0];
     song.hasVideo = false;
@@ -442,13 +442,14 @@ TEST_F(RunnerTest, EngineGetsWhatTheProbeFoundAboutTheSource)
     song.hasCoverArt = true;
     song.fileBytes = 4321;
     song.fileTime = 1700000000;
+    song.durationSeconds = 183.25f;
     struct Case {
         const char* what;
         MediaFile source;
         std::string facts;
     };
     const Case cases[] = {
-        {"probed", song, "size=4321 mtime=1700000000 video=0 audio=1 cover=1"},
+        {"probed", song, "size=4321 mtime=1700000000 video=0 audio=1 cover=1 ms=183250"},
         {"not probed: nothing, not even the caller's", sources[0], ""},
     };
     int n = 0;
