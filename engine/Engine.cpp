@@ -12,6 +12,7 @@
 #include "Translation.h"
 #include "Verdict.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -210,15 +211,22 @@ Verdict RunOnce(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, 
 }
 
 // Which part of the progress each run covers: the first pass is quicker than the
-// second, and the room for attempts at a lower rate is kept at the end so that the
-// figures never go back.
+// second, and the room for attempts at another rate is kept at the end, each later one
+// taking half of what is left, so that the figures never go back.
 void StageFor(ProgressReport& report, bool twoPasses, int pass, int attempt, int64_t totalMs)
 {
-    static const double twoPassStages[] = {0, 0.3, 0.92, 0.97, 1};
-    static const double onePassStages[] = {0, 0.9, 0.96, 1};
-    const double* stages = twoPasses ? twoPassStages : onePassStages;
-    const int index = twoPasses ? (pass == 1 ? 0 : attempt + 1) : attempt;
-    report.SetStage(stages[index], stages[index + 1], totalMs);
+    if (twoPasses && pass == 1) {
+        report.SetStage(0, 0.3, totalMs);
+        return;
+    }
+    const double first = twoPasses ? 0.3 : 0;
+    const double rest = twoPasses ? 0.08 : 0.1;  // what the attempts after the first share
+    if (attempt == 0) {
+        report.SetStage(first, 1 - rest, totalMs);
+        return;
+    }
+    const double left = rest / std::pow(2.0, attempt - 1);
+    report.SetStage(1 - left, 1 - left / 2, totalMs);
 }
 
 // The runs of a fit: the first pass, then the second until the file is within the size
@@ -259,27 +267,44 @@ Verdict RunFit(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, c
         log.Line("the trial run wrote " + std::to_string(trial) + " bytes of video: encoding at " +
                  std::to_string(choice.videoBitrate / 1000) + " kbit/s");
     }
-    constexpr int kAttempts = 3;
+    // Attempts at a new rate while the file is over the size or uses little of it; one
+    // more may make again the fullest that fitted.
+    constexpr int kAttempts = 4;
+    std::vector<FitAttempt> attempts;
     for (int attempt = 0;; ++attempt) {
         StageFor(report, fit.twoPasses, 2, attempt, totalMs);
         run.main = FitRunArguments(plan.main, fit.request, choice, choice.videoBitrate, fit.twoPasses ? 2 : 0, passBase);
         Verdict v = RunOnce(ffmpeg, cmd, run, output, temp, outputArgument, &report);
-        if (v.ending.Ends() || v.size <= fit.request.targetBytes) {
-            if (!v.ending.Ends())
-                report.Complete();
+        if (v.ending.Ends())
+            return v;
+        const int64_t target = fit.request.targetBytes;
+        const bool fits = v.size <= target;
+        int64_t next = 0;
+        if (choice.videoBitrate > 0) {
+            attempts.push_back({choice.videoBitrate, v.size});
+            next = NextFitBitrate(attempts, choice, target, fit.source);
+        } else if (!fits) {
+            next = std::max<int64_t>(8000, choice.audioBitrate * 95 / 100 * target / v.size);
+        }
+        const bool redo = std::any_of(attempts.begin(), attempts.end(), [&](const FitAttempt& a) {
+            return a.bytes <= target && a.videoBitrate == next;
+        });
+        if (next == 0 || attempt + 1 > kAttempts || (attempt + 1 == kAttempts && (fits || !redo))) {
+            if (!fits)
+                return Failure(Ending::Failed(kExitFailed, "the output came to " + std::to_string(v.size) +
+                                                               " bytes, over the " + std::to_string(target) +
+                                                               " asked, after " + std::to_string(attempt + 1) +
+                                                               " attempts"));
+            report.Complete();
             return v;
         }
-        if (attempt + 1 == kAttempts)
-            return Failure(Ending::Failed(kExitFailed, "the output came to " + std::to_string(v.size) +
-                                                           " bytes, over the " + std::to_string(fit.request.targetBytes) +
-                                                           " asked, after " + std::to_string(kAttempts) + " attempts"));
         if (choice.videoBitrate > 0)
-            choice.videoBitrate = RetryVideoBitrate(choice, fit.request.targetBytes, v.size, fit.source);
+            choice.videoBitrate = next;
         else
-            choice.audioBitrate = std::max<int64_t>(8000, choice.audioBitrate * 95 / 100 * fit.request.targetBytes / v.size);
-        log.Line("the output came to " + std::to_string(v.size) + " bytes, over the " +
-                 std::to_string(fit.request.targetBytes) + " asked: encoding again at " +
-                 std::to_string((choice.videoBitrate > 0 ? choice.videoBitrate : choice.audioBitrate) / 1000) + " kbit/s");
+            choice.audioBitrate = next;
+        log.Line("the output came to " + std::to_string(v.size) + " bytes " +
+                 (fits ? "of the " : "over the ") + std::to_string(target) + " asked: encoding again at " +
+                 std::to_string(next / 1000) + " kbit/s");
     }
 }
 

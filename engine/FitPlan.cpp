@@ -14,18 +14,30 @@ struct CodecRates {
     double minBitsPerPixel;  // below this the picture breaks up at any frame size
     double maxBitsPerPixel;  // more is not seen any more: a short clip gets this, not the target
     double aim;              // of the streams' room: how close its rate control lands
+    bool fixedThreads;       // its bytes follow its thread count: the count is set, not the machine's
 };
 
 // Bits per pixel of one frame. The floor is where blocks and smear start to show on
 // ordinary footage; the ceiling where a constant-quality encode of busy footage at a
 // high setting ends up. The newer codecs need less for the same look.
 const CodecRates kCodecs[] = {
-    {"libx264", 0.035, 0.16, 0.965},
-    {"libx265", 0.022, 0.10, 0.965},
-    {"libvpx-vp9", 0.022, 0.10, 0.965},
-    // Encoded once at a rate measured by a trial run: it strays a little further.
-    {"libsvtav1", 0.018, 0.085, 0.955},
+    {"libx264", 0.035, 0.16, 0.965, true},
+    {"libx265", 0.022, 0.10, 0.965, true},
+    {"libvpx-vp9", 0.022, 0.10, 0.965, true},
+    // Encoded once at a rate measured by a trial run: it strays a little further. Its
+    // bytes vary a little from run to run at any thread count but one (five times
+    // slower), so it keeps the machine's count; the trial measures on the same machine.
+    {"libsvtav1", 0.018, 0.085, 0.955, false},
 };
+
+// Each frame thread of a two-pass encode starts its frame before the ones ahead of it
+// are done, so the rate control lags by about that many frames: on a short clip many
+// threads overshoot the rate (x264: +3 % at 4 threads on 100 frames, +15 % at 8, +114 %
+// at 11). A count from the clip, never from the machine, keeps the lag under a 25th of
+// the frames and the bytes the same on any machine; 8 costs a long 720p clip 1.35x of
+// the time 15 cores would take unbounded.
+constexpr int kMostFitThreads = 8;
+constexpr double kFramesPerThread = 25;
 
 // The frame-size ladder (long side x short side) and the sound's rate on each rung.
 struct Rung {
@@ -207,7 +219,10 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
         choice.audioBitrate = c.audio;
         const double ceiling = rates->maxBitsPerPixel * pixelsPerSecond;
         choice.capped = video > ceiling;
+        choice.ceilingBitrate = static_cast<int64_t>(ceiling) / 1000 * 1000;
         choice.videoBitrate = static_cast<int64_t>(std::min(video, ceiling)) / 1000 * 1000;
+        if (rates->fixedThreads)
+            choice.threads = std::clamp(static_cast<int>(source.seconds * fps / kFramesPerThread), 1, kMostFitThreads);
         choice.expectedBytes = std::min<int64_t>(
             targetBytes, static_cast<int64_t>((choice.videoBitrate + choice.audioBitrate) * source.seconds / 8) +
                              ContainerBytes(source));
@@ -227,6 +242,56 @@ int64_t RetryVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t 
     const double wantedVideo = std::max(1.0, static_cast<double>(targetBytes) * kRetryAim - other);
     const double scaled = choice.videoBitrate * std::min(0.97, wantedVideo / measuredVideo);
     return std::max<int64_t>(1000, static_cast<int64_t>(scaled) / 1000 * 1000);
+}
+
+int64_t NextFitBitrate(const std::vector<FitAttempt>& attempts, const FitChoice& choice, int64_t targetBytes,
+                       const FitSource& source)
+{
+    if (attempts.empty())
+        return choice.videoBitrate;
+    const FitAttempt& last = attempts.back();
+    const FitAttempt* under = nullptr;  // the fullest that fitted
+    const FitAttempt* over = nullptr;   // the smallest over the target
+    for (const FitAttempt& a : attempts) {
+        if (a.bytes <= targetBytes && (!under || a.bytes > under->bytes))
+            under = &a;
+        if (a.bytes > targetBytes && (!over || a.bytes < over->bytes))
+            over = &a;
+    }
+    if (last.bytes <= targetBytes) {
+        const bool fullEnough = last.bytes >= kFitLowestShare * static_cast<double>(targetBytes);
+        // A rate made again because nothing lies between it and the closest over.
+        const bool madeAgain = std::count_if(attempts.begin(), attempts.end(), [&](const FitAttempt& a) {
+                                   return a.videoBitrate == last.videoBitrate;
+                               }) > 1;
+        if (fullEnough || madeAgain)
+            return 0;
+        if (!over) {
+            if (attempts.size() > 1 || last.videoBitrate >= choice.ceilingBitrate)
+                return 0;
+            const double other = choice.audioBitrate * source.seconds / 8 + static_cast<double>(ContainerBytes(source));
+            const double measuredVideo = std::max(1.0, static_cast<double>(last.bytes) - other);
+            const double wantedVideo = std::max(1.0, static_cast<double>(targetBytes) * kRetryAim - other);
+            const double scaled = static_cast<double>(last.videoBitrate) * wantedVideo / measuredVideo;
+            const int64_t next = std::min<int64_t>(choice.ceilingBitrate, static_cast<int64_t>(scaled) / 1000 * 1000);
+            return next > last.videoBitrate ? next : 0;
+        }
+    }
+    if (!under) {
+        FitChoice made = choice;
+        made.videoBitrate = over->videoBitrate;
+        return RetryVideoBitrate(made, targetBytes, over->bytes, source);
+    }
+    // Where the line through the two lands at the retry's aim.
+    const double goal = static_cast<double>(targetBytes) * kRetryAim;
+    const double slope = static_cast<double>(over->bytes - under->bytes) /
+                         static_cast<double>(std::max<int64_t>(1, over->videoBitrate - under->videoBitrate));
+    const double rate = static_cast<double>(under->videoBitrate) +
+                        std::max(0.0, goal - static_cast<double>(under->bytes)) / std::max(slope, 1e-9);
+    const int64_t next = static_cast<int64_t>(rate) / 1000 * 1000;
+    if (next <= under->videoBitrate || next >= over->videoBitrate)
+        return under->videoBitrate;
+    return next;
 }
 
 int64_t MeasuredVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredVideoBytes,

@@ -114,6 +114,10 @@ bool ReadFitRequest(CommandLine& cmd, FitRequest& fit, std::vector<std::string>&
             notes.push_back("-" + o.name + " " + o.value + " dropped: -fit_size sets the video rate and frame size");
             continue;
         }
+        if (VideoOption(o, {"threads"}) && CanFitVideoCodec(fit.videoCodec)) {
+            notes.push_back("-" + o.name + " " + o.value + " dropped: -fit_size sets the encoder's threads");
+            continue;
+        }
         kept.push_back(o);
     }
     out = std::move(kept);
@@ -160,6 +164,8 @@ std::vector<std::string> FitRunArguments(const std::vector<std::string>& main, c
             filter += (filter.empty() ? "" : ",") + std::string("scale=") + std::to_string(choice.width) + ":" +
                       std::to_string(choice.height);
         args.insert(args.end(), {"-vf", filter, "-b:v", Kbits(videoBitrate)});
+        if (choice.threads > 0)
+            args.insert(args.end(), {"-threads:v", std::to_string(choice.threads)});
         const bool statistics = pass != 0 && KeepsPassStatistics(fit.videoCodec);
         if (statistics && fit.videoCodec == "libx265") {
             std::string params = fit.x265Params.empty() ? "" : fit.x265Params + ":";

@@ -436,25 +436,6 @@ TEST_F(CliConvertTest, SongIntoDvIsTheSameFileOnOneCoreOnAllAndWhenBusy)
     const double songSeconds = std::stod(
         RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", song}).out);
 
-    // A busy loop on every core for as long as it lives.
-    struct BusyCores {
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> loops;
-        BusyCores()
-        {
-            for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-                loops.emplace_back([this] {
-                    while (!stop.load(std::memory_order_relaxed)) {
-                    }
-                });
-        }
-        ~BusyCores()
-        {
-            stop = true;
-            for (std::thread& t : loops)
-                t.join();
-        }
-    };
     struct Case {
         const char* what;
         std::vector<std::string> prefix;

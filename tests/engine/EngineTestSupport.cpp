@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,6 +54,18 @@ EngineProcess::EngineProcess(const std::vector<std::string>& args, const LaunchO
             ::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.processors > 0) {
+            cpu_set_t mask, fewer;
+            CPU_ZERO(&fewer);
+            if (::sched_getaffinity(0, sizeof mask, &mask) == 0)
+                for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < options.processors; ++cpu)
+                    if (CPU_ISSET(cpu, &mask)) {
+                        CPU_SET(cpu, &fewer);
+                        ++kept;
+                    }
+            if (CPU_COUNT(&fewer) == 0 || ::sched_setaffinity(0, sizeof fewer, &fewer) != 0)
+                ::_exit(126);
         }
         ::dup2(options.stdinFd >= 0 ? options.stdinFd : nullFd, 0);
         ::dup2(errFd, 2);

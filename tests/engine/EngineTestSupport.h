@@ -22,6 +22,7 @@ struct LaunchOptions {
     std::string cwd;                         // empty: the test's own
     int stdinFd = -1;                        // -1: /dev/null
     long fileSizeLimit = -1;                 // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    int processors = 0;                      // > 0: runs on the first this many of the test's processors
 };
 
 // A cfengine process started in the background; its standard error goes to a file.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 using namespace enginetest;
 using cfengine::FitChoice;
@@ -127,6 +128,67 @@ TEST(FitPlan, AnotherAttemptAimsBelowWhatWasMeasured)
         const double other = f.audioBitrate * s.seconds / 8 + cfengine::ContainerBytes(s);
         const double next = other + (measured - other) * static_cast<double>(rate) / f.videoBitrate;
         EXPECT_LT(next, 5000000) << measured;
+    }
+}
+
+// The attempts close in on the room: an overshoot scaled down too far is followed by a
+// rate between the two, never by a file at 61 % of the size.
+TEST(FitPlan, AttemptsCloseInOnTheRoomInsteadOfOvershootingIt)
+{
+    using cfengine::FitAttempt;
+    using cfengine::NextFitBitrate;
+    const FitSource s{4, 640, 360, true, true, 25};
+    const int64_t target = 160000;
+    FitChoice f = PlanFit(target, s, "libx264", 128000);
+    ASSERT_TRUE(f.fits);
+    const int64_t r = f.videoBitrate;
+    struct Case {
+        const char* what;
+        std::vector<FitAttempt> attempts;
+        int64_t low, high;  // the next rate lies in [low, high]; 0, 0: keep the last
+    };
+    const Case cases[] = {
+        {"landed within the size and uses most of it", {{r, 154000}}, 0, 0},
+        {"landed low at the ceiling: the source needs no more", {{f.ceilingBitrate, 90000}}, 0, 0},
+        {"landed low below the ceiling: once more, scaled up", {{r / 2, 90000}}, r / 2 + 1000, f.ceilingBitrate},
+        {"landed low twice with nothing over: kept", {{r / 2, 90000}, {r, 100000}}, 0, 0},
+        {"over: lower than the rate tried", {{r, 266071}}, 1000, r - 1000},
+        {"over, then far under: between the two", {{r, 266071}, {93000, 97636}}, 94000, r - 1000},
+        {"over, under, over again: between the closest two",
+         {{r, 266071}, {93000, 97636}, {150000, 170000}}, 94000, 149000},
+        {"no rate between the fitted and the closest over: the fitted made again",
+         {{101000, 161000}, {100000, 120000}}, 100000, 100000},
+        {"a rate made again that fits is kept", {{101000, 161000}, {100000, 120000}, {100000, 120000}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t next = NextFitBitrate(c.attempts, f, target, s);
+        EXPECT_GE(next, c.low);
+        EXPECT_LE(next, c.high);
+    }
+}
+
+// The fit's encoders get a thread count from the clip, not from the machine, so the
+// same source makes the same file on any machine.
+TEST(FitPlan, ThreadsFollowTheClipNeverTheMachine)
+{
+    struct Case {
+        const char* codec;
+        FitSource source;
+        int threads;
+    };
+    const Case cases[] = {
+        {"libx264", {4, 640, 360, true, true, 25}, 4},      // 100 frames
+        {"libx264", {1, 640, 360, true, true, 25}, 1},      // 25 frames: one thread
+        {"libx265", {60, 1280, 720, true, true, 30}, 8},    // long: at most 8
+        {"libvpx-vp9", {10, 1280, 720, true, true, 30}, 8},
+        {"libsvtav1", {10, 1280, 720, true, true, 30}, 0},  // the machine's: see the codec table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        const FitChoice f = PlanFit(100000000, c.source, c.codec, 128000);
+        ASSERT_TRUE(f.fits);
+        EXPECT_EQ(f.threads, c.threads);
     }
 }
 
@@ -391,3 +453,61 @@ TEST_F(EngineFit, DryRunShowsBothPassesWithThePassFilesInThePrivateFolder)
 }
 
 }  // namespace
+
+// What a fit makes does not depend on the machine: one processor, all of them, or all
+// of them busy with other work. The encoders whose bytes follow their thread count make
+// the same bytes; SVT-AV1, whose bytes vary a little at any thread count, lands in the
+// same share of the size.
+TEST_F(EngineFit, SameResultOnOneProcessorOnAllAndWhenAllAreBusy)
+{
+    const std::string noise = Source("noise.mp4", 640, 360, 4, true);
+    const std::string small = Source("small.mp4", 320, 240, 2);
+    struct Case {
+        const char* what;
+        std::string source;
+        std::vector<std::string> codecs;
+        int64_t target;
+        bool sameBytes;
+    };
+    const Case cases[] = {
+        {"x264", noise, {"-vcodec", "libx264", "-acodec", "aac", "-b:a", "128k"}, 160000, true},
+        {"x265", small, {"-vcodec", "libx265", "-preset", "ultrafast", "-acodec", "aac", "-b:a", "96k"}, 60000, true},
+        {"VP9", small, {"-vcodec", "libvpx-vp9", "-cpu-used", "8", "-acodec", "libopus", "-b:a", "64k"}, 60000, true},
+        {"SVT-AV1", small, {"-vcodec", "libsvtav1", "-preset", "12", "-acodec", "libopus", "-b:a", "64k"}, 60000,
+         false},
+    };
+    enum class Machine { OneProcessor, All, AllBusy };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string first;
+        for (Machine m : {Machine::OneProcessor, Machine::All, Machine::AllBusy}) {
+            SCOPED_TRACE(std::string(c.what) + (m == Machine::OneProcessor ? ", one processor"
+                                                : m == Machine::All        ? ", all processors"
+                                                                           : ", all processors busy"));
+            const std::string out = dir / ("machine" + std::to_string(n++) + ".mkv");
+            std::vector<std::string> args = {"-i", c.source};
+            args.insert(args.end(), c.codecs.begin(), c.codecs.end());
+            args.insert(args.end(), {"-fit_size", std::to_string(c.target), out});
+            LaunchOptions launch = options;
+            launch.processors = m == Machine::OneProcessor ? 1 : 0;
+            EngineResult r;
+            {
+                std::unique_ptr<testsupport::BusyCores> busy(m == Machine::AllBusy ? new testsupport::BusyCores
+                                                                                   : nullptr);
+                r = RunEngine(args, launch);
+            }
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const long long size = FileSize(out);
+            EXPECT_LE(size, c.target);
+            EXPECT_GE(size, c.target * 93 / 100);
+            // The streams' packets: the container's own ids are random each time.
+            const std::string bytes = testsupport::RunProgram({"ffmpeg", "-v", "error", "-i", out, "-map", "0", "-c",
+                                                               "copy", "-f", "streamhash", "-"}).out;
+            ASSERT_FALSE(bytes.empty());
+            if (first.empty())
+                first = bytes;
+            else if (c.sameBytes)
+                EXPECT_TRUE(bytes == first) << "differs from the one-processor file";
+        }
+    }
+}

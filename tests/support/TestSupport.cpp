@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +19,23 @@
 extern char** environ;
 
 namespace testsupport {
+
+BusyCores::BusyCores()
+{
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+        loops.emplace_back([this] {
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+}
+
+BusyCores::~BusyCores()
+{
+    stop = true;
+    for (std::thread& loop : loops)
+        loop.join();
+}
+
 
 TempDir::TempDir()
 {

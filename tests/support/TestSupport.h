@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sources/MediaFile.h"
@@ -22,6 +24,20 @@ public:
 
 private:
     std::string root;
+};
+
+// A busy loop on every processor for the life of the object: a machine whose cores are
+// all taken, as another build or a second batch takes them.
+class BusyCores {
+public:
+    BusyCores();
+    ~BusyCores();
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> loops;
 };
 
 // Sets an environment variable for the life of the object, then restores it.
