@@ -304,7 +304,7 @@ void CAppDlg::OnConvert()
 void CAppDlg::RunBatch(const std::vector<QueuedJob>& restored)
 {
     CConvertingProgressDialog::Options more;
-    more.parallel = Parallel();
+    more.parallel = Parallel(restored.empty() ? Profile().Selected() : restored.front().preset);
     more.restored = restored;
     more.store = session.LockedStore();
     more.moreRunners = session.MoreRunners(more.parallel);

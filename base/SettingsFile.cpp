@@ -161,6 +161,7 @@ FolderSettings LoadSettings(platform::IMessages& messages)
         settings.outputFolder = stored.outputFolder;
     if (usable(stored.snapshotFolder))
         settings.snapshotFolder = stored.snapshotFolder;
+    settings.jobs = stored.jobs;
     return settings;
 }
 

@@ -8,7 +8,8 @@
 #
 # Usage: bench/jobs_table.sh [BUILD_DIR]        (default build/bench, built if needed)
 #        PRESETS="82 66 1000 1001 1002 1003" JOBS="1 2 4 8 15" CLIPS=16 SECONDS_EACH=10
-#        ROUNDS=1 override the defaults. Run it under `taskset -c 0,1` for two cores.
+#        ROUNDS=1 override the defaults; DEFAULT=0 leaves out the default's column. Run it
+#        under `taskset -c 0,1` for two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -51,23 +52,25 @@ run() {
     setsid "$cli" --preset "$preset" --output "$out" "${extra[@]}" "${files[@]}" >/dev/null 2>&1 &
     pid=$!
     while kill -0 "$pid" 2>/dev/null; do
-        rss=$(ps -o rss= -s "$pid" 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
-        [ "$rss" -gt "$peak" ] && peak=$rss
+        rss=$({ ps -o rss= -s "$pid" 2>/dev/null || true; } | awk '{ s += $1 } END { print s + 0 }')
+        if [ "$rss" -gt "$peak" ]; then peak=$rss; fi
         sleep 0.1
     done
     wait "$pid" || { echo "preset $preset --jobs $jobs failed" >&2; exit 1; }
     end=$(now)
     [ "$(find "$out" -maxdepth 1 -type f -size +0 | wc -l)" -eq "$clips" ] || { echo "preset $preset --jobs $jobs wrote too few files" >&2; exit 1; }
-    awk -v s="$start" -v e="$end" -v p="$peak" 'BEGIN { printf "%.2f %.0f", e - s, p / 1024 }'
+    awk -v s="$start" -v e="$end" -v p="$peak" 'BEGIN { printf "%.2f %.0f\n", e - s, p / 1024 }'
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores" >&2
 header="preset"
-for n in "${counts[@]}" default; do header+="	N=$n"; done
+columns=("${counts[@]}")
+[ "${DEFAULT:-1}" = 0 ] || columns+=(default)
+for n in "${columns[@]}"; do header+="	N=$n"; done
 echo "$header"
 for preset in "${presets[@]}"; do
     declare -A times=() peaks=()
-    all=("${counts[@]}" default)
+    all=("${columns[@]}")
     for round in $(seq 1 "$rounds"); do
         # Turn the order each round so that no N always runs on a warmer machine.
         shift_by=$(( (round - 1) % ${#all[@]} ))
@@ -75,7 +78,7 @@ for preset in "${presets[@]}"; do
         for n in "${order[@]}"; do
             read -r t p < <(run "$n")
             times[$n]+="$t "
-            [ "${peaks[$n]:-0}" -lt "$p" ] && peaks[$n]=$p
+            if [ "${peaks[$n]:-0}" -lt "$p" ]; then peaks[$n]=$p; fi
             echo "  preset $preset N=$n: $t s, $p MB" >&2
         done
     done

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <optional>
 #include <set>
-#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "cli/LineText.h"
 #include "cli/Usage.h"
 #include "conversion/JobCommandLine.h"
+#include "conversion/Parallel.h"
 #include "base/TimeSizeText.h"
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
@@ -178,7 +178,16 @@ int DryRun(const Options& options, const profiles::Preset& preset)
         return !options.skipExisting && (PathExists(path) || planned.count(path) > 0);
     };
 
+    int refused = 0;
     const int failures = ProbeAll(options.files, [&](MediaFile source, const sources::ProbeFacts&) {
+        // What the engine would refuse before encoding anything is refused here.
+        if (const std::string problem = preset.FitProblem(source); !problem.empty()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "clipforge-cli: %s: %s\n", ForLine(source.sourcePath, Shown::Name).c_str(),
+                         problem.c_str());
+            ++refused;
+            return;
+        }
         const JobCommand command = BuildJobCommandLine(profile, folder, source, taken);
         planned.insert(source.outputPath);
         // Paths as shown between their quotes: \" is a quote and \\ a backslash of the
@@ -189,7 +198,7 @@ int DryRun(const Options& options, const profiles::Preset& preset)
         std::printf("%s\t%s\n", FormatByteSize(profile.EstimateOutputSize(source)).c_str(),
                     shown.c_str());
     });
-    return failures != 0 ? kExitFailed : kExitOk;
+    return failures != 0 || refused != 0 ? kExitFailed : kExitOk;
 }
 
 int Convert(const Options& options, const profiles::Preset& preset)
@@ -215,7 +224,7 @@ int Convert(const Options& options, const profiles::Preset& preset)
     std::ostream nowhere(nullptr);
     sources::CMediaInfoBinding binding(quiet, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
     BatchOptions batch;
-    batch.jobs = options.jobs;
+    batch.jobs = options.jobs > 0 ? options.jobs : parallel::DefaultJobs(preset);
     batch.skipExisting = options.skipExisting;
     batch.mediaSeconds = [&](const std::string& path) {
         double seconds = -1;
@@ -377,10 +386,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
             const long jobs = std::strtol(count.c_str(), &end, 10);
             if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || errno != 0 ||
                 jobs > kMaxJobs)
-                return UsageError("--jobs takes a number from 0 (one per processor core) to " +
+                return UsageError("--jobs takes a number from 0 (as many as suit the preset on this machine) to " +
                                   std::to_string(kMaxJobs) + ", not " + ForLine(count, Shown::Text));
-            options.jobs = jobs > 0 ? static_cast<int>(jobs)
-                                    : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            options.jobs = static_cast<int>(jobs);
         } else if (arg == "--target-size") {
             std::string size;
             if (!value(size) || !setCommand(Command::Convert))

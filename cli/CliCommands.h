@@ -24,7 +24,7 @@ struct Options {
     int64_t targetSize = 0;    // --target-size in bytes; 0 when not given
     std::string outputFolder;
     std::vector<std::string> files;
-    int jobs = 1;               // conversions at once; 0 on the command line: one per core
+    int jobs = 1;               // conversions at once; 0: the preset's default for this machine
     bool skipExisting = false;
 };
 

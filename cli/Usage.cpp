@@ -56,8 +56,9 @@ const std::vector<UsageOption>& UsageOptions()
          "written. A name that is taken gets \" (2)\", \" (3)\", ...; PRESETFILE itself and the other preset files "
          "are left as they are."},
         {"--jobs", "N",
-         "Converts N files at once instead of one at a time (0: one per processor core). The output names are the "
-         "same whatever N is."},
+         "Converts N files at once instead of one at a time. 0: as many as suit the preset on this machine, one "
+         "per processor it may use (half as many for x264, x265, SVT-AV1 and VP9, which keep several busy each), "
+         "never more than the free memory holds. The output names are the same whatever N is."},
         {"--skip-existing", "",
          "Every output gets the plain name, never (1): a file whose output is there and whole is skipped, so a run "
          "can be repeated (one file per call from GNU parallel, or after an interruption) without making copies. "

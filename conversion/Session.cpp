@@ -1,9 +1,9 @@
 #include "conversion/Session.h"
 
-#include <QThread>
 #include <algorithm>
 #include <utility>
 
+#include "conversion/Parallel.h"
 #include "profiles/Catalogue.h"
 
 Session::Session() : runner(std::make_unique<CEngineRunner>()) {}
@@ -32,9 +32,9 @@ int Session::FindSource(const std::string& path) const
     return -1;
 }
 
-int Session::Parallel() const
+int Session::Parallel(const profiles::Preset& preset) const
 {
-    return folders.jobs > 0 ? folders.jobs : std::max(1, QThread::idealThreadCount());
+    return folders.jobs > 0 ? folders.jobs : parallel::DefaultJobs(preset);
 }
 
 std::vector<CEngineRunner*> Session::MoreRunners(int parallel)

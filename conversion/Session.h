@@ -40,8 +40,9 @@ public:
     int FindSource(const std::string& path) const;
 
     // --- The batch
-    // Files converted at once: settings.ini's jobs=, else one per processor.
-    int Parallel() const;
+    // Files converted at once with `preset`: settings.ini's jobs=, else the encoder's
+    // default for this machine (see parallel::DefaultJobs).
+    int Parallel(const profiles::Preset& preset) const;
     CEngineRunner& Runner() { return *runner; }
     // The engines for the files beyond the first, kept between batches so that the
     // window never waits for one to end.

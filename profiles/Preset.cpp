@@ -127,7 +127,7 @@ int64_t LosslessEstimate(const MediaFile& source)
     return ByteCount(rate * channels * bits / 8.0 * kFlacShare * SourceSeconds(source) * kContainerShare);
 }
 
-int64_t FitEstimate(const Preset& preset, const MediaFile& source)
+cfengine::FitChoice FitChoiceFor(const Preset& preset, const MediaFile& source)
 {
     cfengine::FitSource fit;
     fit.seconds = SourceSeconds(source);
@@ -136,8 +136,12 @@ int64_t FitEstimate(const Preset& preset, const MediaFile& source)
     fit.hasVideo = CarriesPicture(preset, source);
     fit.hasAudio = source.hasAudio;
     fit.frameRate = source.frameRate;
-    const cfengine::FitChoice choice =
-        cfengine::PlanFit(preset.fitBytes, fit, preset.videoCodec, static_cast<int64_t>(preset.audioBitrate));
+    return cfengine::PlanFit(preset.fitBytes, fit, preset.videoCodec, static_cast<int64_t>(preset.audioBitrate));
+}
+
+int64_t FitEstimate(const Preset& preset, const MediaFile& source)
+{
+    const cfengine::FitChoice choice = FitChoiceFor(preset, source);
     return choice.fits ? choice.expectedBytes : preset.fitBytes;
 }
 
@@ -147,6 +151,14 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& from)
 }
 
 }  // namespace
+
+std::string Preset::FitProblem(const MediaFile& source) const
+{
+    if (size != SizeRule::FitSize || SourceSeconds(source) <= 0)
+        return {};
+    const cfengine::FitChoice choice = FitChoiceFor(*this, source);
+    return choice.fits ? std::string() : choice.reason;
+}
 
 bool IsWide(const MediaFile& source)
 {

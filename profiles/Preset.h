@@ -77,6 +77,10 @@ struct Preset {
     std::string OptionText(const MediaFile& source) const;
     // Estimated output bytes for one source.
     int64_t EstimateOutputSize(const MediaFile& source) const;
+    // Why a "fit in N MB" preset cannot fit this source, as the engine will say it; empty
+    // when it fits, when the length is unknown (the engine then decides) or for any
+    // other preset.
+    std::string FitProblem(const MediaFile& source) const;
     // The bitrate estimate for a length alone: (video + audio bit/s) x 1.1 x seconds / 8.
     int64_t EstimateForLength(float durationSeconds) const;
 };

@@ -1,7 +1,5 @@
 #include "sources/ProbePool.h"
 
-#include <QThread>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/Processors.h"
 #include "platform/Messages.h"
 
 namespace sources {
@@ -117,7 +116,7 @@ int ProbePool::DefaultWorkerCount()
         if (end != text && *end == '\0' && count > 0)
             return static_cast<int>(std::min<long>(count, kMostWorkers));
     }
-    return std::max(1, QThread::idealThreadCount());
+    return app::UsableProcessors();
 }
 
 void ProbePool::Add(const std::vector<std::string>& paths)

@@ -8,12 +8,13 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
+#include "base/Processors.h"
 #include "cli/BatchConvert.h"
 #include "cli/OutputMarker.h"
 #include "cli/RunningProgram.h"
@@ -30,6 +31,18 @@ using namespace testsupport;
 namespace {
 
 constexpr const char* kMp3 = "82";  // MP3 (.mp3)
+
+// The first processor this test may run on.
+int FirstProcessor()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    ::sched_getaffinity(0, sizeof mask, &mask);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mask))
+            return cpu;
+    return 0;
+}
 
 ProgramResult Cli(std::vector<std::string> args)
 {
@@ -153,9 +166,15 @@ TEST_F(CliJobsTest, AnyNumberOfJobsGivesTheOutputsOfOneAtATime)
         {"[1/5] clip.mp4", "clip.mp3"}, {"[2/5] clip.mp4", "clip(1).mp3"}, {"[4/5] b.mkv", "b(1).mp3"},
         {"[5/5] a.mp4", "a.mp3"}};
 
-    for (const char* jobs : {"1", "2", "0"}) {
-        SCOPED_TRACE(std::string("--jobs ") + jobs);
-        const std::string folder = out + "/" + jobs;
+    // --jobs 0 counts the processors the program may run on, so pinned to one it runs
+    // one at a time.
+    struct Run {
+        const char* jobs;
+        bool pinned;
+    };
+    for (const auto& [jobs, pinned] : {Run{"1", false}, Run{"2", false}, Run{"0", false}, Run{"0", true}}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs + (pinned ? " on one processor" : ""));
+        const std::string folder = out + "/" + jobs + (pinned ? "-pinned" : "");
         MakeFolder(folder);
         WriteFile(folder + "/b.mp3", "someone's");
         std::vector<std::string> args = {"--preset", kMp3, "--output", folder, "--jobs", jobs};
@@ -164,7 +183,9 @@ TEST_F(CliJobsTest, AnyNumberOfJobsGivesTheOutputsOfOneAtATime)
         dryArgs.push_back("--dry-run");
         const std::string planned = Cli(dryArgs).out;
 
-        const ProgramResult result = Cli(args);
+        if (pinned)
+            args.insert(args.begin(), {"taskset", "-c", std::to_string(FirstProcessor()), CLIPFORGE_CLI});
+        const ProgramResult result = pinned ? RunProgram(args) : Cli(args);
         EXPECT_EQ(result.exitCode, 1) << result.err;
         const std::vector<std::string> lines = SplitLines(result.err);
         ASSERT_FALSE(lines.empty());
@@ -193,7 +214,9 @@ TEST_F(CliJobsTest, AnyNumberOfJobsGivesTheOutputsOfOneAtATime)
         const size_t secondStarts = result.err.find("[2/5] clip.mp4  0%  elapsed 00:00:00");
         const size_t firstEnds = result.err.find("[1/5] clip.mp4: done");
         ASSERT_NE(secondStarts, std::string::npos) << result.err;
-        const bool atOnce = std::string(jobs) == "2" || (std::string(jobs) == "0" && std::thread::hardware_concurrency() > 1);
+        // --jobs 0 runs one MP3 per processor it may use.
+        const bool atOnce =
+            std::string(jobs) == "2" || (std::string(jobs) == "0" && !pinned && app::UsableProcessors() > 1);
         EXPECT_EQ(secondStarts < firstEnds, atOnce) << result.err;
     }
 }

@@ -171,3 +171,30 @@ TEST_F(CliShelfTest, TargetSizeTakesShelfVideoPresetsAndRefusesTheRest)
         }
     }
 }
+
+// A file too long for the size: the dry run refuses it in the words of the run, which
+// refuses it before encoding anything; the file that fits is planned as ever.
+TEST_F(CliShelfTest, DryRunSaysWhatTheRunWillSayOfAFileTooLongForTheSize)
+{
+    const std::string tooLong = LongClip();
+    const std::vector<std::string> files = {tooLong, *clips / "b.mkv"};
+    std::vector<std::string> args = {"--target-size", "0.1", "--output", out};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<std::string> dryArgs = args;
+    dryArgs.push_back("--dry-run");
+
+    const ProgramResult dry = Cli(dryArgs);
+    const ProgramResult run = Cli(args);
+    EXPECT_EQ(dry.exitCode, 1) << dry.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::vector<std::string> planned = SplitLines(dry.out);
+    ASSERT_EQ(planned.size(), 1u) << dry.out;
+    EXPECT_NE(planned[0].find("b.mp4\""), std::string::npos) << planned[0];
+
+    const std::string failed = "[1/2] long.avi: failed: ";
+    const size_t at = run.err.find(failed);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::string reason = run.err.substr(at + failed.size(), run.err.find('\n', at) - at - failed.size());
+    EXPECT_NE(reason.find("it needs at least"), std::string::npos) << reason;
+    EXPECT_NE(dry.err.find("clipforge-cli: " + tooLong + ": " + reason + "\n"), std::string::npos) << dry.err;
+}

@@ -454,6 +454,22 @@ TEST(ReadSettings, JobsIsANumberFromOneUpAndIsKeptWhenSaved)
     }
 }
 
+// jobs= is the user's: read with the folders, and still there after a folder is chosen.
+TEST_F(SettingsTest, JobsFromTheFileIsLoadedAndSurvivesChoosingAFolder)
+{
+    MakeFolder(DataFolder());
+    MakeFolder(home / "chosen");
+    WriteFile(SettingsPath(), "savedir=/old\nsnapshotdir=/old-shots\njobs=2\n");
+    app::FolderSettings settings = app::LoadSettings(messages);
+    EXPECT_EQ(settings.jobs, 2);
+    messages.ChooseFolderNext(home / "chosen");
+    std::string chosen;
+    ASSERT_TRUE(app::BrowseForFolder(settings, true, messages, messages, chosen));
+    EXPECT_EQ(ReadFile(SettingsPath()), "savedir=" + home / "chosen" + "\nsnapshotdir=/old-shots\njobs=2\n");
+    EXPECT_EQ(app::LoadSettings(messages).jobs, 2);
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
 TEST_F(SettingsTest, SaveWritesBothLinesAndRoundTrips)
 {
     WriteFile(home / "data/keep", "");

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace profiles {
+struct Preset;
+}
+
+// How many files of a batch are converted at once when the user has not said (jobs= in
+// settings.ini, --jobs on the command line).
+namespace parallel {
+
+// One per processor for the encoders that use one core each; one per two processors for
+// those that thread well on their own (x264, x265, SVT-AV1, libvpx-vp9: more at once only
+// costs memory there); never more than the memory available holds at what one conversion
+// of that encoder takes. At least 1.
+int DefaultJobs(const profiles::Preset& preset, int processors, int64_t availableBytes);
+// The same for this machine: its usable processors and the memory available now.
+int DefaultJobs(const profiles::Preset& preset);
+
+// What one conversion with the preset's encoder takes at most, in bytes (measured at
+// 1280x720; see the README's table).
+int64_t BytesPerJob(const profiles::Preset& preset);
+
+// MemAvailable of /proc/meminfo in bytes; -1 when it cannot be read.
+int64_t AvailableMemory();
+
+}  // namespace parallel

@@ -1,0 +1,161 @@
+#include "profiles/FilterGraph.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavutil/avstring.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+}
+
+namespace profiles {
+namespace {
+
+// What ffmpeg's graph parser skips between the parts of a graph.
+constexpr const char* kWhitespace = " \n\t\r";
+
+struct AvFree {
+    void operator()(char* p) const { av_free(p); }
+};
+using AvText = std::unique_ptr<char, AvFree>;
+
+std::optional<std::string> TakeToken(const char** at, const char* terminators)
+{
+    AvText token(av_get_token(at, terminators));
+    if (!token)
+        return std::nullopt;
+    return std::string(token.get());
+}
+
+void SkipWhitespace(const char** at)
+{
+    *at += std::strspn(*at, kWhitespace);
+}
+
+// "[label]" pads before or after a filter, as many as there are.
+bool SkipLabels(const char** at, std::string& reason)
+{
+    while (**at == '[') {
+        ++*at;
+        const std::optional<std::string> label = TakeToken(at, "]");
+        if (!label || label->empty()) {
+            reason = "an empty label";
+            return false;
+        }
+        if (**at != ']') {
+            reason = "a label is not closed with ]";
+            return false;
+        }
+        ++*at;
+        SkipWhitespace(at);
+    }
+    return true;
+}
+
+// The filter's arguments, key by key, as its set-up reads them: a value without a key
+// fills the next of the filter's own options in their order (aliases of one field and
+// named constants passed over) until the first key=value, after which every value
+// needs its key.
+bool ReadArguments(const AVFilter& filter, const std::string& arguments, GraphFilter& out, std::string& reason)
+{
+    if (arguments.empty())
+        return true;
+    if (filter.priv_class == nullptr) {
+        reason = "the filter " + out.name + " takes no options";
+        return false;
+    }
+    const AVClass* options = filter.priv_class;
+    const void* object = &options;  // what av_opt_next walks: a pointer to the class
+    const AVOption* next = nullptr;
+    bool positional = true;
+    int offset = -1;
+    const char* at = arguments.c_str();
+    while (*at) {
+        const char* shorthand = nullptr;
+        while (positional && (next = av_opt_next(object, next)) != nullptr) {
+            if (next->type == AV_OPT_TYPE_CONST || next->offset == offset)
+                continue;
+            offset = next->offset;
+            shorthand = next->name;
+            break;
+        }
+        if (next == nullptr)
+            positional = false;
+        char* key = nullptr;
+        char* value = nullptr;
+        if (av_opt_get_key_value(&at, "=", ":", shorthand ? AV_OPT_FLAG_IMPLICIT_KEY : 0, &key, &value) < 0) {
+            reason = "the filter " + out.name + " has an option without a name near \"" + std::string(at).substr(0, 20) +
+                     "\"";
+            return false;
+        }
+        const AvText keyText(key), valueText(value);
+        if (*at)
+            ++at;
+        if (key) {
+            positional = false;
+            out.options.emplace_back(key, value);
+        } else {
+            out.options.emplace_back(shorthand, value);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filters, std::string& reason)
+{
+    filters.clear();
+    if (graph.find('\0') != std::string::npos) {
+        reason = "a filter graph holds no NUL";
+        return false;
+    }
+    const char* at = graph.c_str();
+    char separator = 0;
+    do {
+        SkipWhitespace(&at);
+        if (!SkipLabels(&at, reason))
+            return false;
+        const std::optional<std::string> name = TakeToken(&at, "=,;[");
+        if (!name) {
+            reason = "cannot read the filter graph";
+            return false;
+        }
+        std::string arguments;
+        if (*at == '=') {
+            ++at;
+            const std::optional<std::string> text = TakeToken(&at, "[],;");
+            if (!text) {
+                reason = "cannot read the filter graph";
+                return false;
+            }
+            arguments = *text;
+        }
+        GraphFilter filter;
+        filter.name = name->substr(0, name->find('@'));
+        const AVFilter* known = avfilter_get_by_name(filter.name.c_str());
+        if (filter.name.empty() || known == nullptr) {
+            reason = filter.name.empty() ? "a filter without a name" : "no such filter: " + filter.name;
+            return false;
+        }
+        if (!ReadArguments(*known, arguments, filter, reason))
+            return false;
+        filters.push_back(std::move(filter));
+        if (!SkipLabels(&at, reason))
+            return false;
+        SkipWhitespace(&at);
+        separator = *at;
+        if (separator)
+            ++at;
+    } while (separator == ',' || separator == ';');
+    if (separator) {
+        reason = "cannot read the filter graph at \"" + std::string(at - 1).substr(0, 20) + "\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace profiles
