@@ -10,11 +10,14 @@
 
 #include "conversion/JobProgress.h"
 #include "conversion/JobQueue.h"
+#include "conversion/Parallel.h"
 #include "conversion/QueueFile.h"
 #include "conversion/Session.h"
 #include "profiles/CMediaProfile.h"
+#include "profiles/Catalogue.h"
 #include "runner/ProcessScan.h"
 #include "support/EngineHome.h"
+#include "support/FakePlatform.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -361,5 +364,26 @@ TEST(SessionTest, ASavedBatchIsOfferedOnceAndDroppedWhenDamagedOrDone)
         EXPECT_EQ(session.DiscardSavedBatch(), (std::vector<std::string>{home / "cut.mkv", home / "waiting.mkv"}));
         EXPECT_FALSE(session.HasSavedBatch());
         EXPECT_NE(::access(QueueFilePath().c_str(), F_OK), 0);
+    }
+}
+
+// The window converts as many at once as jobs= in settings.ini says, whatever the
+// processors; without it, the preset's default for this machine.
+TEST(SessionTest, FilesAtOnceFollowJobsInTheSettingsElseThePresetsDefault)
+{
+    TempDir home;
+    ScopedEnv homeVar("HOME", home.path());
+    ScopedEnv data("XDG_DATA_HOME", home / "data");
+    testsupport::MakeFolder(home / "data");
+    testsupport::MakeFolder(home / "data/Brevonix Clipforge");
+    const profiles::Preset& mp3 = *profiles::Catalogue::Instance().FindByName("MP3 (.mp3)");
+    testsupport::FakePlatform messages;
+    Session session;
+    session.LoadSettings(messages);
+    EXPECT_EQ(session.Parallel(mp3), parallel::DefaultJobs(mp3));
+    for (int jobs : {1, 2, 7}) {
+        testsupport::WriteFile(home / "data/Brevonix Clipforge/settings.ini", "jobs=" + std::to_string(jobs) + "\n");
+        session.LoadSettings(messages);
+        EXPECT_EQ(session.Parallel(mp3), jobs);
     }
 }
