@@ -42,12 +42,13 @@ done
 
 now() { date +%s.%N; }
 
-# One batch: "SECONDS PEAK_MB". JOBS is a number or "default".
+# One batch: "SECONDS PEAK_MB". JOBS is a number or "default" (--jobs 0: the count the
+# program chooses for the preset on this machine).
 run() {
     local jobs=$1 out="$work/out" start end peak=0 pid rss
     rm -rf "$out" && mkdir "$out"
-    local extra=()
-    [ "$jobs" = default ] || extra=(--jobs "$jobs")
+    local extra=(--jobs "$jobs")
+    [ "$jobs" != default ] || extra=(--jobs 0)
     start=$(now)
     setsid "$cli" --preset "$preset" --output "$out" "${extra[@]}" "${files[@]}" >/dev/null 2>&1 &
     pid=$!

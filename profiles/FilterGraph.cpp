@@ -30,6 +30,22 @@ std::optional<std::string> TakeToken(const char** at, const char* terminators)
     return std::string(token.get());
 }
 
+// av_get_token takes an unclosed quote as running to the end of the text; text that
+// leans on that is refused rather than read the way ffmpeg happens to.
+bool QuotesClosed(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            ++i;
+        } else if (text[i] == '\'') {
+            i = text.find('\'', i + 1);
+            if (i == std::string::npos)
+                return false;
+        }
+    }
+    return true;
+}
+
 void SkipWhitespace(const char** at)
 {
     *at += std::strspn(*at, kWhitespace);
@@ -63,6 +79,10 @@ bool ReadArguments(const AVFilter& filter, const std::string& arguments, GraphFi
 {
     if (arguments.empty())
         return true;
+    if (!QuotesClosed(arguments)) {
+        reason = "a quote is not closed in the options of " + out.name;
+        return false;
+    }
     if (filter.priv_class == nullptr) {
         reason = "the filter " + out.name + " takes no options";
         return false;
@@ -111,6 +131,10 @@ bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filter
     filters.clear();
     if (graph.find('\0') != std::string::npos) {
         reason = "a filter graph holds no NUL";
+        return false;
+    }
+    if (!QuotesClosed(graph)) {
+        reason = "a quote is not closed";
         return false;
     }
     const char* at = graph.c_str();

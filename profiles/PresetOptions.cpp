@@ -1,5 +1,11 @@
 #include "profiles/PresetOptions.h"
 
+#include "profiles/FilterGraph.h"
+
+extern "C" {
+#include <libavutil/dict.h>
+}
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -122,27 +128,147 @@ constexpr const char* kDevices[] = {
 
 constexpr const char* kTargets[] = {"vcd", "svcd", "dvd", "dv", "dv50"};
 
-// Filters that work on the frames or the sound they are given and read nothing else:
-// no files, devices, network or commands from outside.
-constexpr const char* kFilters[] = {
-    // pictures
-    "bwdif", "boxblur", "colorchannelmixer", "colorspace", "crop", "deband", "deblock", "dejudder", "drawbox",
-    "drawtext", "eq", "fade", "fieldorder", "format", "fps", "framerate", "gblur", "hflip", "hqdn3d", "hue",
-    "idet", "il", "kerndeint", "lut", "lutrgb", "lutyuv", "mpdecimate", "negate", "nlmeans", "noformat", "null",
-    "pad", "pp7", "removegrain", "rotate", "scale", "setdar", "setfield", "setparams", "setpts", "setsar",
-    "settb", "smartblur", "tonemap", "tpad", "transpose", "trim", "unsharp", "vflip", "w3fdif", "yadif", "zscale",
-    // sound
-    "acompressor", "adelay", "aecho", "afade", "aformat", "alimiter", "anull", "apad", "aresample", "asetpts",
-    "asetrate", "atempo", "atrim", "bandpass", "bass", "compand", "dynaudnorm", "equalizer", "extrastereo",
-    "highpass", "loudnorm", "lowpass", "pan", "silenceremove", "speechnorm", "stereotools", "treble", "volume",
+// Filters that work on the frames or the sound they are given and read nothing else (no
+// files, devices, network or commands from outside), each with the options a preset may
+// set: every option of the filter but those that name a file (drawtext's fontfile and
+// textfile, and reload, which rereads that file). "enable" (when the filter acts) goes
+// with every filter. Listed from this ffmpeg's own option tables (libavfilter 8).
+struct AllowedFilter {
+    const char* name;
+    const char* options;  // separated by blanks
+};
+constexpr AllowedFilter kFilters[] = {
+    {"bwdif", "mode parity deint"},
+    {"boxblur", "luma_radius lr luma_power lp chroma_radius cr chroma_power cp alpha_radius ar alpha_power ap"},
+    {"colorchannelmixer", "rr rg rb ra gr gg gb ga br bg bb ba ar ag ab aa pc pa"},
+    {"colorspace", "all space range primaries trc format fast dither wpadapt iall ispace irange iprimaries itrc"},
+    {"crop", "out_w w out_h h x y keep_aspect exact"},
+    {"deband", "1thr 2thr 3thr 4thr range r direction d blur b coupling c"},
+    {"deblock", "filter block alpha beta gamma delta planes"},
+    {"dejudder", "cycle"},
+    {"drawbox", "x y width w height h color c thickness t replace box_source"},
+    {"drawtext", "text fontcolor fontcolor_expr boxcolor bordercolor shadowcolor box boxborderw line_spacing "
+     "fontsize x y shadowx shadowy borderw tabsize basetime font expansion timecode tc24hmax "
+     "timecode_rate r rate alpha fix_bounds start_number text_source text_shaping ft_load_flags"},
+    {"eq", "contrast brightness saturation gamma gamma_r gamma_g gamma_b gamma_weight eval"},
+    {"fade", "type t start_frame s nb_frames n alpha start_time st duration d color c"},
+    {"fieldorder", "order"},
+    {"format", "pix_fmts"},
+    {"fps", "fps start_time round eof_action"},
+    {"framerate", "fps interp_start interp_end scene flags"},
+    {"gblur", "sigma steps planes sigmaV"},
+    {"hflip", ""},
+    {"hqdn3d", "luma_spatial chroma_spatial luma_tmp chroma_tmp"},
+    {"hue", "h s H b"},
+    {"idet", "intl_thres prog_thres rep_thres half_life analyze_interlaced_flag"},
+    {"il", "luma_mode l chroma_mode c alpha_mode a luma_swap ls chroma_swap cs alpha_swap as"},
+    {"kerndeint", "thresh map order sharp twoway"},
+    {"lut", "c0 c1 c2 c3 y u v r g b a"},
+    {"lutrgb", "c0 c1 c2 c3 y u v r g b a"},
+    {"lutyuv", "c0 c1 c2 c3 y u v r g b a"},
+    {"mpdecimate", "max hi lo frac"},
+    {"negate", "components negate_alpha"},
+    {"nlmeans", "s p pc r rc"},
+    {"noformat", "pix_fmts"},
+    {"null", ""},
+    {"pad", "width w height h x y color eval aspect"},
+    {"pp7", "qp mode"},
+    {"removegrain", "m0 m1 m2 m3"},
+    {"rotate", "angle a out_w ow out_h oh fillcolor c bilinear"},
+    {"scale", "w width h height flags interl size s in_color_matrix out_color_matrix in_range out_range "
+     "in_v_chr_pos in_h_chr_pos out_v_chr_pos out_h_chr_pos force_original_aspect_ratio "
+     "force_divisible_by param0 param1 eval"},
+    {"setdar", "dar ratio r max"},
+    {"setfield", "mode"},
+    {"setparams", "field_mode range color_primaries color_trc colorspace"},
+    {"setpts", "expr"},
+    {"setsar", "sar ratio r max"},
+    {"settb", "expr tb"},
+    {"smartblur", "luma_radius lr luma_strength ls luma_threshold lt chroma_radius cr chroma_strength cs "
+     "chroma_threshold ct"},
+    {"tonemap", "tonemap param desat peak"},
+    {"tpad", "start stop start_mode stop_mode start_duration stop_duration color"},
+    {"transpose", "dir passthrough"},
+    {"trim", "start starti end endi start_pts end_pts duration durationi start_frame end_frame"},
+    {"unsharp", "luma_msize_x lx luma_msize_y ly luma_amount la chroma_msize_x cx chroma_msize_y cy chroma_amount "
+     "ca alpha_msize_x ax alpha_msize_y ay alpha_amount aa"},
+    {"vflip", ""},
+    {"w3fdif", "filter mode parity deint"},
+    {"yadif", "mode parity deint"},
+    {"zscale", "w width h height size s dither d filter f out_range range r primaries p transfer t matrix m "
+     "in_range rangein rin primariesin pin transferin tin matrixin min chromal c chromalin cin npl "
+     "agamma param_a param_b"},
+    {"acompressor", "level_in mode threshold ratio attack release makeup knee link detection level_sc mix"},
+    {"adelay", "delays all"},
+    {"aecho", "in_gain out_gain delays decays"},
+    {"afade", "type t start_sample ss nb_samples ns start_time st duration d curve c"},
+    {"aformat", "sample_fmts f sample_rates r channel_layouts cl"},
+    {"alimiter", "level_in level_out limit attack release asc asc_level level latency"},
+    {"anull", ""},
+    {"apad", "packet_size pad_len whole_len pad_dur whole_dur"},
+    {"aresample", "sample_rate"},
+    {"asetpts", "expr"},
+    {"asetrate", "sample_rate r"},
+    {"atempo", "tempo"},
+    {"atrim", "start starti end endi start_pts end_pts duration durationi start_sample end_sample"},
+    {"bandpass", "frequency f width_type t width w csg mix m channels c normalize n transform a precision r "
+     "blocksize b"},
+    {"bass", "frequency f width_type t width w gain g poles p mix m channels c normalize n transform a "
+     "precision r blocksize b"},
+    {"compand", "attacks decays points soft-knee gain volume delay"},
+    {"dynaudnorm", "framelen f gausssize g peak p maxgain m targetrms r coupling n correctdc c altboundary b "
+     "compress s threshold t channels h overlap o"},
+    {"equalizer", "frequency f width_type t width w gain g mix m channels c normalize n transform a precision r "
+     "blocksize b"},
+    {"extrastereo", "m c"},
+    {"highpass", "frequency f width_type t width w poles p mix m channels c normalize n transform a precision r "
+     "blocksize b"},
+    {"loudnorm", "I i LRA lra TP tp measured_I measured_i measured_LRA measured_lra measured_TP measured_tp "
+     "measured_thresh offset linear dual_mono print_format"},
+    {"lowpass", "frequency f width_type t width w poles p mix m channels c normalize n transform a precision r "
+     "blocksize b"},
+    {"pan", "args"},
+    {"silenceremove", "start_periods start_duration start_threshold start_silence start_mode stop_periods stop_duration "
+     "stop_threshold stop_silence stop_mode detection window"},
+    {"speechnorm", "peak p expansion e compression c threshold t raise r fall f channels h invert i link l"},
+    {"stereotools", "level_in level_out balance_in balance_out softclip mutel muter phasel phaser mode slev sbal mlev "
+     "mpan base delay sclevel phase bmode_in bmode_out"},
+    {"treble", "frequency f width_type t width w gain g poles p mix m channels c normalize n transform a "
+     "precision r blocksize b"},
+    {"volume", "volume precision eval replaygain replaygain_preamp replaygain_noclip"},
 };
 
-// Keys of an encoder's parameter string that name a file to read or write.
-constexpr const char* kFileParameterWords[] = {
-    "file", "stats", "csv", "dump", "analysis", "recon", "qpfile", "zone", "cqm", "tcfile", "input", "output",
-    "lambda", "scaling-list", "fgs-table", "hist",
+// The keys an encoder's parameter string may set: rate control, analysis, structure and
+// signalling. Nothing that reads or writes a file (pass, stats, csv, analysis, recon,
+// qpfile, zones and scaling lists from files, dumps) is listed. Each encoder reads "_" as
+// "-" and a "no-" in front as the switch turned off; keys are compared after both.
+constexpr const char* kX264Keys[] = {
+    "8x8dct", "aq-mode", "aq-strength", "aud", "b-adapt", "b-bias", "b-pyramid", "bff", "bframes", "bitrate",
+    "bluray-compat", "cabac", "chroma-me", "chroma-qp-offset", "chromaloc", "colormatrix", "colorprim", "constrained-intra",
+    "crf", "crf-max", "deadzone-inter", "deadzone-intra", "deblock", "direct", "fast-pskip", "filter", "force-cfr",
+    "frame-packing", "fullrange", "input-range", "interlaced", "ipratio", "keyint", "level", "lookahead-threads",
+    "mbtree", "me", "merange", "min-keyint", "mixed-refs", "nal-hrd", "nr", "open-gop", "overscan", "partitions",
+    "pbratio", "profile", "psy", "psy-rd", "qcomp", "qp", "qpmax", "qpmin", "qpstep", "range", "rc-lookahead", "ref",
+    "scenecut", "sliced-threads", "slices", "subme", "sync-lookahead", "tff", "threads", "transfer", "trellis",
+    "vbv-bufsize", "vbv-init", "vbv-maxrate", "videoformat", "weightb", "weightp",
 };
-
+constexpr const char* kX265Keys[] = {
+    "amp", "aq-mode", "aq-strength", "aud", "b-adapt", "b-intra", "b-pyramid", "bframes", "bitrate", "cbqpoffs",
+    "chromaloc", "colormatrix", "colorprim", "constrained-intra", "crf", "crqpoffs", "ctu", "cutree", "deblock",
+    "early-skip", "frame-threads", "hdr-opt", "hdr10", "hdr10-opt", "hrd", "info", "ipratio", "keyint", "level-idc",
+    "limit-modes", "limit-refs", "limit-tu", "log-level", "lookahead-slices", "master-display", "max-cll",
+    "max-merge", "max-tu-size", "me", "merange", "min-cu-size", "min-keyint", "open-gop", "overscan", "pbratio",
+    "pme", "pmode", "pools", "profile", "psy-rd", "psy-rdoq", "qcomp", "qp", "qpmax", "qpmin", "qpstep", "range",
+    "rc-lookahead", "rd", "rdoq-level", "rect", "ref", "repeat-headers", "rskip", "sao", "scenecut", "signhide",
+    "strong-intra-smoothing", "subme", "temporal-layers", "transfer", "tskip", "tu-inter-depth", "tu-intra-depth",
+    "vbv-bufsize", "vbv-init", "vbv-maxrate", "videoformat", "weightb", "weightp", "wpp",
+};
+constexpr const char* kSvtAv1Keys[] = {
+    "aq-mode", "color-primaries", "color-range", "content-light", "crf", "enable-overlays", "enable-qm", "enable-tf",
+    "fast-decode", "film-grain", "film-grain-denoise", "irefresh-type", "keyint", "lookahead", "lp", "mastering-display",
+    "matrix-coefficients", "mbr", "pin", "preset", "qm-max", "qm-min", "rc", "scd", "sharpness", "tbr", "tile-columns",
+    "tile-rows", "transfer-characteristics", "tune",
+};
 template <size_t N>
 bool Listed(const char* const (&list)[N], const std::string& word)
 {
@@ -198,48 +324,81 @@ bool ReadSpecifier(const std::string& specifier, const Allowed& allowed, OptionK
     return false;
 }
 
+// The string is split into keys as ffmpeg's own dictionary options read it
+// (av_dict_parse_string with "=" and ":"), and every key must be listed.
 bool CheckParameters(const std::string& option, const std::string& text, std::string& reason)
 {
     if (!OnlyOf(text, "=:._,+-()")) {
         reason = option + " " + text + ": an encoder parameter string holds only letters, digits and = : . _ , + - ( )";
         return false;
     }
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find(':', start), text.size());
-        std::string key = text.substr(start, end - start);
-        key = key.substr(0, key.find('='));
-        std::string lower = key;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return c == '_' ? '-' : c | 0x20; });
-        for (const char* word : kFileParameterWords)
-            if (lower.find(word) != std::string::npos) {
-                reason = option + " " + key + ": encoder parameters that name a file are not allowed in a preset";
-                return false;
-            }
-        start = end + 1;
+    const bool x265 = option == "-x265-params";
+    const bool svt = option == "-svtav1-params";
+    AVDictionary* parsed = nullptr;
+    if (av_dict_parse_string(&parsed, text.c_str(), "=", ":", 0) < 0) {
+        av_dict_free(&parsed);
+        reason = option + " " + text + ": not a list of key=value";
+        return false;
     }
-    return true;
+    bool allowed = true;
+    for (const AVDictionaryEntry* e = nullptr; allowed && (e = av_dict_get(parsed, "", e, AV_DICT_IGNORE_SUFFIX));) {
+        std::string key = e->key;
+        std::replace(key.begin(), key.end(), '_', '-');
+        std::string bare = key;
+        if (!svt && bare.compare(0, 2, "no") == 0)
+            bare = bare.substr(bare.compare(0, 3, "no-") == 0 ? 3 : 2);
+        const auto listed = [&](const std::string& k) {
+            return x265 ? Listed(kX265Keys, k) : svt ? Listed(kSvtAv1Keys, k) : Listed(kX264Keys, k);
+        };
+        if (!listed(key) && !listed(bare)) {
+            reason = option + " " + e->key + ": not an encoder parameter a preset may set";
+            allowed = false;
+        }
+    }
+    av_dict_free(&parsed);
+    return allowed;
 }
 
+bool OptionListed(const char* options, const std::string& name)
+{
+    for (const char* at = options; *at;) {
+        const char* end = std::strchr(at, ' ');
+        const size_t length = end ? static_cast<size_t>(end - at) : std::strlen(at);
+        if (name.size() == length && name.compare(0, length, at, length) == 0)
+            return true;
+        at += length + (end ? 1 : 0);
+    }
+    return false;
+}
+
+const AllowedFilter* FindFilter(const std::string& name)
+{
+    const auto found = std::find_if(std::begin(kFilters), std::end(kFilters),
+                                    [&](const AllowedFilter& f) { return name == f.name; });
+    return found == std::end(kFilters) ? nullptr : found;
+}
+
+// The graph is checked as ffmpeg will read it, split by ffmpeg's own functions: each
+// filter and each option it sets must be listed.
 bool CheckFilters(const std::string& option, const std::string& graph, std::string& reason)
 {
-    std::vector<std::string> names;
-    if (!FilterNames(graph, names, reason)) {
+    std::vector<GraphFilter> filters;
+    if (!SplitFilterGraph(graph, filters, reason)) {
         reason = option + ": " + reason;
         return false;
     }
-    for (const std::string& name : names)
-        if (!Listed(kFilters, name)) {
-            reason = option + ": the filter " + name + " is not allowed in a preset";
+    for (const GraphFilter& filter : filters) {
+        if (!FindFilter(filter.name)) {
+            reason = option + ": the filter " + filter.name + " is not allowed in a preset";
             return false;
         }
-    // drawtext reads a font or a text from a file only when told to.
-    if (std::find(names.begin(), names.end(), "drawtext") != names.end())
-        for (const char* key : {"textfile", "fontfile", "fontconfig"})
-            if (graph.find(key) != std::string::npos) {
-                reason = option + ": drawtext with " + key + " reads a file and is not allowed in a preset";
+        for (const auto& [key, value] : filter.options)
+            if (!PresetFilterAllowed(filter.name, key)) {
+                reason = option + ": " + filter.name + " with " + key + " is not allowed in a preset" +
+                         (key == "textfile" || key == "fontfile" || key == "reload" ? " (it reads a file)" : "");
                 return false;
             }
+    }
     return true;
 }
 
@@ -285,74 +444,10 @@ bool CheckValue(const Allowed& allowed, const std::string& option, const std::st
 
 }  // namespace
 
-bool FilterNames(const std::string& graph, std::vector<std::string>& names, std::string& reason)
+bool PresetFilterAllowed(const std::string& filter, const std::string& option)
 {
-    names.clear();
-    size_t i = 0;
-    const size_t n = graph.size();
-    auto skipLabels = [&]() {
-        while (i < n && (graph[i] == ' ' || graph[i] == '[')) {
-            if (graph[i] == ' ') {
-                ++i;
-                continue;
-            }
-            const size_t close = graph.find(']', i);
-            if (close == std::string::npos)
-                return false;
-            i = close + 1;
-        }
-        return true;
-    };
-    while (true) {
-        if (!skipLabels()) {
-            reason = "a label is not closed with ]";
-            return false;
-        }
-        const size_t start = i;
-        while (i < n && (std::isalnum(static_cast<unsigned char>(graph[i])) || graph[i] == '_'))
-            ++i;
-        if (i == start) {
-            reason = "cannot read a filter name at \"" + graph.substr(start, 20) + "\"";
-            return false;
-        }
-        names.push_back(graph.substr(start, i - start));
-        // An instance name: scale@small.
-        if (i < n && graph[i] == '@') {
-            ++i;
-            while (i < n && (std::isalnum(static_cast<unsigned char>(graph[i])) || graph[i] == '_'))
-                ++i;
-        }
-        // The arguments run to the next , ; or [ outside quotes; \ escapes one character.
-        if (i < n && graph[i] == '=') {
-            bool quoted = false;
-            for (++i; i < n; ++i) {
-                const char c = graph[i];
-                if (c == '\\') {
-                    if (++i >= n)
-                        break;
-                } else if (c == '\'') {
-                    quoted = !quoted;
-                } else if (!quoted && (c == ',' || c == ';' || c == '[')) {
-                    break;
-                }
-            }
-            if (quoted) {
-                reason = "a quote is not closed";
-                return false;
-            }
-        }
-        if (!skipLabels()) {
-            reason = "a label is not closed with ]";
-            return false;
-        }
-        if (i >= n)
-            return true;
-        if (graph[i] != ',' && graph[i] != ';') {
-            reason = "cannot read the filter graph at \"" + graph.substr(i, 20) + "\"";
-            return false;
-        }
-        ++i;
-    }
+    const AllowedFilter* allowed = FindFilter(filter);
+    return allowed && (option.empty() || option == "enable" || OptionListed(allowed->options, option));
 }
 
 bool ParsePresetOptions(const std::vector<std::string>& arguments, std::vector<PresetOption>& options,

@@ -32,8 +32,8 @@ inline constexpr size_t kMaxPresetArgumentBytes = 4096;  // one argument
 bool ParsePresetOptions(const std::vector<std::string>& arguments, std::vector<PresetOption>& options,
                         std::string& reason);
 
-// The names of the filters in a filter graph text, in order, labels and arguments left
-// out. False, with a reason, for text that cannot be read as a graph.
-bool FilterNames(const std::string& graph, std::vector<std::string>& names, std::string& reason);
+// Whether a preset's filter graph may hold the filter `filter` and, when `option` is not
+// empty, set that option of it (by the name ffmpeg's option table gives it).
+bool PresetFilterAllowed(const std::string& filter, const std::string& option);
 
 }  // namespace profiles

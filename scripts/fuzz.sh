@@ -10,9 +10,10 @@ build="$root/build/fuzz"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCLIPFORGE_BUILD_FUZZERS=ON -DCLIPFORGE_BUILD_TESTS=OFF -DCLIPFORGE_BUILD_GUI=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target settings_fuzzer split_fuzzer handover_fuzzer preset_file_fuzzer
+cmake --build "$build" -j"$(nproc)" --target settings_fuzzer split_fuzzer handover_fuzzer preset_file_fuzzer \
+  filter_graph_fuzzer
 
-for target in settings_fuzzer split_fuzzer handover_fuzzer preset_file_fuzzer; do
+for target in settings_fuzzer split_fuzzer handover_fuzzer preset_file_fuzzer filter_graph_fuzzer; do
   corpus="$build/corpus-$target"
   mkdir -p "$corpus"
   echo "fuzzing $target for ${seconds}s"

@@ -144,6 +144,28 @@ TEST_F(CliUserPresetTest, HostilePresetFilesAreRefusedWithTheOptionNamedAndLeftU
         {R"(["-vf", "drawtext=textfile=/etc/passwd"])", "drawtext with textfile"},
         {R"(["-vf", "null,drawtext=text='hi':fontfile=/tmp/f.ttf"])", "drawtext with fontfile"},
         {R"(["-vf", "scale='320:-2"])", "-vf: a quote is not closed"},
+        // ffmpeg ends a quote at the next quote, backslash or not, and reads a name
+        // through its quotes and escapes: the check splits the graph as ffmpeg does.
+        {R"(["-vf", "drawtext=text='\',metadata=mode=print:file=/tmp/x,null=''"])", "filter metadata "},
+        {R"(["-vf", "drawtext=text='\',movie=/etc/passwd,null=''"])", "filter movie "},
+        {R"(["-vf", "drawtext=text='\',movie=/etc/passwd,null='"])", "-vf: a quote is not closed"},
+        {R"(["-vf", "'mov'ie=/etc/passwd"])", "filter movie "},
+        {R"(["-vf", "scale=320:240,m\ovie=/etc/passwd"])", "filter movie "},
+        {R"(["-af", "volume=1;[a]'amovie'=/tmp/a.wav[b]"])", "filter amovie "},
+        {R"(["-vf", "drawtext=te''xtfile=/etc/passwd"])", "drawtext with textfile"},
+        {R"(["-vf", "drawtext=te\xtfile=/etc/passwd"])", "drawtext with textfile"},
+        {R"(["-vf", "drawtext=text=hi:reload=1"])", "drawtext with reload"},
+        {R"(["-vf", "drawtext=text=hi:'fontfile'=/tmp/f.ttf"])", "drawtext with fontfile"},
+        // A value by position fills the filter's own option in its order.
+        {R"(["-vf", "drawtext=a:b:c"])", "drawtext with fontfile"},
+        {R"(["-vf", "scale=w=320:240"])", "without a name"},
+        // Encoder parameter strings: only listed keys, however they are spelled.
+        {R"(["-x264-params", "pass=1"])", "-x264-params pass"},
+        {R"(["-x264-params", "ref=4:no-pass=1"])", "-x264-params no-pass"},
+        {R"(["-x265-params", "pass=1"])", "-x265-params pass"},
+        {R"(["-x265-params", "analysis_save=a.dat"])", "-x265-params analysis_save"},
+        {R"(["-svtav1-params", "fgs-table=a.tbl"])", "-svtav1-params fgs-table"},
+        {R"(["-x264opts", "pass=1:stats=a"])", "-x264opts pass"},
         {R"(["-x264-params", "stats=/tmp/x264.log"])", "-x264-params stats"},
         {R"(["-x265-params", "csv=/tmp/x.csv"])", "-x265-params csv"},
         {R"(["-c:v", "libx264\n-i"])", "value of -c:v holds a control character"},

@@ -8,6 +8,7 @@
 
 #include "profiles/Catalogue.h"
 #include "profiles/PresetFile.h"
+#include "profiles/FilterGraph.h"
 #include "profiles/PresetOptions.h"
 #include "profiles/UserPresets.h"
 #include "sources/MediaFile.h"
@@ -97,39 +98,76 @@ TEST(PresetFile, AHandWrittenFileSplitsVideoFromSoundByTheOptionNames)
     EXPECT_EQ(p.audioBitrate, 128000.0f);
 }
 
-TEST(PresetFile, FilterGraphsAreReadToEveryFilterName)
+// The graph is split as ffmpeg splits it: quotes end at the next quote whatever stands
+// before it, a backslash escapes outside quotes only, and a value without a key fills the
+// filter's next option.
+TEST(PresetFile, FilterGraphsAreSplitAsFfmpegReadsThem)
 {
     struct Case {
         const char* graph;
-        const char* names;  // joined by |; null when the graph cannot be read
+        const char* split;  // filter(key=value,...)|...; null when the graph cannot be read
     };
     const Case cases[] = {
-        {"scale=640:-2", "scale|"},
-        {"scale=w='min(1920,iw)':h='min(1080,ih)',format=yuv420p", "scale|format|"},
-        {"yadif;[in]scale=320:240[out]", "yadif|scale|"},
-        {"hflip,[a]movie=/etc/passwd[b]", "hflip|movie|"},
-        {"drawtext=text='a\\,b;c',vflip", "drawtext|vflip|"},
-        {"scale@small=320:240 , setsar=1", "scale|setsar|"},
-        {"[0:v][1:v]overlay", "overlay|"},
+        {"scale=640:-2", "scale(w=640,h=-2)|"},
+        {"scale=w='min(1920,iw)':h='min(1080,ih)',format=yuv420p",
+         "scale(w=min(1920,iw),h=min(1080,ih))|format(pix_fmts=yuv420p)|"},
+        {"yadif;[in]scale=320:240[out]", "yadif()|scale(w=320,h=240)|"},
+        {"hflip,[a]movie=/etc/passwd[b]", "hflip()|movie(filename=/etc/passwd)|"},
+        // Two levels: the graph's quotes go, then the option's escapes.
+        {"drawtext=text='a\\,b;c',vflip", "drawtext(text=a,b;c)|vflip()|"},
+        // The quote ends at the next quote: the backslash before it is text.
+        {"drawtext=text='\\',movie=x,null=''", "drawtext(text=\\)|movie(filename=x)|null()|"},
+        {"drawtext=text='\\',movie=x,null='", nullptr},  // an open quote that ffmpeg would close at the end
+        {"scale@small=320:240 , setsar=1", "scale(w=320,h=240)|setsar(sar=1)|"},
+        {"drawtext=te''xtfile=/etc/passwd", "drawtext(textfile=/etc/passwd)|"},
+        {"drawtext=te\\xtfile=/etc/passwd", "drawtext(textfile=/etc/passwd)|"},
+        {"scale=320:h=240:flags=bicubic", "scale(w=320,h=240,flags=bicubic)|"},
+        {"'movie'=a", "movie(filename=a)|"},
         {"scale='640", nullptr},
         {"[in scale", nullptr},
-        {"", nullptr},
         {"scale=1,,vflip", nullptr},
-        {"=320:240", nullptr},
+        {"nosuchfilter=1", nullptr},
+        {"scale=w=1:2", nullptr},  // a value without its key after a key=value
         {"scale vflip", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.graph);
-        std::vector<std::string> names;
+        std::vector<profiles::GraphFilter> filters;
         std::string reason;
-        const bool read = profiles::FilterNames(c.graph, names, reason);
-        EXPECT_EQ(read, c.names != nullptr) << reason;
-        if (read && c.names) {
-            EXPECT_EQ(Joined(names), c.names);
+        const bool read = profiles::SplitFilterGraph(c.graph, filters, reason);
+        EXPECT_EQ(read, c.split != nullptr) << reason;
+        if (read && c.split) {
+            std::string split;
+            for (const profiles::GraphFilter& f : filters) {
+                split += f.name + "(";
+                for (size_t i = 0; i < f.options.size(); ++i)
+                    split += (i ? "," : "") + f.options[i].first + "=" + f.options[i].second;
+                split += ")|";
+            }
+            EXPECT_EQ(split, c.split);
         }
         if (!read) {
             EXPECT_FALSE(reason.empty());
         }
+    }
+}
+
+// What presets really use still passes the check.
+TEST(PresetFile, OrdinaryFiltersAndEncoderParametersPass)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"-vf", "scale=w='min(1920,iw)':h=-2:flags=lanczos,setsar=1"},
+        {"-vf", "yadif=mode=1,drawtext=text='a\\, b':fontsize=20:x=10:y=h-th-10:enable='between(t,1,2)'"},
+        {"-af", "loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000"},
+        {"-x264-params", "ref=4:bframes=3:no-mbtree=1:aq_mode=2"},
+        {"-x265-params", "log-level=error:aq-mode=3:no-sao=1"},
+        {"-svtav1-params", "tune=0:film-grain=8"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments[1]);
+        std::vector<profiles::PresetOption> options;
+        std::string reason;
+        EXPECT_TRUE(profiles::ParsePresetOptions(arguments, options, reason)) << reason;
     }
 }
 

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "profiles/PresetFile.h"
+#include "profiles/FilterGraph.h"
 #include "profiles/PresetOptions.h"
 #include "sources/MediaFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    std::vector<std::string> names;
+    std::vector<profiles::GraphFilter> filters;
     std::string reason;
-    profiles::FilterNames(text.toStdString(), names, reason);
+    profiles::SplitFilterGraph(text.toStdString(), filters, reason);
 
     profiles::Preset preset;
     if (!profiles::ReadPresetText(text, preset).ok)
