@@ -175,10 +175,11 @@ TempLink::~TempLink()
 {
     if (!link.empty())
         ::unlink(link.c_str());
-    if (sweeper_ > 0)
+    // The folder is the engine's own: whatever ffmpeg wrote beside the output goes too.
+    if (!dir.empty()) {
         RemoveFilesIn(dir);
-    if (!dir.empty())
         ::rmdir(dir.c_str());
+    }
     if (lockFd >= 0)
         ::close(lockFd);
     if (sweeperFd_ >= 0)

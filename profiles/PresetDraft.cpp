@@ -295,6 +295,8 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
     const std::string muxer = Trimmed(container);
     if (!muxer.empty())
         allowed(DraftField::Container, {"-f", muxer});
+    else if (std::string why; IsSaneExtension(p.extension) && !WritesOneFile(p.extension, {}, why))
+        fail(DraftField::Extension, why);
 
     double number = 0;
     if (!video && !audio)

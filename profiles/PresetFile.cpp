@@ -224,7 +224,7 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
         arguments.push_back(Text(a));
     }
     std::vector<PresetOption> options;
-    if (!ParsePresetOptions(arguments, options, reason))
+    if (!ParsePresetOptions(arguments, options, reason) || !WritesOneFile(preset.extension, options, reason))
         return false;
 
     if (!ReadFrame(file.value(QLatin1String("frame")), preset, reason))

@@ -3,6 +3,7 @@
 #include "profiles/FilterGraph.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
 
@@ -443,6 +444,24 @@ bool CheckValue(const Allowed& allowed, const std::string& option, const std::st
 }
 
 }  // namespace
+
+bool WritesOneFile(const std::string& extension, const std::vector<PresetOption>& options, std::string& reason)
+{
+    if (std::any_of(options.begin(), options.end(), [](const PresetOption& o) { return o.name == "-f"; }))
+        return true;  // the muxer named is one of the list, checked with the option
+    const std::string probe = "output" + extension;
+    const AVOutputFormat* guessed = av_guess_format(nullptr, probe.c_str(), nullptr);
+    if (guessed == nullptr) {
+        reason = "\"extension\" " + extension + " names no file format ffmpeg writes; give one or -f";
+        return false;
+    }
+    if (!Listed(kMuxers, guessed->name)) {
+        reason = "\"extension\" " + extension + " makes ffmpeg write " + guessed->name +
+                 ", which writes more than one file or no file of its own; not allowed in a preset";
+        return false;
+    }
+    return true;
+}
 
 bool PresetFilterAllowed(const std::string& filter, const std::string& option)
 {

@@ -32,6 +32,11 @@ inline constexpr size_t kMaxPresetArgumentBytes = 4096;  // one argument
 bool ParsePresetOptions(const std::vector<std::string>& arguments, std::vector<PresetOption>& options,
                         std::string& reason);
 
+// Whether the output of a preset with these options and this extension is one file: the
+// muxer ffmpeg takes (from -f, else from the extension, as ffmpeg guesses it) must be one
+// that writes a single file (not HLS, DASH or a picture sequence). False with a reason.
+bool WritesOneFile(const std::string& extension, const std::vector<PresetOption>& options, std::string& reason);
+
 // Whether a preset's filter graph may hold the filter `filter` and, when `option` is not
 // empty, set that option of it (by the name ffmpeg's option table gives it).
 bool PresetFilterAllowed(const std::string& filter, const std::string& option);

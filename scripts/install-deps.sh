@@ -13,7 +13,7 @@ PACKAGES=(
   # media facts (the library is opened at run time; -dev brings the header)
   libmediainfo0v5 libmediainfo-dev
   # engine; the preset check splits filter graphs with ffmpeg's own libraries
-  ffmpeg libopencore-amrnb-dev libavfilter-dev libavutil-dev
+  ffmpeg libopencore-amrnb-dev libavfilter-dev libavformat-dev libavutil-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev mediainfo locales gstreamer1.0-tools parallel
   xvfb xauth xdotool imagemagick x11-utils openbox dbus-daemon

@@ -175,6 +175,10 @@ TEST_F(CliUserPresetTest, HostilePresetFilesAreRefusedWithTheOptionNamedAndLeftU
         {R"(["-c:v", "libx264"])", "control character", "Evil\\u001b]0;title\\u0007"},
         {R"(["-c:v", "libx264"])", "longer than 120 bytes", std::string(121, 'x')},
         {R"(["-c:v", "libx264"])", "\"extension\"", "Shared", "/../../x"},
+        // Extensions whose muxer writes a playlist and its segments, or a picture a frame.
+        {R"(["-c:v", "libx264"])", ".m3u8 makes ffmpeg write hls", "Shared", ".m3u8"},
+        {R"(["-c:v", "libx264"])", ".mpd makes ffmpeg write dash", "Shared", ".mpd"},
+        {R"(["-c:v", "png"])", ".png makes ffmpeg write image2", "Shared", ".png"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -484,6 +484,21 @@ TEST_F(EngineContract, WritesNoFileButItsOutput)
 
 // --- private folder --------------------------------------------------------------------------
 
+// A muxer that writes segments beside its playlist writes them into the private folder,
+// which goes with everything in it however the run ends.
+TEST_F(EngineContract, PrivateFolderGoesWithWhatAMuxerWroteBesideTheOutput)
+{
+    for (const char* name : {"list.m3u8", "manifest.mpd"}) {
+        SCOPED_TRACE(name);
+        const std::string out = dir / name;
+        const EngineResult r = RunEngine({"-i", clip, "-vcodec", "libx264", "-acodec", "aac", out}, options);
+        EXPECT_TRUE(ListFolder(engineTmp).empty()) << r.err;
+        for (const std::string& left : ListFolder(dir.path()))
+            EXPECT_TRUE(left == "clip.mp4" || left == "engine-tmp" || left == name) << left;
+        ::unlink(out.c_str());
+    }
+}
+
 TEST_F(EngineContract, FolderLeftByAKilledEngineGoesAtTheNextStart)
 {
     const std::string out = dir / "killed.mp4";
