@@ -14,14 +14,10 @@ preset=${PRESET:-0}
 rounds=${ROUNDS:-3}
 clips=20
 
-if [ ! -x "$build/cli/clipforge-cli" ] || [ ! -x "$build/engine/cfengine" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIPFORGE_BUILD_GUI=OFF \
-        -DCLIPFORGE_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target clipforge-cli cfengine >/dev/null
-fi
+. bench/common.sh
+bench_build_cli "$build"
 cli="$build/cli/clipforge-cli"
 
-. bench/common.sh
 bench_home batch-bench "$build/engine/cfengine"
 mkdir -p "$work/clips"
 

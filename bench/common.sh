@@ -23,6 +23,16 @@ bench_home() {
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 
+# Builds clipforge-cli and cfengine into BUILD (no window, no tests) unless both are there.
+bench_build_cli() {
+    local build=$1
+    if [ ! -x "$build/cli/clipforge-cli" ] || [ ! -x "$build/engine/cfengine" ]; then
+        cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIPFORGE_BUILD_GUI=OFF \
+            -DCLIPFORGE_BUILD_TESTS=OFF >/dev/null
+        cmake --build "$build" -j"$(nproc)" --target clipforge-cli cfengine >/dev/null
+    fi
+}
+
 # For the benchmarks that time the real window: a private folder $work (removed at exit)
 # with HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR in it.
 bench_window_home() {

@@ -19,15 +19,11 @@ rounds=${ROUNDS:-3}
 clips=${CLIPS:-20}
 command -v parallel >/dev/null || { echo "GNU parallel is missing: run scripts/install-deps.sh" >&2; exit 2; }
 
-if [ ! -x "$build/cli/clipforge-cli" ] || [ ! -x "$build/engine/cfengine" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIPFORGE_BUILD_GUI=OFF \
-        -DCLIPFORGE_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target clipforge-cli cfengine >/dev/null
-fi
+. bench/common.sh
+bench_build_cli "$build"
 cli="$build/cli/clipforge-cli"
 engine="$build/engine/cfengine"
 
-. bench/common.sh
 bench_home jobs-bench "$engine"
 mkdir -p "$work/clips"
 

@@ -21,13 +21,9 @@ clips=${CLIPS:-16}
 length=${SECONDS_EACH:-10}
 rounds=${ROUNDS:-1}
 
-if [ ! -x "$build/cli/clipforge-cli" ] || [ ! -x "$build/engine/cfengine" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIPFORGE_BUILD_GUI=OFF \
-        -DCLIPFORGE_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" -j"$cores" --target clipforge-cli cfengine >/dev/null
-fi
-cli="$build/cli/clipforge-cli"
 . bench/common.sh
+bench_build_cli "$build"
+cli="$build/cli/clipforge-cli"
 bench_home jobs-table "$build/engine/cfengine"
 mkdir -p "$work/clips"
 

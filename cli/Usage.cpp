@@ -57,7 +57,7 @@ const std::vector<UsageOption>& UsageOptions()
          "are left as they are."},
         {"--jobs", "N",
          "Converts N files at once instead of one at a time. 0: as many as suit the preset on this machine, one "
-         "per processor it may use (half as many for x264, x265, SVT-AV1 and VP9, which keep several busy each), "
+         "per processor it may use (half as many for x264 and SVT-AV1, which keep several busy each), "
          "never more than the free memory holds. The output names are the same whatever N is."},
         {"--skip-existing", "",
          "Every output gets the plain name, never (1): a file whose output is there and whole is skipped, so a run "

@@ -18,13 +18,14 @@ struct EncoderLoad {
 };
 
 // Measured with bench/jobs_table.sh (16 clips of 10 s at 1280x720 on 15 cores, 8 on 2);
-// the README has the table. The encoders that thread well are as fast at one job per two
-// processors as at one per processor, with half the memory.
+// the README has the table. x264 and SVT-AV1 are as fast at one job per two processors
+// as at one per processor (within 5 % on 2 and on 15 cores), with half the memory; x265
+// and libvpx-vp9 need one per processor on 2 cores (x265: 1.7x slower at one).
 const EncoderLoad kLoads[] = {
     {"libx264", true, 530},
-    {"libx265", true, 390},
     {"libsvtav1", true, 1330},
-    {"libvpx-vp9", true, 390},
+    {"libx265", false, 390},
+    {"libvpx-vp9", false, 390},
 };
 // Any other encoder (MP3, MPEG-4 Part 2, ...): one core each, and at most this much.
 constexpr int64_t kOtherMegabytes = 140;

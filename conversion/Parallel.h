@@ -10,10 +10,9 @@ struct Preset;
 // settings.ini, --jobs on the command line).
 namespace parallel {
 
-// One per processor for the encoders that use one core each; one per two processors for
-// those that thread well on their own (x264, x265, SVT-AV1, libvpx-vp9: more at once only
-// costs memory there); never more than the memory available holds at what one conversion
-// of that encoder takes. At least 1.
+// One per processor, but one per two processors for the encoders that keep several busy
+// on their own (x264, SVT-AV1: more at once only costs memory there); never more than
+// the memory available holds at what one conversion of that encoder takes. At least 1.
 int DefaultJobs(const profiles::Preset& preset, int processors, int64_t availableBytes);
 // The same for this machine: its usable processors and the memory available now.
 int DefaultJobs(const profiles::Preset& preset);

@@ -38,7 +38,7 @@ TEST(DefaultJobs, FollowTheEncoderTheProcessorsAndTheMemory)
         {"one-core encoder on two", mp3, 2, 20 * kGigabyte, 2},
         {"x264 keeps several busy: half as many", h264, 15, 20 * kGigabyte, 8},
         {"x264 on two", h264, 2, 20 * kGigabyte, 1},
-        {"VP9 keeps several busy too", vp9, 8, 20 * kGigabyte, 4},
+        {"VP9: one per processor", vp9, 8, 20 * kGigabyte, 8},
         {"SVT-AV1 within the memory", av1, 15, 4 * kGigabyte, static_cast<int>(4 * kGigabyte * 0.8 / parallel::BytesPerJob(av1))},
         {"no memory to speak of: still one", av1, 15, 0, 1},
         {"memory unknown: the processors decide", mp3, 4, -1, 4},
