@@ -168,7 +168,7 @@ TEST_F(CliConvertTest, HelpExplainsConverting)
     const ProgramResult result = Cli({"--help"});
     EXPECT_EQ(result.exitCode, 0);
     for (const char* part : {"--preset NAME|INDEX --output DIR", "[--jobs N] [--skip-existing] FILE...", "Ctrl-C",
-                             "130", "cfengine", "(0: one per processor", "hidden .clipforge-*.converting"})
+                             "130", "cfengine", "0: as many as suit the", "hidden .clipforge-*.converting"})
         EXPECT_TRUE(Contains(result.out, part)) << part;
 }
 

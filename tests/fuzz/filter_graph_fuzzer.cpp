@@ -31,6 +31,10 @@ const char* const kPieces[] = {
     "=", "=", ":", ":", ",", ",", ";", "'", "'", "\\", "\\\\", "[", "]", "[a]", "[in]", " ", "@x", "''",
 };
 
+// How far the inputs got, said at the end of a run.
+size_t accepted = 0;
+size_t parsed = 0;
+
 std::string GraphFrom(const uint8_t* data, size_t size)
 {
     std::string graph;
@@ -48,6 +52,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!::mkdtemp(folder) || ::chdir(folder) != 0)
         std::abort();
     av_log_set_level(AV_LOG_QUIET);
+    std::atexit([] {
+        std::fprintf(stderr, "graphs accepted: %zu, of them parsed by libavfilter: %zu\n", accepted, parsed);
+    });
     return 0;
 }
 
@@ -62,12 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     // Accepted: what does ffmpeg make of it?
-    AVFilterGraph* parsed = avfilter_graph_alloc();
+    ++accepted;
+    AVFilterGraph* graphParsed = avfilter_graph_alloc();
     AVFilterInOut* inputs = nullptr;
     AVFilterInOut* outputs = nullptr;
-    if (avfilter_graph_parse2(parsed, graph.c_str(), &inputs, &outputs) >= 0) {
-        for (unsigned i = 0; i < parsed->nb_filters; ++i) {
-            const AVFilterContext* filter = parsed->filters[i];
+    if (avfilter_graph_parse2(graphParsed, graph.c_str(), &inputs, &outputs) >= 0) {
+        ++parsed;
+        for (unsigned i = 0; i < graphParsed->nb_filters; ++i) {
+            const AVFilterContext* filter = graphParsed->filters[i];
             const std::string name = filter->filter->name;
             if (!profiles::PresetFilterAllowed(name, ""))
                 std::abort();
@@ -96,6 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
-    avfilter_graph_free(&parsed);
+    avfilter_graph_free(&graphParsed);
     return 0;
 }
