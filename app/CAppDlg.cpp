@@ -85,6 +85,7 @@ std::string BaseName(const std::string& path)
 constexpr const char* kInterruptedBatchFormat =
     "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.";
 const std::string kBrokenBatchText = "The interrupted batch could not be read and was dropped: ";
+const std::string kKeptBatchText = "The interrupted batch is not used: ";
 
 // No button is a default one: Enter works the focused button only (see keyPressEvent).
 CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
@@ -329,6 +330,8 @@ void CAppDlg::CheckSavedBatch()
     const Session::SavedBatch found = session.CheckSavedBatch(reason);
     if (found == Session::SavedBatch::Broken)
         batchNotice->ShowNotice(Local(kBrokenBatchText + reason), NoticeLine::Tone::Failed);
+    if (found == Session::SavedBatch::Kept)
+        batchNotice->ShowNotice(Local(kKeptBatchText + reason), NoticeLine::Tone::Failed);
     if (found != Session::SavedBatch::Offered)
         return;
     const SavedQueue& recovered = session.Recovered();

@@ -7,7 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/AppNames.h"
 #include "profiles/Catalogue.h"
@@ -156,25 +161,38 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
     if (!file.exists())
         return QueueRead::None;
     if (!QFileInfo(file).isFile() || QFileInfo(file).size() > kMaxQueueFileBytes) {
-        reason = path + " is not a saved batch";
-        return QueueRead::Broken;
+        reason = path + (QFileInfo(file).isFile() ? " is larger than a saved batch can be" : " is not a file");
+        return QueueRead::Unusable;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         reason = path + " cannot be read: " + file.errorString().toStdString();
-        return QueueRead::Broken;
+        return QueueRead::Unusable;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    if (error.error != QJsonParseError::NoError) {
         reason = path + " is cut short or damaged (" + error.errorString().toStdString() + " at byte " +
                  std::to_string(error.offset) + ")";
         return QueueRead::Broken;
     }
+    if (!document.isObject()) {
+        reason = path + " holds no saved batch (its text is not a JSON object)";
+        return QueueRead::Broken;
+    }
     const QJsonObject root = document.object();
     const QJsonArray list = root.value("jobs").toArray();
-    if (root.value("format").toString() != QLatin1String(kQueueFileFormat) ||
-        root.value("version").toInt() != kQueueFileVersion || root.value("jobCount").toInt(-1) != list.size()) {
-        reason = path + " is not a saved batch of this version, or is incomplete";
+    if (root.value("format").toString() != QLatin1String(kQueueFileFormat)) {
+        reason = path + " is not a saved batch of Clipforge";
+        return QueueRead::Unusable;
+    }
+    if (root.value("version").toInt() != kQueueFileVersion) {
+        reason = path + " is a saved batch of version " + std::to_string(root.value("version").toInt()) +
+                 ", which this Clipforge (version " + std::to_string(kQueueFileVersion) + ") cannot take";
+        return QueueRead::Unusable;
+    }
+    if (root.value("jobCount").toInt(-1) != list.size()) {
+        reason = path + " is incomplete: it lists " + std::to_string(list.size()) + " of its " +
+                 std::to_string(root.value("jobCount").toInt(-1)) + " files";
         return QueueRead::Broken;
     }
     SavedQueue read;
@@ -190,6 +208,30 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
     }
     saved = std::move(read);
     return QueueRead::Loaded;
+}
+
+std::string KeepAside(const std::string& path)
+{
+    const std::string base = path + ".unused";
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = n == 0 ? base : base + "(" + std::to_string(n) + ")";
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0)
+            continue;
+        // Never over anything: the name was free a moment ago, and a link makes sure.
+        if (::link(path.c_str(), name.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return name;
+        }
+        if (errno == EEXIST)
+            continue;
+        // Not a file that can be linked (a folder, a pipe): moved when the name is still free.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 bool WriteQueueFile(const std::string& path, const QByteArray& text, std::string& error)

@@ -31,12 +31,17 @@ std::string QueueFilePath();
 QByteArray QueueText(const std::vector<QueuedJob>& jobs, bool paused);
 
 enum class QueueRead {
-    None,    // there is no saved batch
-    Loaded,  // `saved` holds it
-    Broken,  // it cannot be read, or is cut short; `reason` says why and nothing was taken from it
+    None,      // there is no saved batch
+    Loaded,    // `saved` holds it
+    Broken,    // it is cut short or damaged; `reason` says why and nothing was taken from it
+    Unusable,  // a batch of another version, or a file that cannot be read: `reason` says why; to be kept
 };
 // Reads the whole file or nothing: a file cut short or not parseable is Broken.
 QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string& reason);
+// Moves a saved batch that is not used out of the way of the next one, to the first free
+// name of "queue.json.unused", "queue.json.unused(1)", ... beside it. The name it got, or
+// empty when it could not be moved.
+std::string KeepAside(const std::string& path);
 // Replaces the file at once (QSaveFile), making its folder when missing.
 bool WriteQueueFile(const std::string& path, const QByteArray& text, std::string& error);
 

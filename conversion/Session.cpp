@@ -66,6 +66,12 @@ Session::SavedBatch Session::CheckSavedBatch(std::string& reason)
         store->Remove();
         return SavedBatch::Broken;
     }
+    if (read == QueueRead::Unusable) {
+        // Not ours to delete: it may be a newer Clipforge's, or the user's to mend.
+        const std::string kept = KeepAside(store->Path());
+        reason += kept.empty() ? "; it stays where it is" : "; it is kept as " + kept;
+        return SavedBatch::Kept;
+    }
     if (saved.Unfinished() == 0) {
         store->Remove();
         return SavedBatch::Finished;

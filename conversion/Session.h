@@ -52,10 +52,12 @@ public:
     QueueStore* LockedStore();
 
     // --- A batch that was interrupted
-    enum class SavedBatch { None, Broken, Finished, Offered };
+    enum class SavedBatch { None, Broken, Kept, Finished, Offered };
     // Looks for a batch an earlier run left unfinished. Offered: it waits for Continue or
-    // Discard, and the window lists its unfinished files. Broken: it could not be read
-    // (`reason` says why) and was dropped; Finished: nothing was left to do.
+    // Discard, and the window lists its unfinished files. Broken: it is cut short or
+    // damaged (`reason` says why) and was dropped; Kept: it is of another version or cannot
+    // be read, and was moved aside, not deleted (`reason` says why and where); Finished:
+    // nothing was left to do.
     SavedBatch CheckSavedBatch(std::string& reason);
     const SavedQueue& Recovered() const { return recovered; }
     bool HasSavedBatch() const { return !recovered.jobs.empty(); }

@@ -334,16 +334,23 @@ TEST(SessionTest, ASavedBatchIsOfferedOnceAndDroppedWhenDamagedOrDone)
         job.state = QueuedJob::State::Converted;
     const QByteArray finished = QueueText(jobs, false);
 
+    QByteArray newer = unfinished;
+    newer.replace("\"version\": 1", "\"version\": 2");
+    ASSERT_NE(newer, unfinished);
     struct Case {
         const char* what;
         QByteArray text;
         Session::SavedBatch found;
         bool fileStays;
+        const char* said;  // in the reason
     };
     const Case cases[] = {
-        {"unfinished", unfinished, Session::SavedBatch::Offered, true},
-        {"cut short", unfinished.left(unfinished.size() / 2), Session::SavedBatch::Broken, false},
-        {"all done", finished, Session::SavedBatch::Finished, false},
+        {"unfinished", unfinished, Session::SavedBatch::Offered, true, ""},
+        {"cut short", unfinished.left(unfinished.size() / 2), Session::SavedBatch::Broken, false, "cut short"},
+        {"no batch at all", "[1,2,3]", Session::SavedBatch::Broken, false, "holds no saved batch"},
+        {"all done", finished, Session::SavedBatch::Finished, false, ""},
+        // Not this version's to take, nor to delete: moved aside, the text as it was.
+        {"a newer version", newer, Session::SavedBatch::Kept, false, "version 2, which this Clipforge (version 1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -354,6 +361,11 @@ TEST(SessionTest, ASavedBatchIsOfferedOnceAndDroppedWhenDamagedOrDone)
         EXPECT_EQ(session.CheckSavedBatch(reason), c.found);
         EXPECT_EQ(session.HasSavedBatch(), c.found == Session::SavedBatch::Offered);
         EXPECT_EQ(::access(QueueFilePath().c_str(), F_OK) == 0, c.fileStays);
+        EXPECT_NE(reason.find(c.said), std::string::npos) << reason;
+        if (c.found == Session::SavedBatch::Kept) {
+            EXPECT_NE(reason.find("kept as " + QueueFilePath() + ".unused"), std::string::npos) << reason;
+            EXPECT_EQ(testsupport::ReadFile(QueueFilePath() + ".unused"), c.text.toStdString());
+        }
         if (c.found == Session::SavedBatch::Broken)
             EXPECT_NE(reason.find("queue.json"), std::string::npos) << reason;
         if (c.found != Session::SavedBatch::Offered)
@@ -365,6 +377,15 @@ TEST(SessionTest, ASavedBatchIsOfferedOnceAndDroppedWhenDamagedOrDone)
         EXPECT_FALSE(session.HasSavedBatch());
         EXPECT_NE(::access(QueueFilePath().c_str(), F_OK), 0);
     }
+    // Something that is no file at the name is moved aside too, beside the one kept before.
+    testsupport::MakeFolder(QueueFilePath());
+    testsupport::WriteFile(QueueFilePath() + "/inside", "someone's");
+    Session session;
+    std::string reason;
+    EXPECT_EQ(session.CheckSavedBatch(reason), Session::SavedBatch::Kept);
+    EXPECT_NE(reason.find("is not a file; it is kept as " + QueueFilePath() + ".unused(1)"), std::string::npos)
+        << reason;
+    EXPECT_EQ(testsupport::ReadFile(QueueFilePath() + ".unused(1)/inside"), "someone's");
 }
 
 // The window converts as many at once as jobs= in settings.ini says, whatever the
