@@ -86,6 +86,9 @@ constexpr const char* kInterruptedBatchFormat =
     "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.";
 const std::string kBrokenBatchText = "The interrupted batch could not be read and was dropped: ";
 const std::string kKeptBatchText = "The interrupted batch is not used: ";
+const std::string kHeldElsewhereText = "The saved batch belongs to another machine: ";
+const std::string kNotTakenOverText = "The saved batch was not taken over: ";
+const std::string kUnsavedBatchText = "This batch is not saved while it runs, so a crash would lose it: ";
 
 // No button is a default one: Enter works the focused button only (see keyPressEvent).
 CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
@@ -176,7 +179,9 @@ void CAppDlg::CreateControls()
     batchNotice = new NoticeLine(this);
     batchNotice->SetArea(layout::kSourceList);
     connect(batchNotice, &NoticeLine::chosen, this, [this](int choice) {
-        if (choice == 0)
+        if (noticeOffersTakeOver)
+            TakeOverSavedBatch();
+        else if (choice == 0)
             ContinueSavedBatch();
         else
             DiscardSavedBatch();
@@ -307,6 +312,10 @@ void CAppDlg::RunBatch(const std::vector<QueuedJob>& restored)
     CConvertingProgressDialog::Options more;
     more.parallel = Parallel(restored.empty() ? Profile().Selected() : restored.front().preset);
     more.restored = restored;
+    if (const std::string why = session.UnsavedBecause(); !why.empty()) {
+        noticeOffersTakeOver = false;
+        batchNotice->ShowNotice(Local(kUnsavedBatchText + why + "."), NoticeLine::Tone::Failed);
+    }
     more.store = session.LockedStore();
     more.moreRunners = session.MoreRunners(more.parallel);
     CConvertingProgressDialog progressWindow(this, {Sources(), session.Runner(), Profile(), OutputFolder()}, messages,
@@ -332,6 +341,10 @@ void CAppDlg::CheckSavedBatch()
         batchNotice->ShowNotice(Local(kBrokenBatchText + reason), NoticeLine::Tone::Failed);
     if (found == Session::SavedBatch::Kept)
         batchNotice->ShowNotice(Local(kKeptBatchText + reason), NoticeLine::Tone::Failed);
+    noticeOffersTakeOver = found == Session::SavedBatch::HeldElsewhere;
+    if (noticeOffersTakeOver)
+        batchNotice->ShowChoice(Local(kHeldElsewhereText + reason + "."), NoticeLine::Tone::Failed,
+                                {QStringLiteral("&Take Over")});
     if (found != Session::SavedBatch::Offered)
         return;
     const SavedQueue& recovered = session.Recovered();
@@ -342,6 +355,18 @@ void CAppDlg::CheckSavedBatch()
     const QString text = QString::asprintf(kInterruptedBatchFormat, static_cast<int>(recovered.Unfinished()),
                                            static_cast<int>(recovered.jobs.size()));
     batchNotice->ShowChoice(text, NoticeLine::Tone::Done, {QStringLiteral("&Continue"), QStringLiteral("&Discard")});
+}
+
+void CAppDlg::TakeOverSavedBatch()
+{
+    std::string reason;
+    batchNotice->hide();
+    if (!session.TakeOverSavedBatch(reason)) {
+        noticeOffersTakeOver = false;
+        batchNotice->ShowNotice(Local(kNotTakenOverText + reason + "."), NoticeLine::Tone::Failed);
+        return;
+    }
+    CheckSavedBatch();
 }
 
 void CAppDlg::ContinueSavedBatch()

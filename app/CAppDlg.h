@@ -135,6 +135,8 @@ public:
     void CheckSavedBatch();
     void ContinueSavedBatch();
     void DiscardSavedBatch();
+    // The saved batch's lock names another machine: take it over, then offer the batch.
+    void TakeOverSavedBatch();
     NoticeLine* BatchNotice() const { return batchNotice; }
     bool HasSavedBatch() const { return session.HasSavedBatch(); }
     SourceLoader& Loader() { return *loader; }
@@ -207,4 +209,5 @@ private:
     std::unique_ptr<profiles::EncoderSet> encoders;
     void RunBatch(const std::vector<QueuedJob>& restored);
     NoticeLine* batchNotice = nullptr;
+    bool noticeOffersTakeOver = false;  // the notice's one choice is Take Over
 };

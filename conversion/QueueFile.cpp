@@ -1,5 +1,6 @@
 #include "conversion/QueueFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -128,17 +130,24 @@ size_t SavedQueue::Unfinished() const
     return count;
 }
 
+namespace {
+
+// The queue file a program with these two variables uses (null: unset).
+std::string QueueFileFor(const char* state, const char* home)
+{
+    std::string folder;
+    if (state && state[0] == '/')
+        folder = state;
+    else
+        folder = std::string(home && *home ? home : QDir::homePath().toStdString()) + "/.local/state";
+    return folder + "/" + app::kDataFolderName + "/queue.json";
+}
+
+}  // namespace
+
 std::string QueueFilePath()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::string folder;
-    if (state && state[0] == '/') {
-        folder = state;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home && *home ? home : QDir::homePath().toStdString()) + "/.local/state";
-    }
-    return folder + "/" + app::kDataFolderName + "/queue.json";
+    return QueueFileFor(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 }
 
 QByteArray QueueText(const std::vector<QueuedJob>& jobs, bool paused)
@@ -270,6 +279,73 @@ bool QueueStore::Lock()
     // A lock whose process is gone is stale at once (QLockFile checks the process).
     lock->setStaleLockTime(0);
     return lock->tryLock(0);
+}
+
+std::string QueueStore::HolderElsewhere() const
+{
+    qint64 pid = 0;
+    QString host, program;
+    if (!lock || lock->isLocked() || lock->error() != QLockFile::LockFailedError ||
+        !lock->getLockInfo(&pid, &host, &program) || host.isEmpty() || host == QSysInfo::machineHostName())
+        return {};
+    return "Clipforge on " + host.toStdString() + " (process " + std::to_string(pid) + ")";
+}
+
+namespace {
+
+// Another copy of the window or of the CLI on this machine that uses the same saved batch:
+// a process, not this one, whose program file is clipforge or clipforge-cli and whose
+// environment names the same queue file.
+bool OtherClipforgeHere(const std::string& queuePath)
+{
+    QDir proc(QStringLiteral("/proc"));
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        entry.toLongLong(&number);
+        if (!number || entry == self)
+            continue;
+        const QString folder = QStringLiteral("/proc/") + entry;
+        const QString program = QFileInfo(QFile::symLinkTarget(folder + "/exe")).fileName();
+        if (program != QLatin1String("clipforge") && program != QLatin1String("clipforge-cli"))
+            continue;
+        QFile environment(folder + "/environ");
+        if (!environment.open(QIODevice::ReadOnly))
+            return true;  // cannot tell: counted as one that may hold it
+        QByteArray state, home;
+        bool hasState = false, hasHome = false;
+        for (const QByteArray& variable : environment.readAll().split('\0')) {
+            if (variable.startsWith("XDG_STATE_HOME=")) {
+                state = variable.mid(15);
+                hasState = true;
+            } else if (variable.startsWith("HOME=")) {
+                home = variable.mid(5);
+                hasHome = true;
+            }
+        }
+        if (QueueFileFor(hasState ? state.constData() : nullptr, hasHome ? home.constData() : nullptr) == queuePath)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool QueueStore::TakeOver(std::string& reason)
+{
+    if (HolderElsewhere().empty()) {
+        reason = "the saved batch is not held by another machine";
+        return false;
+    }
+    if (OtherClipforgeHere(path)) {
+        reason = "another Clipforge runs on this machine and may be the one that holds it; close it first";
+        return false;
+    }
+    if (!lock->removeStaleLockFile() || !lock->tryLock(0)) {
+        reason = "the lock " + path + ".lock cannot be taken over";
+        return false;
+    }
+    return true;
 }
 
 void QueueStore::Follow(JobQueue& followed)

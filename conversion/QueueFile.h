@@ -57,8 +57,17 @@ public:
     explicit QueueStore(std::string path);
     ~QueueStore() override;
 
-    // False when another living program holds the batch.
+    // False when another living program holds the batch, or a lock that names another
+    // machine (see HolderElsewhere).
     bool Lock();
+    // After Lock failed: the machine and process that the lock names, when that machine
+    // is not this one (QLockFile cannot tell whether that process lives). Empty when a
+    // program on this machine holds it.
+    std::string HolderElsewhere() const;
+    // Takes over a lock that names another machine: only when no other Clipforge runs on
+    // this one, which could be the lock's holder under another name. False when it
+    // cannot (`reason` says why).
+    bool TakeOver(std::string& reason);
     bool IsLocked() const { return lock && lock->isLocked(); }
     // Follows `queue` until Forget; saves it now.
     void Follow(JobQueue& queue);

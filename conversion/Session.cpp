@@ -59,8 +59,16 @@ Session::SavedBatch Session::CheckSavedBatch(std::string& reason)
     auto candidate = std::make_unique<QueueStore>(QueueFilePath());
     SavedQueue saved;
     const QueueRead read = ReadQueueFile(candidate->Path(), saved, reason);
-    if (read == QueueRead::None || !candidate->Lock())
-        return SavedBatch::None;  // nothing saved, or another copy of the program runs it
+    if (read == QueueRead::None)
+        return SavedBatch::None;
+    if (!candidate->Lock()) {
+        const std::string holder = candidate->HolderElsewhere();
+        if (holder.empty())
+            return SavedBatch::None;  // another copy of the program here runs it
+        reason = "it is held by " + holder + ", so it is not offered here and new batches run unsaved";
+        store = std::move(candidate);
+        return SavedBatch::HeldElsewhere;
+    }
     store = std::move(candidate);
     if (read == QueueRead::Broken) {
         store->Remove();
@@ -95,4 +103,23 @@ std::vector<std::string> Session::DiscardSavedBatch()
     if (store)
         store->Remove();
     return putBack;
+}
+
+bool Session::TakeOverSavedBatch(std::string& reason)
+{
+    if (!store)
+        store = std::make_unique<QueueStore>(QueueFilePath());
+    if (!store->IsLocked() && !store->Lock() && !store->TakeOver(reason))
+        return false;
+    // Looked at again from the start, as at a start: the store is ours now.
+    store.reset();
+    return true;
+}
+
+std::string Session::UnsavedBecause()
+{
+    if (LockedStore())
+        return {};
+    const std::string holder = store->HolderElsewhere();
+    return holder.empty() ? std::string() : "the saved batch is held by " + holder;
 }

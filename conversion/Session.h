@@ -52,11 +52,13 @@ public:
     QueueStore* LockedStore();
 
     // --- A batch that was interrupted
-    enum class SavedBatch { None, Broken, Kept, Finished, Offered };
+    enum class SavedBatch { None, Broken, Kept, HeldElsewhere, Finished, Offered };
     // Looks for a batch an earlier run left unfinished. Offered: it waits for Continue or
     // Discard, and the window lists its unfinished files. Broken: it is cut short or
     // damaged (`reason` says why) and was dropped; Kept: it is of another version or cannot
-    // be read, and was moved aside, not deleted (`reason` says why and where); Finished:
+    // be read, and was moved aside, not deleted (`reason` says why and where);
+    // HeldElsewhere: its lock names another machine (`reason` says which), so it is not
+    // offered and a new batch would run unsaved, until TakeOverSavedBatch; Finished:
     // nothing was left to do.
     SavedBatch CheckSavedBatch(std::string& reason);
     const SavedQueue& Recovered() const { return recovered; }
@@ -66,6 +68,12 @@ public:
     // Discard: its file goes; returns the sources it had put back in the list, which go
     // again (files added since stay).
     std::vector<std::string> DiscardSavedBatch();
+    // After HeldElsewhere: takes the lock over and looks again (CheckSavedBatch). False,
+    // with the reason, when it cannot be taken (another Clipforge runs here).
+    bool TakeOverSavedBatch(std::string& reason);
+    // Why a batch would run unsaved now (its lock names another machine); empty when it
+    // is saved as it runs.
+    std::string UnsavedBecause();
     // A new batch takes the place of the one offered.
     void ForgetSavedBatch() { recovered = SavedQueue(); }
 

@@ -890,3 +890,37 @@ TEST_F(MainWindowTest, AnInterruptedBatchComesBackWithAChoiceAndDiscardDropsItsR
     EXPECT_TRUE(SourcePaths().empty());
     EXPECT_FALSE(Exists(QueueFilePath()));
 }
+
+// A saved batch whose lock names another machine: said, with Take Over; taken over, the
+// batch is offered as after a crash here.
+TEST_F(MainWindowTest, ABatchLockedByAnotherMachineIsSaidAndCanBeTakenOver)
+{
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(2);
+    for (int i = 0; i < 2; ++i) {
+        QueuedJob& job = jobs[static_cast<size_t>(i)];
+        job.preset = profile.Selected();
+        job.source.sourcePath = home.home / ("clip" + std::to_string(i) + ".mkv");
+        job.source.durationSeconds = 5;
+        WriteFile(job.source.sourcePath, "a source");
+        SourceStamp(job.source.sourcePath, job.sourceSize, job.sourceModified);
+        job.outputFolder = home.home.path();
+    }
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QueueText(jobs, false), error)) << error;
+    WriteFile(QueueFilePath() + ".lock", "4242\nclipforge\nsomewhere-else\n");
+
+    CAppDlg& w = Window();
+    NoticeLine& notice = *w.BatchNotice();
+    ASSERT_TRUE(notice.isVisible());
+    EXPECT_NE(notice.Text().indexOf(QStringLiteral("Clipforge on somewhere-else")), -1) << notice.Text().toStdString();
+    EXPECT_TRUE(SourcePaths().empty());
+    ASSERT_NE(notice.ChoiceButton(0), nullptr);
+    EXPECT_EQ(notice.ChoiceButton(1), nullptr);
+    notice.ChoiceButton(0)->click();  // Take Over
+    ASSERT_TRUE(notice.isVisible());
+    EXPECT_NE(notice.Text().indexOf(QStringLiteral("2 of its 2 files")), -1) << notice.Text().toStdString();
+    EXPECT_EQ(SourcePaths(), (std::vector<std::string>{jobs[0].source.sourcePath, jobs[1].source.sourcePath}));
+    EXPECT_TRUE(w.HasSavedBatch());
+    EXPECT_TRUE(fake.Boxes().empty()) << "a notice, not a box";
+}

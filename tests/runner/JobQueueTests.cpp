@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <csignal>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "conversion/JobProgress.h"
@@ -407,4 +410,48 @@ TEST(SessionTest, FilesAtOnceFollowJobsInTheSettingsElseThePresetsDefault)
         session.LoadSettings(messages);
         EXPECT_EQ(session.Parallel(mp3), jobs);
     }
+}
+
+// A lock that names another machine is said, the batch is not offered and a new one
+// would run unsaved; it is taken over only while no other Clipforge here uses the same
+// saved batch.
+TEST(SessionTest, ALockOfAnotherMachineIsSaidAndTakenOverWhenNoClipforgeHereHoldsIt)
+{
+    TempDir home;
+    ScopedEnv state("XDG_STATE_HOME", home.path());
+    ScopedEnv homeVar("HOME", home.path());
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(2);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].preset = profile.Selected();
+        jobs[i].source = VideoSource(home / ("clip" + std::to_string(i) + ".mkv"), 2.0f);
+        jobs[i].outputFolder = home.path();
+    }
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QueueText(jobs, false), error)) << error;
+    testsupport::WriteFile(QueueFilePath() + ".lock", "4242\nclipforge\nsomewhere-else\n");
+
+    Session session;
+    std::string reason;
+    EXPECT_EQ(session.CheckSavedBatch(reason), Session::SavedBatch::HeldElsewhere);
+    EXPECT_NE(reason.find("Clipforge on somewhere-else (process 4242)"), std::string::npos) << reason;
+    EXPECT_FALSE(session.HasSavedBatch());
+    EXPECT_NE(session.UnsavedBecause().find("somewhere-else"), std::string::npos);
+    EXPECT_TRUE(testsupport::Exists(QueueFilePath()));
+
+    // A Clipforge here with the same saved batch may be its holder: not taken over.
+    std::string program = home / "clipforge";
+    ASSERT_EQ(testsupport::RunProgram({"cp", "/bin/sleep", program}).exitCode, 0);
+    std::string seconds = "60";
+    char* argv[] = {program.data(), seconds.data(), nullptr};
+    pid_t other = 0;
+    ASSERT_EQ(::posix_spawn(&other, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    EXPECT_FALSE(session.TakeOverSavedBatch(reason));
+    EXPECT_NE(reason.find("another Clipforge runs on this machine"), std::string::npos) << reason;
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+
+    ASSERT_TRUE(session.TakeOverSavedBatch(reason)) << reason;
+    EXPECT_EQ(session.CheckSavedBatch(reason), Session::SavedBatch::Offered) << reason;
+    EXPECT_EQ(session.UnsavedBecause(), "");
 }
