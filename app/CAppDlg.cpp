@@ -47,6 +47,7 @@
 #include "app/FitSizeDialog.h"
 #include "app/PresetEditor.h"
 #include "profiles/Catalogue.h"
+#include "profiles/FormatMenu.h"
 #include "profiles/PresetFile.h"
 #include "profiles/UserPresets.h"
 #include "preview/VideoArea.h"
@@ -85,6 +86,11 @@ std::string BaseName(const std::string& path)
 constexpr const char* kInterruptedBatchFormat =
     "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.";
 const std::string kBrokenBatchText = "The interrupted batch could not be read and was dropped: ";
+// Rows of one menu of the user's presets; more go into submenus.
+constexpr size_t kPresetsPerMenu = 25;
+constexpr const char* kRefusedPresetsFormat = "%d Preset Files Not Loaded...";
+constexpr const char* kRefusedPresetsText = "These preset files were not loaded:";
+constexpr size_t kRefusedPresetsShown = 20;
 const std::string kKeptBatchText = "The interrupted batch is not used: ";
 const std::string kHeldElsewhereText = "The saved batch belongs to another machine: ";
 const std::string kNotTakenOverText = "The saved batch was not taken over: ";
@@ -518,10 +524,9 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
     std::stable_sort(user.begin(), user.end(), [](const profiles::Preset* a, const profiles::Preset* b) {
         return QString::fromUtf8(a->name).localeAwareCompare(QString::fromUtf8(b->name)) < 0;
     });
-    for (const profiles::Preset* listed : user) {
-        const profiles::Preset& p = *listed;
+    const auto addPreset = [](QMenu& into, const profiles::Preset& p) {
         const int index = p.id - Catalogue::kUserFirstId;
-        QMenu& one = *mine.addMenu(QString::fromUtf8(p.name));
+        QMenu& one = *into.addMenu(QString::fromUtf8(p.name));
         one.addAction(QStringLiteral("Choose"))->setData(p.menu.command);
         one.addAction(QStringLiteral("Edit..."))->setData(kUserEditCommand + index);
         one.addAction(QStringLiteral("Duplicate"))->setData(kUserDuplicateCommand + index);
@@ -529,10 +534,30 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
         one.addAction(QStringLiteral("Export..."))->setData(kUserExportCommand + index);
         one.addSeparator();
         one.addAction(QStringLiteral("Delete..."))->setData(kUserDeleteCommand + index);
-    }
+    };
+    // Many presets go into menus of a screenful each ("Aa - Cz"), nested as deep as needed,
+    // so that every one and Import stay in reach.
+    const auto shortName = [&](size_t i) {
+        const QString name = QString::fromUtf8(user[i]->name);
+        return name.size() > 24 ? name.left(23) + QChar(0x2026) : name;
+    };
+    const std::function<void(QMenu&, const profiles::MenuSlice&)> add = [&](QMenu& into,
+                                                                             const profiles::MenuSlice& slice) {
+        if (slice.parts.empty()) {
+            for (size_t i = slice.first; i < slice.end; ++i)
+                addPreset(into, *user[i]);
+            return;
+        }
+        for (const profiles::MenuSlice& part : slice.parts)
+            add(*into.addMenu(shortName(part.first) + QStringLiteral(" - ") + shortName(part.end - 1)), part);
+    };
+    add(mine, profiles::SliceIntoMenus(user.size(), kPresetsPerMenu));
     if (!mine.isEmpty())
         mine.addSeparator();
     mine.addAction(QStringLiteral("Import Preset..."))->setData(kImportPresetCommand);
+    if (const size_t refused = catalogue.UserPresetProblems().size())
+        mine.addAction(QString::asprintf(kRefusedPresetsFormat, static_cast<int>(refused)))
+            ->setData(kRefusedPresetsCommand);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Save as New Preset..."))->setData(kSaveAsNewPresetCommand);
     QAction* edit = menu.addAction(QStringLiteral("Edit Preset..."));
@@ -574,6 +599,19 @@ void CAppDlg::OnMenuCommand(int command)
     }
 }
 
+void CAppDlg::ShowRefusedPresets()
+{
+    // Each file with its reason, as clipforge-cli --list-presets says them; a long list
+    // is cut so that the box fits on the screen.
+    const std::vector<std::string>& problems = profiles::Catalogue::Instance().UserPresetProblems();
+    std::string text = kRefusedPresetsText;
+    for (size_t i = 0; i < problems.size() && i < kRefusedPresetsShown; ++i)
+        text += "\n" + problems[i];
+    if (problems.size() > kRefusedPresetsShown)
+        text += "\n... and " + std::to_string(problems.size() - kRefusedPresetsShown) + " more";
+    messages.ShowMessage(text, "");
+}
+
 bool CAppDlg::OnFormatCommand(int command)
 {
     switch (command) {
@@ -581,6 +619,7 @@ bool CAppDlg::OnFormatCommand(int command)
         ImportPresetFiles(shell.OpenFiles("Import Preset", app::GetVideosFolder(), kPresetFilter));
         return true;
     case kSaveAsNewPresetCommand: OpenPresetEditor(false); return true;
+    case kRefusedPresetsCommand: ShowRefusedPresets(); return true;
     case kEditPresetCommand:
         if (!ChosenUserPresetPath().empty())
             OpenPresetEditor(true);

@@ -53,6 +53,7 @@ public:
     static constexpr int kImportPresetCommand = 33060;
     static constexpr int kSaveAsNewPresetCommand = 33061;
     static constexpr int kEditPresetCommand = 33062;
+    static constexpr int kRefusedPresetsCommand = 33063;  // names the preset files not loaded
     static constexpr int kUserEditCommand = 35001;
     static constexpr int kUserDuplicateCommand = 36001;
     static constexpr int kUserRenameCommand = 37001;
@@ -135,6 +136,8 @@ public:
     void CheckSavedBatch();
     void ContinueSavedBatch();
     void DiscardSavedBatch();
+    // Names the user's preset files that were not loaded, each with its reason.
+    void ShowRefusedPresets();
     // The saved batch's lock names another machine: take it over, then offer the batch.
     void TakeOverSavedBatch();
     NoticeLine* BatchNotice() const { return batchNotice; }

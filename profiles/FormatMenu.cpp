@@ -1,5 +1,7 @@
 #include "profiles/FormatMenu.h"
 
+#include <algorithm>
+
 namespace profiles {
 namespace {
 
@@ -60,6 +62,27 @@ std::string FormatMenuItemText(int command)
     case 32901: return "MP4 Video (.mp4)";
     default: return {};
     }
+}
+
+MenuSlice SliceIntoMenus(size_t count, size_t most)
+{
+    most = std::max<size_t>(2, most);
+    // The items in leaves of at most `most`, then the leaves gathered `most` at a time
+    // until one menu holds them all.
+    std::vector<MenuSlice> level;
+    for (size_t first = 0; first < count || level.empty(); first += most)
+        level.push_back({first, std::min(count, first + most), {}});
+    while (level.size() > 1) {
+        std::vector<MenuSlice> up;
+        for (size_t i = 0; i < level.size(); i += most) {
+            MenuSlice group{level[i].first, level[std::min(level.size(), i + most) - 1].end, {}};
+            group.parts.assign(level.begin() + static_cast<std::ptrdiff_t>(i),
+                               level.begin() + static_cast<std::ptrdiff_t>(std::min(level.size(), i + most)));
+            up.push_back(std::move(group));
+        }
+        level = std::move(up);
+    }
+    return level.front();
 }
 
 }  // namespace profiles

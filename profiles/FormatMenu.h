@@ -21,4 +21,14 @@ const std::vector<FormatMenuGroup>& FormatMenuGroups();
 // under "YouTube"); empty for every other item, which shows the preset's name.
 std::string FormatMenuItemText(int command);
 
+// A long list cut into menus that each fit on a screen: a leaf holds the items
+// [first, end) of the list; a menu of parts holds at most `most` submenus, and so on up,
+// so no menu has more than `most` rows however long the list is.
+struct MenuSlice {
+    size_t first = 0;
+    size_t end = 0;
+    std::vector<MenuSlice> parts;  // empty: the items themselves
+};
+MenuSlice SliceIntoMenus(size_t count, size_t most);
+
 }  // namespace profiles

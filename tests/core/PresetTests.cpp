@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "conversion/JobCommandLine.h"
 #include "profiles/CMediaProfile.h"
 #include "profiles/Catalogue.h"
+#include "profiles/FormatMenu.h"
 #include "profiles/PresetCatalogue.h"
 #include "sources/MediaFile.h"
 
@@ -239,4 +241,34 @@ TEST(Runner, GetsThePresetsArgumentsWholeWhateverTheNames)
     expected.push_back(job.outputPath);
     EXPECT_EQ(command.arguments, expected);
     EXPECT_EQ(command.text, JobCommandText(job.sourcePath, profile.Selected().OptionText(job), job.outputPath));
+}
+
+// However many presets there are, no menu holds more rows than fit, and the leaves hold
+// every item once, in order.
+TEST(FormatMenu, LongListsAreCutIntoMenusOfAScreenfulEach)
+{
+    for (size_t count : {0u, 1u, 25u, 26u, 900u, 10000u}) {
+        SCOPED_TRACE(count);
+        const profiles::MenuSlice top = profiles::SliceIntoMenus(count, 25);
+        size_t next = 0, menus = 0, deepest = 0;
+        const std::function<void(const profiles::MenuSlice&, size_t)> walk = [&](const profiles::MenuSlice& s,
+                                                                                size_t depth) {
+            ++menus;
+            deepest = std::max(deepest, depth);
+            if (s.parts.empty()) {
+                EXPECT_LE(s.end - s.first, 25u);
+                EXPECT_EQ(s.first, next);
+                next = s.end;
+                return;
+            }
+            EXPECT_LE(s.parts.size(), 25u);
+            EXPECT_EQ(s.first, s.parts.front().first);
+            EXPECT_EQ(s.end, s.parts.back().end);
+            for (const profiles::MenuSlice& part : s.parts)
+                walk(part, depth + 1);
+        };
+        walk(top, 0);
+        EXPECT_EQ(next, count);
+        EXPECT_EQ(deepest, count <= 25 ? 0u : count <= 625 ? 1u : 2u);
+    }
 }

@@ -423,3 +423,50 @@ TEST_F(PresetWindowTest, PresetFilesDroppedOrHandedOverAreImportedNeverListed)
         EXPECT_EQ(Catalogue::Instance().FindByName("Evil"), nullptr);
     }
 }
+
+// Many presets: no menu has more than a screenful of rows, every preset and Import stay
+// in reach, and the files that were not loaded are named with their reasons.
+TEST_F(PresetWindowTest, ManyPresetsStayInReachAndRefusedFilesAreNamed)
+{
+    const std::string model = AddPreset("Model");
+    const std::string text = ReadFile(model);
+    ::unlink(model.c_str());
+    for (int i = 0; i < 60; ++i) {
+        std::string one = text;
+        const std::string name = "Preset " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        one.replace(one.find("\"Model\""), 7, "\"" + name + "\"");
+        WriteFile(PresetFolder() + "/p" + std::to_string(i) + ".clipforge.json", one);
+    }
+    WriteFile(PresetFolder() + "/broken.clipforge.json", "{ \"name\": ");
+    Catalogue::Reload();
+    ASSERT_EQ(Catalogue::Instance().UserPresetProblems().size(), 1u);
+    CAppDlg& w = Window();
+
+    QMenu menu;
+    w.BuildFormatMenu(menu);
+    QMenu& mine = *Submenu(menu, Catalogue::kUserTitle);
+    size_t reached = 0;
+    const std::function<void(QMenu&)> walk = [&](QMenu& m) {
+        EXPECT_LE(m.actions().size(), 28) << m.title().toStdString();
+        for (QAction* a : m.actions()) {
+            if (!a->menu())
+                continue;
+            const QList<QAction*> inside = a->menu()->actions();
+            if (!inside.isEmpty() && inside.front()->text() == QStringLiteral("Choose"))
+                ++reached;
+            else
+                walk(*a->menu());
+        }
+    };
+    walk(mine);
+    EXPECT_EQ(reached, 60u);
+    EXPECT_EQ(mine.actions().front()->text(), QStringLiteral("Preset 00 - Preset 24"));
+
+    QAction* refused = mine.actions().back();
+    EXPECT_EQ(refused->text(), QStringLiteral("1 Preset Files Not Loaded..."));
+    EXPECT_EQ(mine.actions()[mine.actions().size() - 2]->text(), QStringLiteral("Import Preset..."));
+    fake.ClearBoxes();
+    w.OnMenuCommand(refused->data().toInt());
+    ASSERT_EQ(fake.Texts().size(), 1u);
+    EXPECT_NE(fake.Texts()[0].find("broken.clipforge.json: "), std::string::npos) << fake.Texts()[0];
+}
