@@ -556,7 +556,8 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
         mine.addSeparator();
     mine.addAction(QStringLiteral("Import Preset..."))->setData(kImportPresetCommand);
     if (const size_t refused = catalogue.UserPresetProblems().size())
-        mine.addAction(QString::asprintf(kRefusedPresetsFormat, static_cast<int>(refused)))
+        mine.addAction(refused == 1 ? QStringLiteral("1 Preset File Not Loaded...")
+                                    : QString::asprintf(kRefusedPresetsFormat, static_cast<int>(refused)))
             ->setData(kRefusedPresetsCommand);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Save as New Preset..."))->setData(kSaveAsNewPresetCommand);

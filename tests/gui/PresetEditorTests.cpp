@@ -463,7 +463,7 @@ TEST_F(PresetWindowTest, ManyPresetsStayInReachAndRefusedFilesAreNamed)
     EXPECT_EQ(mine.actions().front()->text(), QStringLiteral("Preset 00 - Preset 24"));
 
     QAction* refused = mine.actions().back();
-    EXPECT_EQ(refused->text(), QStringLiteral("1 Preset Files Not Loaded..."));
+    EXPECT_EQ(refused->text(), QStringLiteral("1 Preset File Not Loaded..."));
     EXPECT_EQ(mine.actions()[mine.actions().size() - 2]->text(), QStringLiteral("Import Preset..."));
     fake.ClearBoxes();
     w.OnMenuCommand(refused->data().toInt());
