@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fit in a size: six sources (short and long; a still picture, motion and noise; 360p to
-# 1080p), each fitted into three sizes by cfengine -fit_size with H.264 + AAC. Prints each
+# 1080p; made by one thread, so that they are the same on any machine), each fitted into
+# three sizes by cfengine -fit_size with H.264 + AAC. Prints each
 # file's size / target, then the largest (must be at most 1.000) and the median of those
 # that needed the room (goal: at least 0.93); a short source that needs less than the
 # target at the highest sensible quality is listed, not counted, and so is a still
@@ -44,7 +45,7 @@ for s in "${sources[@]}"; do
     *) picture="$kind=size=$size:rate=30" ;;
   esac
   ff -f lavfi -i "$picture" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t "$seconds" -ac 2 \
-    -c:v libx264 -preset ultrafast -crf 14 -pix_fmt yuv420p -c:a aac -b:a 192k "$work/$name.mp4"
+    -c:v libx264 -preset ultrafast -crf 14 -threads 1 -pix_fmt yuv420p -c:a aac -b:a 192k "$work/$name.mp4"
 done
 
 encoder=(-vcodec libx264 -preset veryfast -acodec aac -b:a 128k)
