@@ -596,8 +596,11 @@ void JobQueue::Finish(Slot& slot, const EngineJob& ended)
                 held.reset();
     }
     // A partial output that is provably ours keeps its marker, so that a later run
-    // replaces it; otherwise the marker has nothing to say.
-    if (marker && (ended.state == EngineJob::State::Converted || !marker->HoldsOutput()))
+    // replaces it; otherwise the marker has nothing to say. One stopped on purpose in a
+    // batch of numbered names (the window's Cancel) is the user's playable file now, and
+    // no later run takes it up.
+    const bool keptByTheUser = ended.state == EngineJob::State::Aborted && !options.plainNames;
+    if (marker && (ended.state == EngineJob::State::Converted || keptByTheUser || !marker->HoldsOutput()))
         marker->Remove();
     marker.reset();
 

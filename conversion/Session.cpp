@@ -1,8 +1,11 @@
 #include "conversion/Session.h"
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
+#include "conversion/OutputMarker.h"
 #include "conversion/Parallel.h"
 #include "profiles/Catalogue.h"
 
@@ -93,12 +96,36 @@ std::vector<QueuedJob> Session::TakeSavedBatch()
     return std::exchange(recovered, SavedQueue()).jobs;
 }
 
+namespace {
+
+// An output the discarded batch began: removed with its marker when the marker proves it
+// ours (or it is still empty, as a kill in its first moment leaves it), never otherwise.
+void RemoveBegunOutput(const QueuedJob& job)
+{
+    if (job.outputPath.empty())
+        return;
+    OutputMarker marker;
+    std::string error;
+    const OutputMarker::Taken taken = marker.Take(job.outputPath, job.source.sourcePath, error);
+    if (taken != OutputMarker::Taken::Interrupted && taken != OutputMarker::Taken::Fresh)
+        return;  // another run holds it, or it is no marker of ours: left alone
+    struct stat st;
+    const bool empty = ::lstat(job.outputPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    if (taken == OutputMarker::Taken::Interrupted && (marker.HoldsOutput() || empty))
+        ::unlink(job.outputPath.c_str());
+    marker.Remove();
+}
+
+}  // namespace
+
 std::vector<std::string> Session::DiscardSavedBatch()
 {
     std::vector<std::string> putBack;
     for (const QueuedJob& job : recovered.jobs)
-        if (!job.Ended())
+        if (!job.Ended()) {
             putBack.push_back(job.source.sourcePath);
+            RemoveBegunOutput(job);
+        }
     recovered = SavedQueue();
     if (store)
         store->Remove();

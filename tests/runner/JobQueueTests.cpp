@@ -13,6 +13,7 @@
 
 #include "conversion/JobProgress.h"
 #include "conversion/JobQueue.h"
+#include "conversion/OutputMarker.h"
 #include "conversion/Parallel.h"
 #include "conversion/QueueFile.h"
 #include "conversion/Session.h"
@@ -160,13 +161,17 @@ TEST_F(JobQueueTest, PauseStopsEngineAndFfmpegUntilResumeOrCancel)
         SCOPED_TRACE(c.what);
         const std::string folder = out + (c.cancel ? "/cancel" : "/resume");
         MakeFolder(folder);
-        JobQueue queue(Manual(1));
+        // Marked as the window marks its outputs.
+        JobQueue::Options options = Manual(1);
+        options.markOutputs = true;
+        JobQueue queue(options);
         Told told;
         Listen(queue, told);
         queue.Add(VideoSource(LongClip(), 30), profile.Selected(), folder);
         queue.Add(VideoSource(*clips / "a.mp4", 1), profile.Selected(), folder);
         queue.Start();
         const std::string output = queue.Job(0).outputPath;
+        ASSERT_TRUE(PumpUntil(queue, [&] { return Exists(OutputMarker::PathFor(output)); }));
         ASSERT_TRUE(PumpUntil(queue, [&] { return FileSizeOf(output) > 100000 && !scan::OurEngines().empty(); }));
 
         queue.Pause();
@@ -193,8 +198,10 @@ TEST_F(JobQueueTest, PauseStopsEngineAndFfmpegUntilResumeOrCancel)
             EXPECT_TRUE(queue.Job(1).neverTried);
             EXPECT_EQ(std::count(told.events.begin(), told.events.end(), "batch"), 0) << "a cancel is no batch end";
             EXPECT_TRUE(WaitUntil([&] { return scan::Living(scan::GroupMembers(engine)).empty(); }));
-            // The partial output was ended properly: it plays as far as it got.
+            // The partial output was ended properly: it plays as far as it got, and is the
+            // user's now, with no marker beside it.
             EXPECT_GT(DecodedSeconds(output), 0.0);
+            EXPECT_FALSE(Exists(OutputMarker::PathFor(output)));
             EXPECT_FALSE(Exists(folder + "/a.mp4"));
         } else {
             queue.Resume();
@@ -202,6 +209,7 @@ TEST_F(JobQueueTest, PauseStopsEngineAndFfmpegUntilResumeOrCancel)
             EXPECT_EQ(queue.Job(0).state, QueuedJob::State::Converted);
             EXPECT_EQ(queue.Job(1).state, QueuedJob::State::Converted);
             EXPECT_NEAR(DecodedSeconds(output), 30.0, 1.0);
+            EXPECT_FALSE(Exists(OutputMarker::PathFor(output)));
         }
         EXPECT_FALSE(queue.IsPaused());
     }
@@ -454,4 +462,49 @@ TEST(SessionTest, ALockOfAnotherMachineIsSaidAndTakenOverWhenNoClipforgeHereHold
     ASSERT_TRUE(session.TakeOverSavedBatch(reason)) << reason;
     EXPECT_EQ(session.CheckSavedBatch(reason), Session::SavedBatch::Offered) << reason;
     EXPECT_EQ(session.UnsavedBecause(), "");
+}
+
+// Discard removes what the batch began: an interrupted output its marker proves ours (whole
+// or not), one still empty from a kill in its first moment, and their markers; anybody
+// else's file at a name stays.
+TEST(SessionTest, DiscardRemovesTheOutputsTheBatchBeganAndTheirMarkers)
+{
+    TempDir home;
+    ScopedEnv state("XDG_STATE_HOME", home.path());
+    CMediaProfile profile;
+    const std::string partial = home / "partial.mp4", empty = home / "empty.mp4", someones = home / "someones.mp4";
+    std::vector<QueuedJob> jobs(3);
+    const std::string outputs[] = {partial, empty, someones};
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].preset = profile.Selected();
+        jobs[i].source = VideoSource(home / ("source" + std::to_string(i) + ".mkv"), 2.0f);
+        jobs[i].outputFolder = home.path();
+        jobs[i].outputPath = outputs[i];
+        jobs[i].state = QueuedJob::State::Converting;
+    }
+    // As a killed run leaves them: the marker recorded the partial; the empty output was
+    // claimed before anything was recorded.
+    testsupport::WriteFile(partial, std::string(44, 'x'));
+    testsupport::WriteFile(empty, "");
+    testsupport::WriteFile(someones, "someone's video");
+    for (size_t i = 0; i < 2; ++i) {
+        OutputMarker marker;
+        std::string error;
+        ASSERT_EQ(marker.Take(outputs[i], jobs[i].source.sourcePath, error), OutputMarker::Taken::Fresh) << error;
+        if (i == 0)
+            marker.RecordOutput();
+        marker.Release();
+    }
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QueueText(jobs, false), error)) << error;
+
+    Session session;
+    std::string reason;
+    ASSERT_EQ(session.CheckSavedBatch(reason), Session::SavedBatch::Offered) << reason;
+    EXPECT_EQ(session.DiscardSavedBatch().size(), 3u);
+    for (const std::string& gone : {partial, empty})
+        EXPECT_FALSE(testsupport::Exists(gone)) << gone;
+    EXPECT_EQ(testsupport::ReadFile(someones), "someone's video");
+    for (const std::string& output : outputs)
+        EXPECT_FALSE(testsupport::Exists(OutputMarker::PathFor(output))) << output;
 }
