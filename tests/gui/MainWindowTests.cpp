@@ -81,6 +81,24 @@ protected:
         WriteFile(home.SettingsPath(), text);
     }
 
+    // A saved batch of `count` waiting jobs whose sources exist, as a crash leaves it
+    // (clip0.mkv, clip1.mkv, ... in the home folder).
+    std::vector<QueuedJob> SavedJobs(int count)
+    {
+        CMediaProfile profile;
+        std::vector<QueuedJob> jobs(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            QueuedJob& job = jobs[static_cast<size_t>(i)];
+            job.preset = profile.Selected();
+            job.source.sourcePath = home.home / ("clip" + std::to_string(i) + ".mkv");
+            job.source.durationSeconds = 5;
+            WriteFile(job.source.sourcePath, "a source");
+            SourceStamp(job.source.sourcePath, job.sourceSize, job.sourceModified);
+            job.outputFolder = home.home.path();
+        }
+        return jobs;
+    }
+
     const SuiteFiles* clips = nullptr;
 };
 
@@ -846,18 +864,8 @@ TEST_F(MainWindowTest, UnconvertibleSourcesAreListedWithAMarkAndTheirReason)
 TEST_F(MainWindowTest, AnInterruptedBatchComesBackWithAChoiceAndDiscardDropsItsRows)
 {
     // A batch of three that a crash left: one converted, two not.
-    CMediaProfile profile;
-    std::vector<QueuedJob> jobs(3);
-    for (int i = 0; i < 3; ++i) {
-        QueuedJob& job = jobs[static_cast<size_t>(i)];
-        job.preset = profile.Selected();
-        job.source.sourcePath = home.home / ("clip" + std::to_string(i) + ".mkv");
-        job.source.durationSeconds = 5;
-        WriteFile(job.source.sourcePath, "a source");
-        SourceStamp(job.source.sourcePath, job.sourceSize, job.sourceModified);
-        job.outputFolder = home.home.path();
-        job.state = i == 0 ? QueuedJob::State::Converted : QueuedJob::State::Waiting;
-    }
+    std::vector<QueuedJob> jobs = SavedJobs(3);
+    jobs[0].state = QueuedJob::State::Converted;
     std::string error;
     ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QueueText(jobs, false), error)) << error;
 
@@ -895,17 +903,7 @@ TEST_F(MainWindowTest, AnInterruptedBatchComesBackWithAChoiceAndDiscardDropsItsR
 // batch is offered as after a crash here.
 TEST_F(MainWindowTest, ABatchLockedByAnotherMachineIsSaidAndCanBeTakenOver)
 {
-    CMediaProfile profile;
-    std::vector<QueuedJob> jobs(2);
-    for (int i = 0; i < 2; ++i) {
-        QueuedJob& job = jobs[static_cast<size_t>(i)];
-        job.preset = profile.Selected();
-        job.source.sourcePath = home.home / ("clip" + std::to_string(i) + ".mkv");
-        job.source.durationSeconds = 5;
-        WriteFile(job.source.sourcePath, "a source");
-        SourceStamp(job.source.sourcePath, job.sourceSize, job.sourceModified);
-        job.outputFolder = home.home.path();
-    }
+    const std::vector<QueuedJob> jobs = SavedJobs(2);
     std::string error;
     ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QueueText(jobs, false), error)) << error;
     WriteFile(QueueFilePath() + ".lock", "4242\nclipforge\nsomewhere-else\n");
