@@ -129,7 +129,7 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
 
     CreateControls();
     LoadSettings();
-    CheckSavedBatch();
+    StartSavedBatchCheck();
     setAcceptDrops(true);
     // The usual quit keys end the window as its close box does: Ctrl+Q, and whatever
     // the desktop's scheme adds (its list may lack Ctrl+Q, as the Windows-like one does).
@@ -143,6 +143,9 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
 
 CAppDlg::~CAppDlg()
 {
+    // What the reader posts is dropped with the window.
+    if (savedBatchReader.joinable())
+        savedBatchReader.join();
     // The player stops before anything it shows into goes.
     delete preview;
     // Waits for the probes under way; nothing it posts can arrive after this.
@@ -315,6 +318,7 @@ void CAppDlg::OnConvert()
 
 void CAppDlg::RunBatch(const std::vector<QueuedJob>& restored)
 {
+    savedBatchPending = false;
     CConvertingProgressDialog::Options more;
     more.parallel = Parallel(restored.empty() ? Profile().Selected() : restored.front().preset);
     more.restored = restored;
@@ -339,10 +343,34 @@ void CAppDlg::OnInstructionsCommand(const std::string& command)
         AddFilesFromDialog();
 }
 
+void CAppDlg::StartSavedBatchCheck()
+{
+    savedBatchPending = true;
+    savedBatchReader = std::thread([this] {
+        auto found = std::make_shared<Session::FoundBatch>(Session::ReadSavedBatch());
+        QMetaObject::invokeMethod(
+            this,
+            [this, found] {
+                // A batch started meanwhile has taken the saved batch's place.
+                if (!std::exchange(savedBatchPending, false))
+                    return;
+                std::string reason;
+                const Session::SavedBatch taken = session.TakeFoundBatch(std::move(*found), reason);
+                ShowSavedBatch(taken, reason);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void CAppDlg::CheckSavedBatch()
 {
     std::string reason;
     const Session::SavedBatch found = session.CheckSavedBatch(reason);
+    ShowSavedBatch(found, reason);
+}
+
+void CAppDlg::ShowSavedBatch(Session::SavedBatch found, const std::string& reason)
+{
     if (found == Session::SavedBatch::Broken)
         batchNotice->ShowNotice(Local(kBrokenBatchText + reason), NoticeLine::Tone::Failed);
     if (found == Session::SavedBatch::Kept)

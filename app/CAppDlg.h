@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,10 @@ public:
     // list and the notice offers Continue (the same outputs, finished ones untouched)
     // and Discard. A saved batch that cannot be read is said and dropped.
     void CheckSavedBatch();
+    // Reads the saved batch on a thread of its own; the window shows it once read
+    // (ShowSavedBatch), unless a batch was started meanwhile.
+    void StartSavedBatchCheck();
+    void ShowSavedBatch(Session::SavedBatch found, const std::string& reason);
     void ContinueSavedBatch();
     void DiscardSavedBatch();
     // Names the user's preset files that were not loaded, each with its reason.
@@ -206,6 +211,8 @@ private:
     std::unique_ptr<SourceLoader> loader;
     bool closeRequested = false;
     bool batchRunning = false;
+    std::thread savedBatchReader;
+    bool savedBatchPending = false;  // read, not yet shown
     bool choosingFiles = false;          // the Open dialog is up
     std::vector<std::string> heldFiles;  // handed over during a batch or the Open dialog
     std::vector<std::string> pendingPresetFiles;

@@ -57,11 +57,19 @@ QueueStore* Session::LockedStore()
     return store->Lock() ? store.get() : nullptr;
 }
 
-Session::SavedBatch Session::CheckSavedBatch(std::string& reason)
+Session::FoundBatch Session::ReadSavedBatch()
+{
+    FoundBatch found;
+    found.read = ReadQueueFile(QueueFilePath(), found.saved, found.reason);
+    return found;
+}
+
+Session::SavedBatch Session::TakeFoundBatch(FoundBatch found, std::string& reason)
 {
     auto candidate = std::make_unique<QueueStore>(QueueFilePath());
-    SavedQueue saved;
-    const QueueRead read = ReadQueueFile(candidate->Path(), saved, reason);
+    SavedQueue& saved = found.saved;
+    const QueueRead read = found.read;
+    reason = std::move(found.reason);
     if (read == QueueRead::None)
         return SavedBatch::None;
     if (!candidate->Lock()) {

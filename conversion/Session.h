@@ -60,7 +60,17 @@ public:
     // HeldElsewhere: its lock names another machine (`reason` says which), so it is not
     // offered and a new batch would run unsaved, until TakeOverSavedBatch; Finished:
     // nothing was left to do.
-    SavedBatch CheckSavedBatch(std::string& reason);
+    SavedBatch CheckSavedBatch(std::string& reason) { return TakeFoundBatch(ReadSavedBatch(), reason); }
+    // The two halves of CheckSavedBatch, so that a large saved batch is read off the
+    // window's thread: the read takes nothing and may run on any thread; the rest (the
+    // lock, the offer, the drop) runs where the session lives.
+    struct FoundBatch {
+        QueueRead read = QueueRead::None;
+        SavedQueue saved;
+        std::string reason;
+    };
+    static FoundBatch ReadSavedBatch();
+    SavedBatch TakeFoundBatch(FoundBatch found, std::string& reason);
     const SavedQueue& Recovered() const { return recovered; }
     bool HasSavedBatch() const { return !recovered.jobs.empty(); }
     // Continue: the saved jobs, which the offer then leaves.

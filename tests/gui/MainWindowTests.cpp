@@ -871,7 +871,8 @@ TEST_F(MainWindowTest, AnInterruptedBatchComesBackWithAChoiceAndDiscardDropsItsR
 
     CAppDlg& w = Window();
     NoticeLine& notice = *w.BatchNotice();
-    ASSERT_TRUE(notice.isVisible());
+    // Read off the window's thread, then offered.
+    ASSERT_TRUE(WaitFor([&] { return notice.isVisible(); }));
     EXPECT_NE(notice.Text().indexOf(QStringLiteral("2 of its 3 files")), -1) << notice.Text().toStdString();
     EXPECT_EQ(SourcePaths(), (std::vector<std::string>{jobs[1].source.sourcePath, jobs[2].source.sourcePath}));
     ASSERT_NE(notice.ChoiceButton(1), nullptr);
@@ -891,7 +892,7 @@ TEST_F(MainWindowTest, AnInterruptedBatchComesBackWithAChoiceAndDiscardDropsItsR
     const QByteArray text = QueueText(jobs, false);
     WriteFile(QueueFilePath(), text.left(text.size() / 2).toStdString());
     CAppDlg& again = Window();
-    EXPECT_TRUE(again.BatchNotice()->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return again.BatchNotice()->isVisible(); }));
     EXPECT_EQ(again.BatchNotice()->GetTone(), NoticeLine::Tone::Failed);
     EXPECT_NE(again.BatchNotice()->Text().indexOf(QStringLiteral("cut short")), -1);
     EXPECT_EQ(again.BatchNotice()->ChoiceButton(0), nullptr);
@@ -910,7 +911,7 @@ TEST_F(MainWindowTest, ABatchLockedByAnotherMachineIsSaidAndCanBeTakenOver)
 
     CAppDlg& w = Window();
     NoticeLine& notice = *w.BatchNotice();
-    ASSERT_TRUE(notice.isVisible());
+    ASSERT_TRUE(WaitFor([&] { return notice.isVisible(); }));
     EXPECT_NE(notice.Text().indexOf(QStringLiteral("Clipforge on somewhere-else")), -1) << notice.Text().toStdString();
     EXPECT_TRUE(SourcePaths().empty());
     ASSERT_NE(notice.ChoiceButton(0), nullptr);

@@ -102,6 +102,9 @@ wait_for window_shown || fail "the second window did not appear"
 wid=$(find_window)
 still_saved() { [ -e "$saved" ]; }
 still_saved || fail "the saved batch went before the choice"
+# The saved batch is read off the window's thread; it is offered once the window holds it.
+holds_batch() { [ "$(head -n 1 "$saved.lock" 2>/dev/null)" = "$second" ]; }
+wait_for holds_batch || fail "the second window did not take the saved batch up"
 shot queue-notice.png
 xdotool windowactivate --sync "$wid" key --clearmodifiers alt+c
 wait_for all_whole || fail "the batch did not end: $(ls -A "$out")"
