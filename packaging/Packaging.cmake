@@ -62,10 +62,11 @@ takes snapshots, and never overwrites an existing file.
 The package holds the window (clipforge), the same batch on a terminal
 (clipforge-cli) and the conversion engine (cfengine), which drives ffmpeg.")
 # dpkg-shlibdeps finds the libraries the programs link (Qt, GStreamer); these are what
-# they open or run: ffmpeg, the media library, the engine's AMR-NB encoder, the
-# preview's GStreamer plugins and Qt's platform plugins.
+# they open or run: ffmpeg and its libavutil, which the preset check opens, the media
+# library, the engine's AMR-NB encoder, the preview's GStreamer plugins and Qt's platform
+# plugins.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libmediainfo0v5, libopencore-amrnb0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libmediainfo0v5, libopencore-amrnb0, libavutil57")
 if(CLIPFORGE_BUILD_GUI)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, "
                                              "gstreamer1.0-libav, qt6-qpa-plugins")

@@ -1,15 +1,10 @@
 #include "profiles/FilterGraph.h"
 
 #include <cstring>
-#include <memory>
 #include <optional>
+#include <sstream>
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavutil/avstring.h>
-#include <libavutil/mem.h>
-#include <libavutil/opt.h>
-}
+#include "profiles/Libav.h"
 
 namespace profiles {
 namespace {
@@ -17,17 +12,19 @@ namespace {
 // What ffmpeg's graph parser skips between the parts of a graph.
 constexpr const char* kWhitespace = " \n\t\r";
 
-struct AvFree {
-    void operator()(char* p) const { av_free(p); }
+// Text that libavutil made, freed by libavutil.
+struct AvText {
+    const libav::Functions& av;
+    char* text;
+    ~AvText() { av.free(text); }
 };
-using AvText = std::unique_ptr<char, AvFree>;
 
-std::optional<std::string> TakeToken(const char** at, const char* terminators)
+std::optional<std::string> TakeToken(const libav::Functions& av, const char** at, const char* terminators)
 {
-    AvText token(av_get_token(at, terminators));
-    if (!token)
+    const AvText token{av, av.get_token(at, terminators)};
+    if (!token.text)
         return std::nullopt;
-    return std::string(token.get());
+    return std::string(token.text);
 }
 
 // av_get_token takes an unclosed quote as running to the end of the text; text that
@@ -52,11 +49,11 @@ void SkipWhitespace(const char** at)
 }
 
 // "[label]" pads before or after a filter, as many as there are.
-bool SkipLabels(const char** at, std::string& reason)
+bool SkipLabels(const libav::Functions& av, const char** at, std::string& reason)
 {
     while (**at == '[') {
         ++*at;
-        const std::optional<std::string> label = TakeToken(at, "]");
+        const std::optional<std::string> label = TakeToken(av, at, "]");
         if (!label || label->empty()) {
             reason = "an empty label";
             return false;
@@ -73,45 +70,36 @@ bool SkipLabels(const char** at, std::string& reason)
 
 // The filter's arguments, key by key, as its set-up reads them: a value without a key
 // fills the next of the filter's own options in their order (aliases of one field and
-// named constants passed over) until the first key=value, after which every value
-// needs its key.
-bool ReadArguments(const AVFilter& filter, const std::string& arguments, GraphFilter& out, std::string& reason)
+// named constants passed over, as the table has them) until the first key=value, after
+// which every value needs its key.
+bool ReadArguments(const libav::Functions& av, const libav::FilterOptions& filter, const std::string& arguments,
+                   GraphFilter& out, std::string& reason)
 {
     if (arguments.empty())
         return true;
+    if (!filter.takesOptions) {
+        reason = "the filter " + out.name + " takes no options";
+        return false;
+    }
     if (!QuotesClosed(arguments)) {
         reason = "a quote is not closed in the options of " + out.name;
         return false;
     }
-    if (filter.priv_class == nullptr) {
-        reason = "the filter " + out.name + " takes no options";
-        return false;
-    }
-    const AVClass* options = filter.priv_class;
-    const void* object = &options;  // what av_opt_next walks: a pointer to the class
-    const AVOption* next = nullptr;
+    std::istringstream order(filter.positional);
     bool positional = true;
-    int offset = -1;
     const char* at = arguments.c_str();
     while (*at) {
-        const char* shorthand = nullptr;
-        while (positional && (next = av_opt_next(object, next)) != nullptr) {
-            if (next->type == AV_OPT_TYPE_CONST || next->offset == offset)
-                continue;
-            offset = next->offset;
-            shorthand = next->name;
-            break;
-        }
-        if (next == nullptr)
+        std::string shorthand;
+        if (positional && !(order >> shorthand))
             positional = false;
         char* key = nullptr;
         char* value = nullptr;
-        if (av_opt_get_key_value(&at, "=", ":", shorthand ? AV_OPT_FLAG_IMPLICIT_KEY : 0, &key, &value) < 0) {
+        if (av.opt_get_key_value(&at, "=", ":", positional ? AV_OPT_FLAG_IMPLICIT_KEY : 0, &key, &value) < 0) {
             reason = "the filter " + out.name + " has an option without a name near \"" + std::string(at).substr(0, 20) +
                      "\"";
             return false;
         }
-        const AvText keyText(key), valueText(value);
+        const AvText keyText{av, key}, valueText{av, value};
         if (*at)
             ++at;
         if (key) {
@@ -129,6 +117,9 @@ bool ReadArguments(const AVFilter& filter, const std::string& arguments, GraphFi
 bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filters, std::string& reason)
 {
     filters.clear();
+    const libav::Functions* av = libav::Get(reason);
+    if (!av)
+        return false;
     if (graph.find('\0') != std::string::npos) {
         reason = "a filter graph holds no NUL";
         return false;
@@ -141,9 +132,9 @@ bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filter
     char separator = 0;
     do {
         SkipWhitespace(&at);
-        if (!SkipLabels(&at, reason))
+        if (!SkipLabels(*av, &at, reason))
             return false;
-        const std::optional<std::string> name = TakeToken(&at, "=,;[");
+        const std::optional<std::string> name = TakeToken(*av, &at, "=,;[");
         if (!name) {
             reason = "cannot read the filter graph";
             return false;
@@ -151,7 +142,7 @@ bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filter
         std::string arguments;
         if (*at == '=') {
             ++at;
-            const std::optional<std::string> text = TakeToken(&at, "[],;");
+            const std::optional<std::string> text = TakeToken(*av, &at, "[],;");
             if (!text) {
                 reason = "cannot read the filter graph";
                 return false;
@@ -160,15 +151,15 @@ bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filter
         }
         GraphFilter filter;
         filter.name = name->substr(0, name->find('@'));
-        const AVFilter* known = avfilter_get_by_name(filter.name.c_str());
+        const libav::FilterOptions* known = libav::FindFilter(filter.name);
         if (filter.name.empty() || known == nullptr) {
             reason = filter.name.empty() ? "a filter without a name" : "no such filter: " + filter.name;
             return false;
         }
-        if (!ReadArguments(*known, arguments, filter, reason))
+        if (!ReadArguments(*av, *known, arguments, filter, reason))
             return false;
         filters.push_back(std::move(filter));
-        if (!SkipLabels(&at, reason))
+        if (!SkipLabels(*av, &at, reason))
             return false;
         SkipWhitespace(&at);
         separator = *at;

@@ -2,10 +2,7 @@
 
 #include "profiles/FilterGraph.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
+#include "profiles/Libav.h"
 
 #include <algorithm>
 #include <cctype>
@@ -335,14 +332,17 @@ bool CheckParameters(const std::string& option, const std::string& text, std::st
     }
     const bool x265 = option == "-x265-params";
     const bool svt = option == "-svtav1-params";
+    const libav::Functions* av = libav::Get(reason);
+    if (!av)
+        return false;
     AVDictionary* parsed = nullptr;
-    if (av_dict_parse_string(&parsed, text.c_str(), "=", ":", 0) < 0) {
-        av_dict_free(&parsed);
+    if (av->dict_parse_string(&parsed, text.c_str(), "=", ":", 0) < 0) {
+        av->dict_free(&parsed);
         reason = option + " " + text + ": not a list of key=value";
         return false;
     }
     bool allowed = true;
-    for (const AVDictionaryEntry* e = nullptr; allowed && (e = av_dict_get(parsed, "", e, AV_DICT_IGNORE_SUFFIX));) {
+    for (const AVDictionaryEntry* e = nullptr; allowed && (e = av->dict_get(parsed, "", e, AV_DICT_IGNORE_SUFFIX));) {
         std::string key = e->key;
         std::replace(key.begin(), key.end(), '_', '-');
         std::string bare = key;
@@ -356,7 +356,7 @@ bool CheckParameters(const std::string& option, const std::string& text, std::st
             allowed = false;
         }
     }
-    av_dict_free(&parsed);
+    av->dict_free(&parsed);
     return allowed;
 }
 
@@ -449,14 +449,13 @@ bool WritesOneFile(const std::string& extension, const std::vector<PresetOption>
 {
     if (std::any_of(options.begin(), options.end(), [](const PresetOption& o) { return o.name == "-f"; }))
         return true;  // the muxer named is one of the list, checked with the option
-    const std::string probe = "output" + extension;
-    const AVOutputFormat* guessed = av_guess_format(nullptr, probe.c_str(), nullptr);
+    const char* guessed = libav::GuessMuxer(extension);
     if (guessed == nullptr) {
         reason = "\"extension\" " + extension + " names no file format ffmpeg writes; give one or -f";
         return false;
     }
-    if (!Listed(kMuxers, guessed->name)) {
-        reason = "\"extension\" " + extension + " makes ffmpeg write " + guessed->name +
+    if (!Listed(kMuxers, guessed)) {
+        reason = "\"extension\" " + extension + " makes ffmpeg write " + guessed +
                  ", which writes more than one file or no file of its own; not allowed in a preset";
         return false;
     }
