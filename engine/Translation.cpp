@@ -642,15 +642,17 @@ size_t ApplyPictureRules(std::vector<std::string>& args, std::vector<Option>& ou
         std::string source = ntsc ? "color=c=black:s=720x480:r=30000/1001" : "color=c=black:s=720x576:r=25";
         // The DV muxer needs sound for every frame. How far an endless picture runs
         // ahead of the sound before -shortest ends it depends on thread timing, so the
-        // picture is as long as the input and the sound is padded out to it: the frames
-        // and the sound end together on any machine.
+        // picture is as long as the input and the sound is padded out to it. The sound's
+        // times are counted from its samples: a container's rounded times (Matroska's
+        // milliseconds) made the muxer miss sound for a frame on one core and not on
+        // more. So the frames and the sound end together on any machine.
         const double seconds = LongestInput(facts);
         if (seconds > 0) {
             source += ":d=" + DecimalText(seconds);
             if (Option* af = LastOption(out, {"af", "filter:a"}))
-                af->value += ",apad";
+                af->value = "asetpts=N/SR/TB," + af->value + ",apad";
             else
-                out.push_back(Option{"af", true, "apad"});
+                out.push_back(Option{"af", true, "asetpts=N/SR/TB,apad"});
         }
         args.insert(args.end(), {"-f", "lavfi", "-i", source});
         out.push_back(Option{"shortest", false, {}});

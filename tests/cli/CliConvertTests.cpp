@@ -429,12 +429,14 @@ TEST_F(CliConvertTest, FromItsBuildFolderTheBuiltEngineStandsInForAMissingOne)
 // that picture ran ahead of the sound used to depend on the cores and how busy they
 // were. The same song makes the same file on one core, on all, and with every core
 // busy, and the picture ends with the sound.
-TEST_F(CliConvertTest, SongIntoDvIsTheSameFileOnOneCoreOnAllAndWhenBusy)
+TEST_F(CliConvertTest, SongsIntoDvAreTheSameFilesOnOneCoreOnAllAndWhenBusy)
 {
-    const std::string song = home / "song.mp3";
-    RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=3.03", "-ac", "2", "-c:a", "libmp3lame", song});
-    const double songSeconds = std::stod(
-        RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", song}).out);
+    // An MP3, and two FLAC tracks in Matroska, whose times are rounded to milliseconds.
+    const std::string mp3 = home / "song.mp3", mka = home / "tracks.mka";
+    RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=3.03", "-ac", "2", "-c:a", "libmp3lame", mp3});
+    RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=4.2", "-f", "lavfi", "-i",
+               "sine=frequency=550:duration=4.2", "-map", "0", "-map", "1", "-c:a", "flac", "-metadata:s:a:0",
+               "language=eng", "-metadata:s:a:1", "language=fra", mka});
 
     struct Case {
         const char* what;
@@ -447,37 +449,43 @@ TEST_F(CliConvertTest, SongIntoDvIsTheSameFileOnOneCoreOnAllAndWhenBusy)
         {"every core busy", {}, true},
     };
     int runs = 0;
-    for (const char* preset : {"Apple DV NTSC (.dv)", "Apple DV PAL (.dv)"}) {
-        std::string first;
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(preset) + ", " + c.what);
-            const std::string folder = out + "/" + std::to_string(runs++);
-            MakeFolder(folder);
-            std::vector<std::string> args = c.prefix;
-            for (const std::string& a : {std::string(CLIPFORGE_CLI), std::string("--preset"), std::string(preset),
-                                         std::string("--output"), folder, song})
-                args.push_back(a);
-            ProgramResult result;
-            {
-                std::unique_ptr<BusyCores> busy(c.busy ? new BusyCores : nullptr);
-                result = RunProgram(args);
+    for (const std::string& song : {mp3, mka}) {
+        for (const char* preset : {"Apple DV NTSC (.dv)", "Apple DV PAL (.dv)"}) {
+            const double songSeconds = std::stod(
+                RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", song}).out);
+            const std::string name = song.substr(song.rfind('/') + 1);
+            const std::string dv = name.substr(0, name.rfind('.')) + ".dv";
+            std::string first;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(song + ", " + preset + ", " + c.what);
+                const std::string folder = out + "/" + std::to_string(runs++);
+                MakeFolder(folder);
+                std::vector<std::string> args = c.prefix;
+                for (const std::string& a : {std::string(CLIPFORGE_CLI), std::string("--preset"), std::string(preset),
+                                             std::string("--output"), folder, song})
+                    args.push_back(a);
+                ProgramResult result;
+                {
+                    std::unique_ptr<BusyCores> busy(c.busy ? new BusyCores : nullptr);
+                    result = RunProgram(args);
+                }
+                ASSERT_EQ(result.exitCode, 0) << result.err;
+                const std::string output = folder + "/" + dv;
+                const ProgramResult streams = RunProgram({"ffprobe", "-v", "error", "-show_entries",
+                                                          "stream=codec_type,duration", "-of", "csv=p=0", output});
+                const std::vector<std::string> lines = SplitLines(streams.out);
+                ASSERT_EQ(lines.size(), 2u) << streams.out << streams.err;
+                for (const std::string& line : lines) {
+                    const std::vector<std::string> cells = Split(line, ',');
+                    ASSERT_EQ(cells.size(), 2u) << line;
+                    EXPECT_NEAR(std::stod(cells[1]), songSeconds, 0.05) << line << ": ends with the sound";
+                }
+                const std::string bytes = ReadFile(output);
+                if (first.empty())
+                    first = bytes;
+                else
+                    EXPECT_TRUE(bytes == first) << "differs from the one-core file";
             }
-            ASSERT_EQ(result.exitCode, 0) << result.err;
-            const std::string dv = folder + "/song.dv";
-            const ProgramResult streams = RunProgram({"ffprobe", "-v", "error", "-show_entries",
-                                                      "stream=codec_type,duration", "-of", "csv=p=0", dv});
-            const std::vector<std::string> lines = SplitLines(streams.out);
-            ASSERT_EQ(lines.size(), 2u) << streams.out << streams.err;
-            for (const std::string& line : lines) {
-                const std::vector<std::string> cells = Split(line, ',');
-                ASSERT_EQ(cells.size(), 2u) << line;
-                EXPECT_NEAR(std::stod(cells[1]), songSeconds, 0.05) << line << ": ends with the sound";
-            }
-            const std::string bytes = ReadFile(dv);
-            if (first.empty())
-                first = bytes;
-            else
-                EXPECT_TRUE(bytes == first) << "differs from the one-core file";
         }
     }
 }
