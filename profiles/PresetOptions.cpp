@@ -451,12 +451,11 @@ bool WritesOneFile(const std::string& extension, const std::vector<PresetOption>
         return true;  // the muxer named is one of the list, checked with the option
     const char* guessed = libav::GuessMuxer(extension);
     if (guessed == nullptr) {
-        reason = "\"extension\" " + extension + " names no file format ffmpeg writes; give one or -f";
+        reason = "the extension " + extension + " names no file format ffmpeg writes; give one or -f";
         return false;
     }
     if (!Listed(kMuxers, guessed)) {
-        reason = "\"extension\" " + extension + " makes ffmpeg write " + guessed +
-                 ", which writes more than one file or no file of its own; not allowed in a preset";
+        reason = "the extension " + extension + " makes ffmpeg write " + guessed + ", which writes more than one file";
         return false;
     }
     return true;
