@@ -169,7 +169,10 @@ std::vector<std::string> FitRunArguments(const std::vector<std::string>& main, c
         const bool statistics = pass != 0 && KeepsPassStatistics(fit.videoCodec);
         if (statistics && fit.videoCodec == "libx265") {
             std::string params = fit.x265Params.empty() ? "" : fit.x265Params + ":";
-            params += "pass=" + std::to_string(pass) + ":stats=" + passBase + ".x265";
+            // x265's frame threads let its rate control read the estimates of frames not yet
+            // done, so how far they got (the machine's load) changes the bytes; wavefront
+            // threads within a frame do not.
+            params += "frame-threads=1:pass=" + std::to_string(pass) + ":stats=" + passBase + ".x265";
             args.insert(args.end(), {"-x265-params", params});
         } else {
             if (!fit.x265Params.empty())
