@@ -4,12 +4,14 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "controls/WindowPicture.h"
+
 // A dialog that paints a picture as its background, tiled from the top-left corner over
 // the dialog's background colour. The composed background is kept for the current size
 // and device pixel ratio and copied onto the screen on every paint, so children that paint
 // over it never flicker. Above ratio 1 the picture's twin drawn at twice the size is tiled,
 // over the same logical area. Dragging the dialog by its client area is not offered.
-class CBkDialogST : public QDialog {
+class CBkDialogST : public QDialog, public WindowPicture {
     Q_OBJECT
 public:
     explicit CBkDialogST(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
@@ -31,7 +33,7 @@ public:
     // picture over the background colour. Null for an empty area. With a `ratio`, an
     // image of that device pixel ratio, drawn from the twin where the ratio asks for it.
     QImage BackgroundArea(const QRect& area) const;
-    QImage BackgroundArea(const QRect& area, qreal ratio) const;
+    QImage BackgroundArea(const QRect& area, qreal ratio) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

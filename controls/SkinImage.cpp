@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "controls/CBkDialogST.h"
 #include "controls/SkinResources.h"
+#include "controls/WindowPicture.h"
 
 namespace {
 
@@ -295,12 +295,13 @@ QImage SkinImage::CaptureWindowArea(const QWidget* parent, const QWidget* child,
 {
     if (!parent || !child)
         return QImage();
-    const CBkDialogST* dialog = nullptr;
-    for (const QWidget* w = parent; w && !dialog; w = w->parentWidget())
-        dialog = qobject_cast<const CBkDialogST*>(w);
-    if (!dialog)
+    const QWidget* window = parent;
+    while (window && !dynamic_cast<const WindowPicture*>(window))
+        window = window->parentWidget();
+    if (!window)
         return QImage();
-    const QPoint origin = dialog->isAncestorOf(child) ? child->mapTo(dialog, QPoint(0, 0))
-                                                      : dialog->mapFromGlobal(child->mapToGlobal(QPoint(0, 0)));
-    return dialog->BackgroundArea(QRect(origin, child->size()), ratio);
+    const auto* picture = dynamic_cast<const WindowPicture*>(window);
+    const QPoint origin = window->isAncestorOf(child) ? child->mapTo(window, QPoint(0, 0))
+                                                      : window->mapFromGlobal(child->mapToGlobal(QPoint(0, 0)));
+    return picture->BackgroundArea(QRect(origin, child->size()), ratio);
 }

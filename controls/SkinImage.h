@@ -75,7 +75,7 @@ public:
     static QImage CropImage(const SkinImage& source, int x, int y, int width, int height);
 
     // What `parent` shows under `child`: a crop of the window picture of the nearest
-    // CBkDialogST at or above `parent` (the picture is read, never grabbed, so this is
+    // WindowPicture at or above `parent` (the picture is read, never grabbed, so this is
     // safe inside a paint). Null unless both are given and such a picture exists. With a
     // `ratio`, the crop has that device pixel ratio and is cut from the fine picture where
     // the ratio asks for it.
