@@ -48,7 +48,7 @@
 #include "app/PresetEditor.h"
 #include "profiles/Catalogue.h"
 #include "profiles/FormatMenu.h"
-#include "profiles/PresetFile.h"
+#include "profiles/PresetCommands.h"
 #include "profiles/UserPresets.h"
 #include "preview/VideoArea.h"
 #include "app/CLoadingDialog.h"
@@ -68,19 +68,31 @@ constexpr const char* kFileFilter =
     "*.mp1v;*.mp2v;*.wmv;*.asf;*.mp4;*.mov;*.3gp;*.ts;*.m2ts;*.tp;*.trp;*.3g2;*.rm;*.rmvb;*.flv;*.mkv;*.dv;*.nut;"
     "*nsv|Audio Files|*.mp3;*.m4a;*.mp2;*.mpa;*.wma;*.aac;*.ac3;*.ogg;*.aiff;*.ra;*.ram;*.wav;*.asf|All Files|*.*||";
 
-constexpr const char* kPresetFilter = "Preset Files|*.json|All Files|*.*||";
-
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
-// A preset file goes to the presets, never into the list of sources.
-bool IsPresetFileName(const std::string& path)
+// The questions of the preset commands, asked with the window's boxes and dialogs.
+profiles::Ask AskWith(platform::IMessages& messages, platform::IShell& shell)
 {
-    return QString::fromLocal8Bit(path).endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
-}
-
-std::string BaseName(const std::string& path)
-{
-    return QFileInfo(QString::fromLocal8Bit(path)).fileName().toLocal8Bit().toStdString();
+    return [&messages, &shell](const profiles::Question& question) {
+        using Kind = profiles::Question::Kind;
+        profiles::Answer answer;
+        bool given = false;
+        switch (question.kind) {
+        case Kind::Message: messages.ShowMessage(question.text, question.caption); break;
+        case Kind::Choice: answer.choice = messages.AskChoice(question.text, question.caption, question.buttons); break;
+        case Kind::YesNo:
+            given = messages.AskYesNo(question.text, question.caption, platform::IMessages::Icon::Question);
+            break;
+        case Kind::Text:
+            answer.value = question.value;
+            given = messages.AskText(question.text, question.caption, answer.value);
+            break;
+        case Kind::SaveFile: given = shell.SaveFile(question.text, question.value, question.filter, answer.value); break;
+        }
+        if (question.kind != Kind::Choice)
+            answer.choice = given ? 0 : -1;
+        return answer;
+    };
 }
 
 constexpr const char* kInterruptedBatchFormat =
@@ -89,8 +101,6 @@ const std::string kBrokenBatchText = "The interrupted batch could not be read an
 // Rows of one menu of the user's presets; more go into submenus.
 constexpr size_t kPresetsPerMenu = 25;
 constexpr const char* kRefusedPresetsFormat = "%d Preset Files Not Loaded...";
-constexpr const char* kRefusedPresetsText = "These preset files were not loaded:";
-constexpr size_t kRefusedPresetsShown = 20;
 const std::string kKeptBatchText = "The interrupted batch is not used: ";
 const std::string kHeldElsewhereText = "The saved batch belongs to another machine: ";
 const std::string kNotTakenOverText = "The saved batch was not taken over: ";
@@ -290,7 +300,7 @@ QString CAppDlg::StartPagePath(const QString& programFolder)
 
 void CAppDlg::LoadSettings()
 {
-    session.LoadSettings(messages);
+    platform::ShowNotices(messages, session.LoadSettings());
     outputPathBox->setText(Local(OutputFolder()));
     formatButton->setText(Local(Profile().GetPresetName()));
 }
@@ -463,7 +473,7 @@ std::vector<std::string> CAppDlg::TakePresetFiles(const std::vector<std::string>
     std::vector<std::string> media;
     const bool nonePending = pendingPresetFiles.empty();
     for (const std::string& path : paths)
-        (IsPresetFileName(path) ? pendingPresetFiles : media).push_back(path);
+        (profiles::IsPresetFileName(path) ? pendingPresetFiles : media).push_back(path);
     // After the drop or the hand-over has returned: the import may ask questions.
     if (nonePending && !pendingPresetFiles.empty())
         QTimer::singleShot(0, this, [this] {
@@ -630,22 +640,14 @@ void CAppDlg::OnMenuCommand(int command)
 
 void CAppDlg::ShowRefusedPresets()
 {
-    // Each file with its reason, as clipforge-cli --list-presets says them; a long list
-    // is cut so that the box fits on the screen.
-    const std::vector<std::string>& problems = profiles::Catalogue::Instance().UserPresetProblems();
-    std::string text = kRefusedPresetsText;
-    for (size_t i = 0; i < problems.size() && i < kRefusedPresetsShown; ++i)
-        text += "\n" + problems[i];
-    if (problems.size() > kRefusedPresetsShown)
-        text += "\n... and " + std::to_string(problems.size() - kRefusedPresetsShown) + " more";
-    messages.ShowMessage(text, "");
+    messages.ShowMessage(profiles::RefusedPresetsText(profiles::Catalogue::Instance().UserPresetProblems()), "");
 }
 
 bool CAppDlg::OnFormatCommand(int command)
 {
     switch (command) {
     case kImportPresetCommand:
-        ImportPresetFiles(shell.OpenFiles("Import Preset", app::GetVideosFolder(), kPresetFilter));
+        ImportPresetFiles(shell.OpenFiles("Import Preset", app::GetVideosFolder(), profiles::kPresetFileFilter));
         return true;
     case kSaveAsNewPresetCommand: OpenPresetEditor(false); return true;
     case kRefusedPresetsCommand: ShowRefusedPresets(); return true;
@@ -703,104 +705,45 @@ const MediaFile* CAppDlg::ShownSource() const
     return &Sources()[static_cast<std::size_t>(std::max(row, 0))];
 }
 
-profiles::AskTaken CAppDlg::TakenQuestion()
+void CAppDlg::ShowOutcome(const profiles::CommandOutcome& outcome)
 {
-    return [this](const std::string& name, bool canReplace) {
-        const std::string kept = profiles::FreeName(name, [](const std::string& n) {
-            return profiles::Catalogue::Instance().NameTaken(n);
-        });
-        if (!canReplace) {
-            const int answer = messages.AskChoice("A preset that comes with the program is named \"" + name +
-                                                      "\". Keep both, the new one as \"" + kept + "\"?",
-                                                  "", {"Keep Both", "Cancel"});
-            return answer == 0 ? profiles::TakenAnswer::KeepBoth : profiles::TakenAnswer::Cancel;
-        }
-        const int answer = messages.AskChoice("A preset named \"" + name +
-                                                  "\" exists already. Replace it, or keep both, the new one as \"" +
-                                                  kept + "\"?",
-                                              "", {"Replace", "Keep Both", "Cancel"});
-        return answer == 0   ? profiles::TakenAnswer::Replace
-               : answer == 1 ? profiles::TakenAnswer::KeepBoth
-                             : profiles::TakenAnswer::Cancel;
-    };
-}
-
-void CAppDlg::PresetsChanged(const std::string& choose)
-{
-    using profiles::Catalogue;
-    const std::string keep = choose.empty() ? ChosenUserPresetPath() : choose;
-    Catalogue::Reload();
-    const Catalogue& catalogue = Catalogue::Instance();
-    for (const profiles::Preset& p : catalogue.Presets())
-        if (!keep.empty() && catalogue.UserPresetPath(p.id) == keep) {
-            SelectPreset(p);
-            return;
-        }
-    // The chosen preset's file is gone: the choice stays as it was, as a preset of its own.
-    session.ForgetUserPath();
+    if (outcome.reload) {
+        // The choice stays on the same file, unless the command chose another.
+        const std::string keep = outcome.choose.empty() ? ChosenUserPresetPath() : outcome.choose;
+        if (const profiles::Preset* kept = profiles::ReloadUserPresets(keep))
+            SelectPreset(*kept);
+        else
+            // The chosen preset's file is gone: the choice stays as it was, as a preset of its own.
+            session.ForgetUserPath();
+    }
+    if (!outcome.said.empty())
+        messages.ShowMessage(outcome.said, "");
 }
 
 void CAppDlg::OpenPresetEditor(bool edit)
 {
-    const std::string folder = profiles::UserPresetFolder();
     const std::string ownPath = edit ? ChosenUserPresetPath() : std::string();
     profiles::Preset start = Profile().Selected();
     if (!edit)
-        start.name = profiles::FreeName(start.name, [](const std::string& n) {
-            return profiles::Catalogue::Instance().NameTaken(n);
-        });
+        start.name = profiles::FreeCatalogueName(start.name);
     for (;;) {
         PresetEditor editor(this, QString::fromLatin1(edit ? "Edit Preset" : "Save as New Preset"), start, Encoders(),
                             ShownSource(), OutputFolder());
         if (editor.exec() != QDialog::Accepted || !editor.Current().Sound())
             return;
         start = editor.Current().preset;
-        const profiles::StoreOutcome stored =
-            profiles::StoreUserPreset(start, ownPath, folder, profiles::Catalogue::Instance(), TakenQuestion());
+        const profiles::CommandOutcome saved = profiles::SaveEditedPreset(start, ownPath, AskWith(messages, shell));
         // A taken name the user would not give up: back to the editor, fields as they were.
-        if (stored.cancelled)
+        if (saved.cancelled)
             continue;
-        if (!stored.ok) {
-            messages.ShowMessage("The preset was not saved: " + stored.reason, "");
-            return;
-        }
-        PresetsChanged(stored.path);
+        ShowOutcome(saved);
         return;
     }
 }
 
 void CAppDlg::ImportPresetFiles(const std::vector<std::string>& paths)
 {
-    std::vector<std::string> refused;
-    std::string last;
-    for (const std::string& path : paths) {
-        profiles::Preset preset;
-        const profiles::PresetFileOutcome read = profiles::ReadPresetFile(path, preset);
-        if (!read.ok) {
-            refused.push_back(BaseName(path) + ": " + read.reason);
-            continue;
-        }
-        const profiles::StoreOutcome stored = profiles::StoreUserPreset(
-            preset, "", profiles::UserPresetFolder(), profiles::Catalogue::Instance(), TakenQuestion());
-        if (stored.cancelled)
-            continue;
-        if (!stored.ok) {
-            refused.push_back(BaseName(path) + ": " + stored.reason);
-            continue;
-        }
-        // Each import is known before the next one's name is checked.
-        profiles::Catalogue::Reload();
-        last = stored.path;
-    }
-    if (!last.empty())
-        PresetsChanged(last);
-    if (!refused.empty()) {
-        std::string text = refused.size() == 1 ? "This preset file was not imported:\n"
-                                               : "These preset files were not imported:\n";
-        for (const std::string& line : refused)
-            text += "\n" + line;
-        messages.ShowMessage(text, "");
-    }
+    ShowOutcome(profiles::ImportPresetFiles(paths, AskWith(messages, shell)));
 }
 
 bool CAppDlg::OnUserPresetCommand(int command)
@@ -814,67 +757,19 @@ bool CAppDlg::OnUserPresetCommand(int command)
             base = b;
     if (base == 0)
         return false;
-    const Catalogue& catalogue = Catalogue::Instance();
-    const profiles::Preset* found = catalogue.Find(Catalogue::kUserFirstId + command - base);
-    if (found == nullptr)
-        return true;
-    const profiles::Preset preset = *found;
-    const std::string path = catalogue.UserPresetPath(preset.id);
-    const std::string folder = profiles::UserPresetFolder();
-    std::string reason;
+    const int id = Catalogue::kUserFirstId + command - base;
+    const profiles::Ask ask = AskWith(messages, shell);
     switch (base) {
     case kUserEditCommand:
-        SelectPreset(preset);
-        OpenPresetEditor(true);
-        break;
-    case kUserDuplicateCommand: {
-        profiles::Preset copy = preset;
-        copy.name = profiles::FreeName(preset.name, [&](const std::string& n) { return catalogue.NameTaken(n); });
-        const profiles::ImportOutcome added = profiles::AddUserPreset(copy, folder);
-        if (!added.ok)
-            messages.ShowMessage("The preset was not duplicated: " + added.reason, "");
-        PresetsChanged();
-        break;
-    }
-    case kUserRenameCommand: {
-        std::string name = preset.name;
-        for (;;) {
-            if (!messages.AskText("New name for the preset \"" + preset.name + "\":", "Rename Preset", name))
-                return true;
-            if (profiles::IsSanePresetName(name, reason))
-                break;
-            messages.ShowMessage("The name cannot be used: " + reason + ".", "");
+        if (const profiles::Preset* found = Catalogue::Instance().Find(id)) {
+            SelectPreset(*found);
+            OpenPresetEditor(true);
         }
-        profiles::Preset renamed = preset;
-        renamed.name = name;
-        const profiles::StoreOutcome stored =
-            profiles::StoreUserPreset(renamed, path, folder, catalogue, TakenQuestion());
-        if (!stored.ok && !stored.cancelled)
-            messages.ShowMessage("The preset was not renamed: " + stored.reason, "");
-        PresetsChanged();
         break;
-    }
-    case kUserExportCommand: {
-        std::string chosen;
-        // Named so that the desktop knows it for a preset file.
-        std::string stem = BaseName(path);
-        stem = stem.substr(0, stem.size() - std::string(".json").size());
-        const std::string suggested = app::GetVideosFolder() + "/" + stem + ".clipforge.json";
-        if (!shell.SaveFile("Export Preset", suggested, kPresetFilter, chosen))
-            return true;
-        // A file that is there stays as it is: the export writes new files only.
-        if (!profiles::WritePresetFile(preset, chosen, profiles::WriteMode::NewOnly, reason))
-            messages.ShowMessage("The preset was not exported to " + chosen + ": " + reason, "");
-        break;
-    }
-    case kUserDeleteCommand:
-        if (!messages.AskYesNo("Delete the preset \"" + preset.name + "\"? Its file is removed.", "",
-                               platform::IMessages::Icon::Question))
-            return true;
-        if (!profiles::DeleteUserPreset(path, reason))
-            messages.ShowMessage("The preset was not deleted: " + reason, "");
-        PresetsChanged();
-        break;
+    case kUserDuplicateCommand: ShowOutcome(profiles::DuplicateUserPreset(id)); break;
+    case kUserRenameCommand: ShowOutcome(profiles::RenameUserPreset(id, ask)); break;
+    case kUserExportCommand: ShowOutcome(profiles::ExportUserPreset(id, app::GetVideosFolder(), ask)); break;
+    case kUserDeleteCommand: ShowOutcome(profiles::RemoveUserPreset(id, ask)); break;
     }
     return true;
 }
@@ -884,7 +779,10 @@ bool CAppDlg::OnUserPresetCommand(int command)
 void CAppDlg::OnBrowse()
 {
     std::string chosen;
-    if (app::BrowseForFolder(session.Folders(), true, shell, messages, chosen))
+    platform::Notices said;
+    const bool taken = app::BrowseForFolder(session.Folders(), true, shell, said, chosen);
+    platform::ShowNotices(messages, said);
+    if (taken)
         outputPathBox->setText(Local(chosen));
 }
 
@@ -992,5 +890,7 @@ void CAppDlg::OnOpenSnapshotFolder()
 void CAppDlg::OnChangeSnapshotFolder()
 {
     std::string chosen;
-    app::BrowseForFolder(session.Folders(), false, shell, messages, chosen);
+    platform::Notices said;
+    app::BrowseForFolder(session.Folders(), false, shell, said, chosen);
+    platform::ShowNotices(messages, said);
 }

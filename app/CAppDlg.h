@@ -11,7 +11,7 @@
 #include "controls/CBkDialogST.h"
 #include "conversion/Session.h"
 #include "profiles/EncoderList.h"
-#include "profiles/UserPresets.h"
+#include "profiles/PresetCommands.h"
 #include "sources/MediaFile.h"
 #include "sources/MediaInfoBinding.h"
 
@@ -100,7 +100,8 @@ public:
     // then Save as New Preset and Edit Preset.
     void BuildFormatMenu(QMenu& menu) const;
 
-    // The user's presets. Each asks what it must through the message seam.
+    // The user's presets: the commands of profiles/PresetCommands, asked with the window's
+    // boxes.
     // Opens the preset editor on the chosen preset; `edit` keeps the result in that user
     // preset's file, otherwise it becomes a new one. The chosen preset is then the result.
     void OpenPresetEditor(bool edit);
@@ -185,9 +186,9 @@ private:
     // Takes the preset files out of `paths`, to be imported once the caller has returned.
     std::vector<std::string> TakePresetFiles(const std::vector<std::string>& paths);
     bool OnUserPresetCommand(int command);
-    // Re-reads the user's presets and keeps the choice on the same file.
-    void PresetsChanged(const std::string& choose = {});
-    profiles::AskTaken TakenQuestion();
+    // Shows what a command on the user's presets came to: their files read again, with
+    // the choice kept on its file (or put on the one the command chose), then what it said.
+    void ShowOutcome(const profiles::CommandOutcome& outcome);
     const MediaFile* ShownSource() const;
 
     platform::IMessages& messages;
