@@ -100,7 +100,6 @@ constexpr const char* kInterruptedBatchFormat =
 const std::string kBrokenBatchText = "The interrupted batch could not be read and was dropped: ";
 // Rows of one menu of the user's presets; more go into submenus.
 constexpr size_t kPresetsPerMenu = 25;
-constexpr const char* kRefusedPresetsFormat = "%d Preset Files Not Loaded...";
 const std::string kKeptBatchText = "The interrupted batch is not used: ";
 const std::string kHeldElsewhereText = "The saved batch belongs to another machine: ";
 const std::string kNotTakenOverText = "The saved batch was not taken over: ";
@@ -554,14 +553,7 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
     BuildMenu(kFormatMenu, menu);
     const Catalogue& catalogue = Catalogue::Instance();
     QMenu& mine = *menu.addMenu(QString::fromLatin1(Catalogue::kUserTitle));
-    // By name, as people look for them; the catalogue keeps them by file name.
-    std::vector<const profiles::Preset*> user;
-    for (const profiles::Preset& p : catalogue.Presets())
-        if (p.id >= Catalogue::kUserFirstId)
-            user.push_back(&p);
-    std::stable_sort(user.begin(), user.end(), [](const profiles::Preset* a, const profiles::Preset* b) {
-        return QString::fromUtf8(a->name).localeAwareCompare(QString::fromUtf8(b->name)) < 0;
-    });
+    const std::vector<const profiles::Preset*> user = profiles::UserPresetsByName();
     const auto addPreset = [](QMenu& into, const profiles::Preset& p) {
         const int index = p.id - Catalogue::kUserFirstId;
         QMenu& one = *into.addMenu(QString::fromUtf8(p.name));
@@ -575,10 +567,6 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
     };
     // Many presets go into menus of a screenful each ("Aa - Cz"), nested as deep as needed,
     // so that every one and Import stay in reach.
-    const auto shortName = [&](size_t i) {
-        const QString name = QString::fromUtf8(user[i]->name);
-        return name.size() > 24 ? name.left(23) + QChar(0x2026) : name;
-    };
     const std::function<void(QMenu&, const profiles::MenuSlice&)> add = [&](QMenu& into,
                                                                              const profiles::MenuSlice& slice) {
         if (slice.parts.empty()) {
@@ -587,16 +575,16 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
             return;
         }
         for (const profiles::MenuSlice& part : slice.parts)
-            add(*into.addMenu(shortName(part.first) + QStringLiteral(" - ") + shortName(part.end - 1)), part);
+            add(*into.addMenu(QString::fromUtf8(profiles::PresetRangeTitle(user[part.first]->name,
+                                                                            user[part.end - 1]->name))),
+                part);
     };
     add(mine, profiles::SliceIntoMenus(user.size(), kPresetsPerMenu));
     if (!mine.isEmpty())
         mine.addSeparator();
     mine.addAction(QStringLiteral("Import Preset..."))->setData(kImportPresetCommand);
     if (const size_t refused = catalogue.UserPresetProblems().size())
-        mine.addAction(refused == 1 ? QStringLiteral("1 Preset File Not Loaded...")
-                                    : QString::asprintf(kRefusedPresetsFormat, static_cast<int>(refused)))
-            ->setData(kRefusedPresetsCommand);
+        mine.addAction(QString::fromStdString(profiles::RefusedPresetsItemText(refused)))->setData(kRefusedPresetsCommand);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Save as New Preset..."))->setData(kSaveAsNewPresetCommand);
     QAction* edit = menu.addAction(QStringLiteral("Edit Preset..."));

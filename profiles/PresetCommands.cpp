@@ -1,6 +1,7 @@
 #include "profiles/PresetCommands.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QString>
 
 #include "profiles/Catalogue.h"
@@ -217,6 +218,32 @@ const Preset* ReloadUserPresets(const std::string& keep)
         if (catalogue.UserPresetPath(p.id) == keep)
             return &p;
     return nullptr;
+}
+
+std::vector<const Preset*> UserPresetsByName()
+{
+    std::vector<const Preset*> user;
+    for (const Preset& p : Catalogue::Instance().Presets())
+        if (p.id >= Catalogue::kUserFirstId)
+            user.push_back(&p);
+    std::stable_sort(user.begin(), user.end(), [](const Preset* a, const Preset* b) {
+        return QString::fromUtf8(a->name).localeAwareCompare(QString::fromUtf8(b->name)) < 0;
+    });
+    return user;
+}
+
+std::string PresetRangeTitle(const std::string& first, const std::string& last)
+{
+    const auto shortName = [](const std::string& name) {
+        const QString text = QString::fromUtf8(name);
+        return text.size() > 24 ? text.left(23) + QChar(0x2026) : text;
+    };
+    return (shortName(first) + QStringLiteral(" - ") + shortName(last)).toUtf8().toStdString();
+}
+
+std::string RefusedPresetsItemText(size_t count)
+{
+    return count == 1 ? "1 Preset File Not Loaded..." : std::to_string(count) + " Preset Files Not Loaded...";
 }
 
 std::string RefusedPresetsText(const std::vector<std::string>& problems)

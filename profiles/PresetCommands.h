@@ -87,6 +87,15 @@ CommandOutcome SaveEditedPreset(const Preset& preset, const std::string& ownPath
 // file holds none (or `keep` is empty).
 const Preset* ReloadUserPresets(const std::string& keep);
 
+// The user's presets as the "My Presets" group lists them: by name, as people look for
+// them (the catalogue keeps them by file name).
+std::vector<const Preset*> UserPresetsByName();
+// The title of a menu that holds the user's presets from `first` to `last` ("Aa - Cz"),
+// each name cut to 24 characters.
+std::string PresetRangeTitle(const std::string& first, const std::string& last);
+// The item that opens RefusedPresetsText for `count` files ("1 Preset File Not Loaded...").
+std::string RefusedPresetsItemText(size_t count);
+
 // The box that names the user's preset files that were not loaded, each with its reason;
 // a long list is cut so that it fits on the screen.
 std::string RefusedPresetsText(const std::vector<std::string>& problems);
