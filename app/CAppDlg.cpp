@@ -45,10 +45,10 @@
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "app/FitSizeDialog.h"
-#include "app/PresetEditor.h"
 #include "profiles/Catalogue.h"
 #include "profiles/FormatMenu.h"
 #include "profiles/PresetCommands.h"
+#include "app/UserPresetMenu.h"
 #include "profiles/UserPresets.h"
 #include "preview/VideoArea.h"
 #include "app/CLoadingDialog.h"
@@ -70,36 +70,9 @@ constexpr const char* kFileFilter =
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
-// The questions of the preset commands, asked with the window's boxes and dialogs.
-profiles::Ask AskWith(platform::IMessages& messages, platform::IShell& shell)
-{
-    return [&messages, &shell](const profiles::Question& question) {
-        using Kind = profiles::Question::Kind;
-        profiles::Answer answer;
-        bool given = false;
-        switch (question.kind) {
-        case Kind::Message: messages.ShowMessage(question.text, question.caption); break;
-        case Kind::Choice: answer.choice = messages.AskChoice(question.text, question.caption, question.buttons); break;
-        case Kind::YesNo:
-            given = messages.AskYesNo(question.text, question.caption, platform::IMessages::Icon::Question);
-            break;
-        case Kind::Text:
-            answer.value = question.value;
-            given = messages.AskText(question.text, question.caption, answer.value);
-            break;
-        case Kind::SaveFile: given = shell.SaveFile(question.text, question.value, question.filter, answer.value); break;
-        }
-        if (question.kind != Kind::Choice)
-            answer.choice = given ? 0 : -1;
-        return answer;
-    };
-}
-
 constexpr const char* kInterruptedBatchFormat =
     "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.";
 const std::string kBrokenBatchText = "The interrupted batch could not be read and was dropped: ";
-// Rows of one menu of the user's presets; more go into submenus.
-constexpr size_t kPresetsPerMenu = 25;
 const std::string kKeptBatchText = "The interrupted batch is not used: ";
 const std::string kHeldElsewhereText = "The saved batch belongs to another machine: ";
 const std::string kNotTakenOverText = "The saved batch was not taken over: ";
@@ -133,6 +106,9 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     SetBitmap(skin::id::kMainBackground);
     skin::UseFormFont(*this);
     loader = std::make_unique<SourceLoader>(*this, messages, sources::CMediaInfoBinding::DefaultLibraryPath());
+    presetMenu = std::make_unique<UserPresetMenu>(
+        *this, session, messages, shell, [this](const profiles::Preset& chosen) { SelectPreset(chosen); },
+        [this] { return ShownSource(); });
     connect(loader.get(), &SourceLoader::sourceProbed, this, &CAppDlg::AddSource);
     connect(loader.get(), &SourceLoader::loadingFinished, this, &CAppDlg::OnLoadingFinished);
 
@@ -549,48 +525,8 @@ void CAppDlg::BuildMenu(int menuId, QMenu& menu)
 
 void CAppDlg::BuildFormatMenu(QMenu& menu) const
 {
-    using profiles::Catalogue;
     BuildMenu(kFormatMenu, menu);
-    const Catalogue& catalogue = Catalogue::Instance();
-    QMenu& mine = *menu.addMenu(QString::fromLatin1(Catalogue::kUserTitle));
-    const std::vector<const profiles::Preset*> user = profiles::UserPresetsByName();
-    const auto addPreset = [](QMenu& into, const profiles::Preset& p) {
-        const int index = p.id - Catalogue::kUserFirstId;
-        QMenu& one = *into.addMenu(QString::fromUtf8(p.name));
-        one.addAction(QStringLiteral("Choose"))->setData(p.menu.command);
-        one.addAction(QStringLiteral("Edit..."))->setData(kUserEditCommand + index);
-        one.addAction(QStringLiteral("Duplicate"))->setData(kUserDuplicateCommand + index);
-        one.addAction(QStringLiteral("Rename..."))->setData(kUserRenameCommand + index);
-        one.addAction(QStringLiteral("Export..."))->setData(kUserExportCommand + index);
-        one.addSeparator();
-        one.addAction(QStringLiteral("Delete..."))->setData(kUserDeleteCommand + index);
-    };
-    // Many presets go into menus of a screenful each ("Aa - Cz"), nested as deep as needed,
-    // so that every one and Import stay in reach.
-    const std::function<void(QMenu&, const profiles::MenuSlice&)> add = [&](QMenu& into,
-                                                                             const profiles::MenuSlice& slice) {
-        if (slice.parts.empty()) {
-            for (size_t i = slice.first; i < slice.end; ++i)
-                addPreset(into, *user[i]);
-            return;
-        }
-        for (const profiles::MenuSlice& part : slice.parts)
-            add(*into.addMenu(QString::fromUtf8(profiles::PresetRangeTitle(user[part.first]->name,
-                                                                            user[part.end - 1]->name))),
-                part);
-    };
-    add(mine, profiles::SliceIntoMenus(user.size(), kPresetsPerMenu));
-    if (!mine.isEmpty())
-        mine.addSeparator();
-    mine.addAction(QStringLiteral("Import Preset..."))->setData(kImportPresetCommand);
-    if (const size_t refused = catalogue.UserPresetProblems().size())
-        mine.addAction(QString::fromStdString(profiles::RefusedPresetsItemText(refused)))->setData(kRefusedPresetsCommand);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Save as New Preset..."))->setData(kSaveAsNewPresetCommand);
-    QAction* edit = menu.addAction(QStringLiteral("Edit Preset..."));
-    edit->setData(kEditPresetCommand);
-    // The presets that come with the program are kept as they are: a change is a new preset.
-    edit->setEnabled(!ChosenUserPresetPath().empty());
+    presetMenu->AddTo(menu);
 }
 
 int CAppDlg::ShowPopupMenu(int menuId, int x, int y)
@@ -626,27 +562,10 @@ void CAppDlg::OnMenuCommand(int command)
     }
 }
 
-void CAppDlg::ShowRefusedPresets()
-{
-    messages.ShowMessage(profiles::RefusedPresetsText(profiles::Catalogue::Instance().UserPresetProblems()), "");
-}
-
 bool CAppDlg::OnFormatCommand(int command)
 {
-    switch (command) {
-    case kImportPresetCommand:
-        ImportPresetFiles(shell.OpenFiles("Import Preset", app::GetVideosFolder(), profiles::kPresetFileFilter));
+    if (presetMenu->OnCommand(command))
         return true;
-    case kSaveAsNewPresetCommand: OpenPresetEditor(false); return true;
-    case kRefusedPresetsCommand: ShowRefusedPresets(); return true;
-    case kEditPresetCommand:
-        if (!ChosenUserPresetPath().empty())
-            OpenPresetEditor(true);
-        return true;
-    default:
-        if (OnUserPresetCommand(command))
-            return true;
-    }
     const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
     if (command == profiles::Catalogue::kFitInCommand) {
         int64_t bytes = 0;
@@ -675,14 +594,6 @@ void CAppDlg::UpdateProfileDisplay()
 
 // --- The user's presets -----------------------------------------------------------------
 
-const profiles::EncoderSet& CAppDlg::Encoders()
-{
-    if (!encoders)
-        encoders = std::make_unique<profiles::EncoderSet>(
-            profiles::LoadEncoders(profiles::FindFfmpegProgram(), profiles::CacheFolder()));
-    return *encoders;
-}
-
 const MediaFile* CAppDlg::ShownSource() const
 {
     if (Sources().empty())
@@ -693,73 +604,9 @@ const MediaFile* CAppDlg::ShownSource() const
     return &Sources()[static_cast<std::size_t>(std::max(row, 0))];
 }
 
-void CAppDlg::ShowOutcome(const profiles::CommandOutcome& outcome)
-{
-    if (outcome.reload) {
-        // The choice stays on the same file, unless the command chose another.
-        const std::string keep = outcome.choose.empty() ? ChosenUserPresetPath() : outcome.choose;
-        if (const profiles::Preset* kept = profiles::ReloadUserPresets(keep))
-            SelectPreset(*kept);
-        else
-            // The chosen preset's file is gone: the choice stays as it was, as a preset of its own.
-            session.ForgetUserPath();
-    }
-    if (!outcome.said.empty())
-        messages.ShowMessage(outcome.said, "");
-}
-
-void CAppDlg::OpenPresetEditor(bool edit)
-{
-    const std::string ownPath = edit ? ChosenUserPresetPath() : std::string();
-    profiles::Preset start = Profile().Selected();
-    if (!edit)
-        start.name = profiles::FreeCatalogueName(start.name);
-    for (;;) {
-        PresetEditor editor(this, QString::fromLatin1(edit ? "Edit Preset" : "Save as New Preset"), start, Encoders(),
-                            ShownSource(), OutputFolder());
-        if (editor.exec() != QDialog::Accepted || !editor.Current().Sound())
-            return;
-        start = editor.Current().preset;
-        const profiles::CommandOutcome saved = profiles::SaveEditedPreset(start, ownPath, AskWith(messages, shell));
-        // A taken name the user would not give up: back to the editor, fields as they were.
-        if (saved.cancelled)
-            continue;
-        ShowOutcome(saved);
-        return;
-    }
-}
-
 void CAppDlg::ImportPresetFiles(const std::vector<std::string>& paths)
 {
-    ShowOutcome(profiles::ImportPresetFiles(paths, AskWith(messages, shell)));
-}
-
-bool CAppDlg::OnUserPresetCommand(int command)
-{
-    using profiles::Catalogue;
-    const int bases[] = {kUserEditCommand, kUserDuplicateCommand, kUserRenameCommand, kUserExportCommand,
-                         kUserDeleteCommand};
-    int base = 0;
-    for (int b : bases)
-        if (command >= b && command < b + Catalogue::kMaxUserPresets)
-            base = b;
-    if (base == 0)
-        return false;
-    const int id = Catalogue::kUserFirstId + command - base;
-    const profiles::Ask ask = AskWith(messages, shell);
-    switch (base) {
-    case kUserEditCommand:
-        if (const profiles::Preset* found = Catalogue::Instance().Find(id)) {
-            SelectPreset(*found);
-            OpenPresetEditor(true);
-        }
-        break;
-    case kUserDuplicateCommand: ShowOutcome(profiles::DuplicateUserPreset(id)); break;
-    case kUserRenameCommand: ShowOutcome(profiles::RenameUserPreset(id, ask)); break;
-    case kUserExportCommand: ShowOutcome(profiles::ExportUserPreset(id, app::GetVideosFolder(), ask)); break;
-    case kUserDeleteCommand: ShowOutcome(profiles::RemoveUserPreset(id, ask)); break;
-    }
-    return true;
+    presetMenu->Import(paths);
 }
 
 // --- The output folder -------------------------------------------------------------------
