@@ -45,10 +45,10 @@
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "app/FitSizeDialog.h"
-#include "app/PresetEditor.h"
 #include "profiles/Catalogue.h"
 #include "profiles/FormatMenu.h"
-#include "profiles/PresetFile.h"
+#include "profiles/PresetCommands.h"
+#include "app/UserPresetMenu.h"
 #include "profiles/UserPresets.h"
 #include "preview/VideoArea.h"
 #include "app/CLoadingDialog.h"
@@ -68,29 +68,11 @@ constexpr const char* kFileFilter =
     "*.mp1v;*.mp2v;*.wmv;*.asf;*.mp4;*.mov;*.3gp;*.ts;*.m2ts;*.tp;*.trp;*.3g2;*.rm;*.rmvb;*.flv;*.mkv;*.dv;*.nut;"
     "*nsv|Audio Files|*.mp3;*.m4a;*.mp2;*.mpa;*.wma;*.aac;*.ac3;*.ogg;*.aiff;*.ra;*.ram;*.wav;*.asf|All Files|*.*||";
 
-constexpr const char* kPresetFilter = "Preset Files|*.json|All Files|*.*||";
-
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
-
-// A preset file goes to the presets, never into the list of sources.
-bool IsPresetFileName(const std::string& path)
-{
-    return QString::fromLocal8Bit(path).endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
-}
-
-std::string BaseName(const std::string& path)
-{
-    return QFileInfo(QString::fromLocal8Bit(path)).fileName().toLocal8Bit().toStdString();
-}
 
 constexpr const char* kInterruptedBatchFormat =
     "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.";
 const std::string kBrokenBatchText = "The interrupted batch could not be read and was dropped: ";
-// Rows of one menu of the user's presets; more go into submenus.
-constexpr size_t kPresetsPerMenu = 25;
-constexpr const char* kRefusedPresetsFormat = "%d Preset Files Not Loaded...";
-constexpr const char* kRefusedPresetsText = "These preset files were not loaded:";
-constexpr size_t kRefusedPresetsShown = 20;
 const std::string kKeptBatchText = "The interrupted batch is not used: ";
 const std::string kHeldElsewhereText = "The saved batch belongs to another machine: ";
 const std::string kNotTakenOverText = "The saved batch was not taken over: ";
@@ -124,6 +106,9 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     SetBitmap(skin::id::kMainBackground);
     skin::UseFormFont(*this);
     loader = std::make_unique<SourceLoader>(*this, messages, sources::CMediaInfoBinding::DefaultLibraryPath());
+    presetMenu = std::make_unique<UserPresetMenu>(
+        *this, session, messages, shell, [this](const profiles::Preset& chosen) { SelectPreset(chosen); },
+        [this] { return ShownSource(); });
     connect(loader.get(), &SourceLoader::sourceProbed, this, &CAppDlg::AddSource);
     connect(loader.get(), &SourceLoader::loadingFinished, this, &CAppDlg::OnLoadingFinished);
 
@@ -290,7 +275,7 @@ QString CAppDlg::StartPagePath(const QString& programFolder)
 
 void CAppDlg::LoadSettings()
 {
-    session.LoadSettings(messages);
+    platform::ShowNotices(messages, session.LoadSettings());
     outputPathBox->setText(Local(OutputFolder()));
     formatButton->setText(Local(Profile().GetPresetName()));
 }
@@ -463,7 +448,7 @@ std::vector<std::string> CAppDlg::TakePresetFiles(const std::vector<std::string>
     std::vector<std::string> media;
     const bool nonePending = pendingPresetFiles.empty();
     for (const std::string& path : paths)
-        (IsPresetFileName(path) ? pendingPresetFiles : media).push_back(path);
+        (profiles::IsPresetFileName(path) ? pendingPresetFiles : media).push_back(path);
     // After the drop or the hand-over has returned: the import may ask questions.
     if (nonePending && !pendingPresetFiles.empty())
         QTimer::singleShot(0, this, [this] {
@@ -540,59 +525,8 @@ void CAppDlg::BuildMenu(int menuId, QMenu& menu)
 
 void CAppDlg::BuildFormatMenu(QMenu& menu) const
 {
-    using profiles::Catalogue;
     BuildMenu(kFormatMenu, menu);
-    const Catalogue& catalogue = Catalogue::Instance();
-    QMenu& mine = *menu.addMenu(QString::fromLatin1(Catalogue::kUserTitle));
-    // By name, as people look for them; the catalogue keeps them by file name.
-    std::vector<const profiles::Preset*> user;
-    for (const profiles::Preset& p : catalogue.Presets())
-        if (p.id >= Catalogue::kUserFirstId)
-            user.push_back(&p);
-    std::stable_sort(user.begin(), user.end(), [](const profiles::Preset* a, const profiles::Preset* b) {
-        return QString::fromUtf8(a->name).localeAwareCompare(QString::fromUtf8(b->name)) < 0;
-    });
-    const auto addPreset = [](QMenu& into, const profiles::Preset& p) {
-        const int index = p.id - Catalogue::kUserFirstId;
-        QMenu& one = *into.addMenu(QString::fromUtf8(p.name));
-        one.addAction(QStringLiteral("Choose"))->setData(p.menu.command);
-        one.addAction(QStringLiteral("Edit..."))->setData(kUserEditCommand + index);
-        one.addAction(QStringLiteral("Duplicate"))->setData(kUserDuplicateCommand + index);
-        one.addAction(QStringLiteral("Rename..."))->setData(kUserRenameCommand + index);
-        one.addAction(QStringLiteral("Export..."))->setData(kUserExportCommand + index);
-        one.addSeparator();
-        one.addAction(QStringLiteral("Delete..."))->setData(kUserDeleteCommand + index);
-    };
-    // Many presets go into menus of a screenful each ("Aa - Cz"), nested as deep as needed,
-    // so that every one and Import stay in reach.
-    const auto shortName = [&](size_t i) {
-        const QString name = QString::fromUtf8(user[i]->name);
-        return name.size() > 24 ? name.left(23) + QChar(0x2026) : name;
-    };
-    const std::function<void(QMenu&, const profiles::MenuSlice&)> add = [&](QMenu& into,
-                                                                             const profiles::MenuSlice& slice) {
-        if (slice.parts.empty()) {
-            for (size_t i = slice.first; i < slice.end; ++i)
-                addPreset(into, *user[i]);
-            return;
-        }
-        for (const profiles::MenuSlice& part : slice.parts)
-            add(*into.addMenu(shortName(part.first) + QStringLiteral(" - ") + shortName(part.end - 1)), part);
-    };
-    add(mine, profiles::SliceIntoMenus(user.size(), kPresetsPerMenu));
-    if (!mine.isEmpty())
-        mine.addSeparator();
-    mine.addAction(QStringLiteral("Import Preset..."))->setData(kImportPresetCommand);
-    if (const size_t refused = catalogue.UserPresetProblems().size())
-        mine.addAction(refused == 1 ? QStringLiteral("1 Preset File Not Loaded...")
-                                    : QString::asprintf(kRefusedPresetsFormat, static_cast<int>(refused)))
-            ->setData(kRefusedPresetsCommand);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Save as New Preset..."))->setData(kSaveAsNewPresetCommand);
-    QAction* edit = menu.addAction(QStringLiteral("Edit Preset..."));
-    edit->setData(kEditPresetCommand);
-    // The presets that come with the program are kept as they are: a change is a new preset.
-    edit->setEnabled(!ChosenUserPresetPath().empty());
+    presetMenu->AddTo(menu);
 }
 
 int CAppDlg::ShowPopupMenu(int menuId, int x, int y)
@@ -628,35 +562,10 @@ void CAppDlg::OnMenuCommand(int command)
     }
 }
 
-void CAppDlg::ShowRefusedPresets()
-{
-    // Each file with its reason, as clipforge-cli --list-presets says them; a long list
-    // is cut so that the box fits on the screen.
-    const std::vector<std::string>& problems = profiles::Catalogue::Instance().UserPresetProblems();
-    std::string text = kRefusedPresetsText;
-    for (size_t i = 0; i < problems.size() && i < kRefusedPresetsShown; ++i)
-        text += "\n" + problems[i];
-    if (problems.size() > kRefusedPresetsShown)
-        text += "\n... and " + std::to_string(problems.size() - kRefusedPresetsShown) + " more";
-    messages.ShowMessage(text, "");
-}
-
 bool CAppDlg::OnFormatCommand(int command)
 {
-    switch (command) {
-    case kImportPresetCommand:
-        ImportPresetFiles(shell.OpenFiles("Import Preset", app::GetVideosFolder(), kPresetFilter));
+    if (presetMenu->OnCommand(command))
         return true;
-    case kSaveAsNewPresetCommand: OpenPresetEditor(false); return true;
-    case kRefusedPresetsCommand: ShowRefusedPresets(); return true;
-    case kEditPresetCommand:
-        if (!ChosenUserPresetPath().empty())
-            OpenPresetEditor(true);
-        return true;
-    default:
-        if (OnUserPresetCommand(command))
-            return true;
-    }
     const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
     if (command == profiles::Catalogue::kFitInCommand) {
         int64_t bytes = 0;
@@ -685,14 +594,6 @@ void CAppDlg::UpdateProfileDisplay()
 
 // --- The user's presets -----------------------------------------------------------------
 
-const profiles::EncoderSet& CAppDlg::Encoders()
-{
-    if (!encoders)
-        encoders = std::make_unique<profiles::EncoderSet>(
-            profiles::LoadEncoders(profiles::FindFfmpegProgram(), profiles::CacheFolder()));
-    return *encoders;
-}
-
 const MediaFile* CAppDlg::ShownSource() const
 {
     if (Sources().empty())
@@ -703,180 +604,9 @@ const MediaFile* CAppDlg::ShownSource() const
     return &Sources()[static_cast<std::size_t>(std::max(row, 0))];
 }
 
-profiles::AskTaken CAppDlg::TakenQuestion()
-{
-    return [this](const std::string& name, bool canReplace) {
-        const std::string kept = profiles::FreeName(name, [](const std::string& n) {
-            return profiles::Catalogue::Instance().NameTaken(n);
-        });
-        if (!canReplace) {
-            const int answer = messages.AskChoice("A preset that comes with the program is named \"" + name +
-                                                      "\". Keep both, the new one as \"" + kept + "\"?",
-                                                  "", {"Keep Both", "Cancel"});
-            return answer == 0 ? profiles::TakenAnswer::KeepBoth : profiles::TakenAnswer::Cancel;
-        }
-        const int answer = messages.AskChoice("A preset named \"" + name +
-                                                  "\" exists already. Replace it, or keep both, the new one as \"" +
-                                                  kept + "\"?",
-                                              "", {"Replace", "Keep Both", "Cancel"});
-        return answer == 0   ? profiles::TakenAnswer::Replace
-               : answer == 1 ? profiles::TakenAnswer::KeepBoth
-                             : profiles::TakenAnswer::Cancel;
-    };
-}
-
-void CAppDlg::PresetsChanged(const std::string& choose)
-{
-    using profiles::Catalogue;
-    const std::string keep = choose.empty() ? ChosenUserPresetPath() : choose;
-    Catalogue::Reload();
-    const Catalogue& catalogue = Catalogue::Instance();
-    for (const profiles::Preset& p : catalogue.Presets())
-        if (!keep.empty() && catalogue.UserPresetPath(p.id) == keep) {
-            SelectPreset(p);
-            return;
-        }
-    // The chosen preset's file is gone: the choice stays as it was, as a preset of its own.
-    session.ForgetUserPath();
-}
-
-void CAppDlg::OpenPresetEditor(bool edit)
-{
-    const std::string folder = profiles::UserPresetFolder();
-    const std::string ownPath = edit ? ChosenUserPresetPath() : std::string();
-    profiles::Preset start = Profile().Selected();
-    if (!edit)
-        start.name = profiles::FreeName(start.name, [](const std::string& n) {
-            return profiles::Catalogue::Instance().NameTaken(n);
-        });
-    for (;;) {
-        PresetEditor editor(this, QString::fromLatin1(edit ? "Edit Preset" : "Save as New Preset"), start, Encoders(),
-                            ShownSource(), OutputFolder());
-        if (editor.exec() != QDialog::Accepted || !editor.Current().Sound())
-            return;
-        start = editor.Current().preset;
-        const profiles::StoreOutcome stored =
-            profiles::StoreUserPreset(start, ownPath, folder, profiles::Catalogue::Instance(), TakenQuestion());
-        // A taken name the user would not give up: back to the editor, fields as they were.
-        if (stored.cancelled)
-            continue;
-        if (!stored.ok) {
-            messages.ShowMessage("The preset was not saved: " + stored.reason, "");
-            return;
-        }
-        PresetsChanged(stored.path);
-        return;
-    }
-}
-
 void CAppDlg::ImportPresetFiles(const std::vector<std::string>& paths)
 {
-    std::vector<std::string> refused;
-    std::string last;
-    for (const std::string& path : paths) {
-        profiles::Preset preset;
-        const profiles::PresetFileOutcome read = profiles::ReadPresetFile(path, preset);
-        if (!read.ok) {
-            refused.push_back(BaseName(path) + ": " + read.reason);
-            continue;
-        }
-        const profiles::StoreOutcome stored = profiles::StoreUserPreset(
-            preset, "", profiles::UserPresetFolder(), profiles::Catalogue::Instance(), TakenQuestion());
-        if (stored.cancelled)
-            continue;
-        if (!stored.ok) {
-            refused.push_back(BaseName(path) + ": " + stored.reason);
-            continue;
-        }
-        // Each import is known before the next one's name is checked.
-        profiles::Catalogue::Reload();
-        last = stored.path;
-    }
-    if (!last.empty())
-        PresetsChanged(last);
-    if (!refused.empty()) {
-        std::string text = refused.size() == 1 ? "This preset file was not imported:\n"
-                                               : "These preset files were not imported:\n";
-        for (const std::string& line : refused)
-            text += "\n" + line;
-        messages.ShowMessage(text, "");
-    }
-}
-
-bool CAppDlg::OnUserPresetCommand(int command)
-{
-    using profiles::Catalogue;
-    const int bases[] = {kUserEditCommand, kUserDuplicateCommand, kUserRenameCommand, kUserExportCommand,
-                         kUserDeleteCommand};
-    int base = 0;
-    for (int b : bases)
-        if (command >= b && command < b + Catalogue::kMaxUserPresets)
-            base = b;
-    if (base == 0)
-        return false;
-    const Catalogue& catalogue = Catalogue::Instance();
-    const profiles::Preset* found = catalogue.Find(Catalogue::kUserFirstId + command - base);
-    if (found == nullptr)
-        return true;
-    const profiles::Preset preset = *found;
-    const std::string path = catalogue.UserPresetPath(preset.id);
-    const std::string folder = profiles::UserPresetFolder();
-    std::string reason;
-    switch (base) {
-    case kUserEditCommand:
-        SelectPreset(preset);
-        OpenPresetEditor(true);
-        break;
-    case kUserDuplicateCommand: {
-        profiles::Preset copy = preset;
-        copy.name = profiles::FreeName(preset.name, [&](const std::string& n) { return catalogue.NameTaken(n); });
-        const profiles::ImportOutcome added = profiles::AddUserPreset(copy, folder);
-        if (!added.ok)
-            messages.ShowMessage("The preset was not duplicated: " + added.reason, "");
-        PresetsChanged();
-        break;
-    }
-    case kUserRenameCommand: {
-        std::string name = preset.name;
-        for (;;) {
-            if (!messages.AskText("New name for the preset \"" + preset.name + "\":", "Rename Preset", name))
-                return true;
-            if (profiles::IsSanePresetName(name, reason))
-                break;
-            messages.ShowMessage("The name cannot be used: " + reason + ".", "");
-        }
-        profiles::Preset renamed = preset;
-        renamed.name = name;
-        const profiles::StoreOutcome stored =
-            profiles::StoreUserPreset(renamed, path, folder, catalogue, TakenQuestion());
-        if (!stored.ok && !stored.cancelled)
-            messages.ShowMessage("The preset was not renamed: " + stored.reason, "");
-        PresetsChanged();
-        break;
-    }
-    case kUserExportCommand: {
-        std::string chosen;
-        // Named so that the desktop knows it for a preset file.
-        std::string stem = BaseName(path);
-        stem = stem.substr(0, stem.size() - std::string(".json").size());
-        const std::string suggested = app::GetVideosFolder() + "/" + stem + ".clipforge.json";
-        if (!shell.SaveFile("Export Preset", suggested, kPresetFilter, chosen))
-            return true;
-        // A file that is there stays as it is: the export writes new files only.
-        if (!profiles::WritePresetFile(preset, chosen, profiles::WriteMode::NewOnly, reason))
-            messages.ShowMessage("The preset was not exported to " + chosen + ": " + reason, "");
-        break;
-    }
-    case kUserDeleteCommand:
-        if (!messages.AskYesNo("Delete the preset \"" + preset.name + "\"? Its file is removed.", "",
-                               platform::IMessages::Icon::Question))
-            return true;
-        if (!profiles::DeleteUserPreset(path, reason))
-            messages.ShowMessage("The preset was not deleted: " + reason, "");
-        PresetsChanged();
-        break;
-    }
-    return true;
+    presetMenu->Import(paths);
 }
 
 // --- The output folder -------------------------------------------------------------------
@@ -884,7 +614,10 @@ bool CAppDlg::OnUserPresetCommand(int command)
 void CAppDlg::OnBrowse()
 {
     std::string chosen;
-    if (app::BrowseForFolder(session.Folders(), true, shell, messages, chosen))
+    platform::Notices said;
+    const bool taken = app::BrowseForFolder(session.Folders(), true, shell, said, chosen);
+    platform::ShowNotices(messages, said);
+    if (taken)
         outputPathBox->setText(Local(chosen));
 }
 
@@ -992,5 +725,7 @@ void CAppDlg::OnOpenSnapshotFolder()
 void CAppDlg::OnChangeSnapshotFolder()
 {
     std::string chosen;
-    app::BrowseForFolder(session.Folders(), false, shell, messages, chosen);
+    platform::Notices said;
+    app::BrowseForFolder(session.Folders(), false, shell, said, chosen);
+    platform::ShowNotices(messages, said);
 }

@@ -10,8 +10,7 @@
 #include "app/SourceLoader.h"
 #include "controls/CBkDialogST.h"
 #include "conversion/Session.h"
-#include "profiles/EncoderList.h"
-#include "profiles/UserPresets.h"
+#include "app/UserPresetMenu.h"
 #include "sources/MediaFile.h"
 #include "sources/MediaInfoBinding.h"
 
@@ -48,18 +47,8 @@ public:
     static constexpr int kTakeSnapshotCommand = 32946;
     static constexpr int kOpenSnapshotFolderCommand = 32945;
     static constexpr int kChangeSnapshotFolderCommand = 32947;
-    // The user's presets, at the format menu's foot and in its "My Presets" group. Each
-    // user preset's actions take its index among the user's presets (id - kUserFirstId)
-    // added to their first command.
-    static constexpr int kImportPresetCommand = 33060;
-    static constexpr int kSaveAsNewPresetCommand = 33061;
-    static constexpr int kEditPresetCommand = 33062;
-    static constexpr int kRefusedPresetsCommand = 33063;  // names the preset files not loaded
-    static constexpr int kUserEditCommand = 35001;
-    static constexpr int kUserDuplicateCommand = 36001;
-    static constexpr int kUserRenameCommand = 37001;
-    static constexpr int kUserExportCommand = 38001;
-    static constexpr int kUserDeleteCommand = 39001;
+    // The user's presets' commands, at the format menu's foot (see UserPresetMenu).
+    static constexpr int kSaveAsNewPresetCommand = UserPresetMenu::kSaveAsNewPresetCommand;
 
     CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget* parent = nullptr);
     ~CAppDlg() override;
@@ -95,20 +84,12 @@ public:
     // Fills `menu` with the items of menu `menuId` (each action's data is its command id).
     // The format menu's are the presets that come with the program.
     static void BuildMenu(int menuId, QMenu& menu);
-    // The format menu as shown: BuildMenu's groups, then "My Presets" (each user preset a
-    // sub-menu of Choose, Edit, Duplicate, Rename, Export and Delete, then Import Preset),
-    // then Save as New Preset and Edit Preset.
+    // The format menu as shown: BuildMenu's groups, then the user's presets (UserPresetMenu).
     void BuildFormatMenu(QMenu& menu) const;
 
-    // The user's presets. Each asks what it must through the message seam.
-    // Opens the preset editor on the chosen preset; `edit` keeps the result in that user
-    // preset's file, otherwise it becomes a new one. The chosen preset is then the result.
-    void OpenPresetEditor(bool edit);
     // Imports preset files; the refused ones are named with their reasons, none is added
     // to the list of sources.
     void ImportPresetFiles(const std::vector<std::string>& paths);
-    // The encoders the editor offers (asked of ffmpeg on first use).
-    const profiles::EncoderSet& Encoders();
     // The file of the chosen user preset; empty when the choice is no user preset.
     const std::string& ChosenUserPresetPath() const { return session.ChosenUserPath(); }
 
@@ -141,8 +122,6 @@ public:
     void ShowSavedBatch(Session::SavedBatch found, const std::string& reason);
     void ContinueSavedBatch();
     void DiscardSavedBatch();
-    // Names the user's preset files that were not loaded, each with its reason.
-    void ShowRefusedPresets();
     // The saved batch's lock names another machine: take it over, then offer the batch.
     void TakeOverSavedBatch();
     NoticeLine* BatchNotice() const { return batchNotice; }
@@ -184,10 +163,6 @@ private:
     void OnLoadingFinished();
     // Takes the preset files out of `paths`, to be imported once the caller has returned.
     std::vector<std::string> TakePresetFiles(const std::vector<std::string>& paths);
-    bool OnUserPresetCommand(int command);
-    // Re-reads the user's presets and keeps the choice on the same file.
-    void PresetsChanged(const std::string& choose = {});
-    profiles::AskTaken TakenQuestion();
     const MediaFile* ShownSource() const;
 
     platform::IMessages& messages;
@@ -216,7 +191,7 @@ private:
     bool choosingFiles = false;          // the Open dialog is up
     std::vector<std::string> heldFiles;  // handed over during a batch or the Open dialog
     std::vector<std::string> pendingPresetFiles;
-    std::unique_ptr<profiles::EncoderSet> encoders;
+    std::unique_ptr<UserPresetMenu> presetMenu;
     void RunBatch(const std::vector<QueuedJob>& restored);
     NoticeLine* batchNotice = nullptr;
     bool noticeOffersTakeOver = false;  // the notice's one choice is Take Over

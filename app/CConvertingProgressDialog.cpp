@@ -61,11 +61,8 @@ CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch
     options.stallOnRefusal = true;
     // Only asked of an output a saved batch finds there without a marker: finished, or not.
     options.mediaSeconds = [](const std::string& path) {
-        struct Quiet : platform::IMessages {
-            void ShowMessage(const std::string&, const std::string&) override {}
-        } quiet;
         std::ostream nowhere(nullptr);
-        sources::CMediaInfoBinding binding(quiet, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
+        sources::CMediaInfoBinding binding(sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
         double seconds = -1;
         binding.ProbeSource(path, [&](const std::string&, const sources::ProbeFacts& facts) {
             if (facts.durationSeconds > 0 || facts.width > 0)

@@ -109,8 +109,7 @@ void SourceLoader::TakeOutcomes()
             ShowRefused({outcome->path});
         if (outcome->described)
             emit sourceProbed(outcome->path, outcome->facts);
-        for (const sources::ProbeOutcome::Message& message : outcome->messages)
-            messages.ShowMessage(message.text, message.caption);
+        platform::ShowNotices(messages, outcome->messages);
         if (!outcome->diagnostics.empty()) {
             std::cout << outcome->diagnostics;
             std::cout.flush();

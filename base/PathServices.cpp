@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/AppNames.h"
-#include "platform/Messages.h"
 
 namespace app {
 namespace {
@@ -202,7 +201,7 @@ std::string GetDataFolder()
     return JoinPath(GetAppDataFolder(), kDataFolderName);
 }
 
-bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& path)
+bool GetDataFilePath(DataFile kind, std::string& path, platform::Notices& said)
 {
     const std::string base = GetAppDataFolder();
     const std::string folder = JoinPath(base, kDataFolderName);
@@ -210,7 +209,7 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
     // made too.
     const int failure = base.empty() ? ENOENT : MakeFolderPath(folder);
     if (failure != 0) {
-        messages.ShowMessage(DataFolderFailedText(folder, failure), kAppTitle);
+        said.push_back({DataFolderFailedText(folder, failure), kAppTitle});
         return false;
     }
     // Something else standing there is named: no reinstall would move it.
@@ -219,8 +218,7 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
     if (!followed || !S_ISDIR(standing.st_mode)) {
         struct stat link;
         if (::lstat(folder.c_str(), &link) == 0) {
-            messages.ShowMessage(DataFolderBlockedText(folder, FileKindText((followed ? standing : link).st_mode)),
-                                 kAppTitle);
+            said.push_back({DataFolderBlockedText(folder, FileKindText((followed ? standing : link).st_mode)), kAppTitle});
             return false;
         }
     }
@@ -228,7 +226,7 @@ bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& 
     if (kind == DataFile::Engine) {
         struct stat info;
         if (::stat(candidate.c_str(), &info) != 0) {
-            messages.ShowMessage(kEngineMissingText, kEngineMissingCaption);
+            said.push_back({kEngineMissingText, kEngineMissingCaption});
             return false;
         }
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace platform { class IMessages; }
+#include "platform/Notice.h"
 
 namespace app {
 
@@ -29,9 +29,9 @@ std::string WorkingFolder();
 enum class DataFile { Engine, Settings };
 
 // Path of the engine (see ResolveEngine) or the settings file in the data folder, which
-// is created on demand. Reports "Failed to create data folder" and, for the engine, a
-// missing engine file through `messages`, and then returns false. Nothing is cached.
-bool GetDataFilePath(DataFile kind, platform::IMessages& messages, std::string& path);
+// is created on demand. False, with "Failed to create data folder" or, for the engine, a
+// missing engine file added to `said`. Nothing is cached.
+bool GetDataFilePath(DataFile kind, std::string& path, platform::Notices& said);
 
 // The data folder itself (GetAppDataFolder() joined with the data folder name).
 std::string GetDataFolder();

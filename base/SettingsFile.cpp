@@ -11,7 +11,6 @@
 
 #include "base/AppNames.h"
 #include "base/PathServices.h"
-#include "platform/Messages.h"
 #include "platform/Shell.h"
 
 namespace app {
@@ -74,7 +73,7 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-bool SaveSettingsFile(const FolderSettings& settings, platform::IMessages& messages, std::string& problem);
+bool SaveSettingsFile(const FolderSettings& settings, platform::Notices& said, std::string& problem);
 
 }  // namespace
 
@@ -122,20 +121,20 @@ std::string DefaultOutputFolder()
     return IsFolder(candidate) ? candidate : videos;
 }
 
-FolderSettings LoadSettings(platform::IMessages& messages)
+FolderSettings LoadSettings(platform::Notices& said)
 {
     FolderSettings settings;
     settings.outputFolder = DefaultOutputFolder();
     settings.snapshotFolder = settings.outputFolder;
 
     std::string path;
-    if (!GetDataFilePath(DataFile::Settings, messages, path))
+    if (!GetDataFilePath(DataFile::Settings, path, said))
         return settings;
     std::string problem;
     const int fd = OpenRegularFile(path, problem);
     if (fd < 0) {
         if (!problem.empty()) {
-            messages.ShowMessage(kSettingsIgnoredText + problem + ".", "");
+            said.push_back({kSettingsIgnoredText + problem + ".", ""});
             settings.unsavedSaid = true;
         }
         return settings;
@@ -165,10 +164,10 @@ FolderSettings LoadSettings(platform::IMessages& messages)
     return settings;
 }
 
-bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages, std::string* problem)
+bool SaveSettings(const FolderSettings& settings, platform::Notices& said, std::string* problem)
 {
     std::string why;
-    const bool saved = SaveSettingsFile(settings, messages, why);
+    const bool saved = SaveSettingsFile(settings, said, why);
     if (problem)
         *problem = why;
     return saved;
@@ -176,7 +175,7 @@ bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages,
 
 namespace {
 
-bool SaveSettingsFile(const FolderSettings& settings, platform::IMessages& messages, std::string& problem)
+bool SaveSettingsFile(const FolderSettings& settings, platform::Notices& said, std::string& problem)
 {
     // A line break inside a folder would split its line and plant a line of its own.
     for (const std::string* folder : {&settings.outputFolder, &settings.snapshotFolder})
@@ -184,7 +183,7 @@ bool SaveSettingsFile(const FolderSettings& settings, platform::IMessages& messa
             return false;
 
     std::string path;
-    if (!GetDataFilePath(DataFile::Settings, messages, path))
+    if (!GetDataFilePath(DataFile::Settings, path, said))
         return false;
 
     // A pipe, folder or the like at the name is someone's: it is not replaced.
@@ -217,8 +216,8 @@ bool SaveSettingsFile(const FolderSettings& settings, platform::IMessages& messa
 
 }  // namespace
 
-bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell,
-                     platform::IMessages& messages, std::string& chosen)
+bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell, platform::Notices& said,
+                     std::string& chosen)
 {
     std::string path;
     if (!shell.ChooseFolder(output ? kOutputChooserTitle : kSnapshotChooserTitle, path) || path.empty())
@@ -227,16 +226,16 @@ bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& sh
     if (path.size() > 1 && path.back() == '/')
         path.pop_back();
     if (path.find_first_of("\r\n") != std::string::npos) {
-        messages.ShowMessage(kLineBreakFolderText, "");
+        said.push_back({kLineBreakFolderText, ""});
         return false;
     }
     std::string& folder = output ? settings.outputFolder : settings.snapshotFolder;
     if (path != folder) {
         folder = path;
         std::string problem;
-        if (!SaveSettings(settings, messages, &problem) && !problem.empty() && !settings.unsavedSaid) {
+        if (!SaveSettings(settings, said, &problem) && !problem.empty() && !settings.unsavedSaid) {
             settings.unsavedSaid = true;
-            messages.ShowMessage(kNotRememberedText + problem + ".", "");
+            said.push_back({kNotRememberedText + problem + ".", ""});
         }
     }
     chosen = path;

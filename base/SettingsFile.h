@@ -4,8 +4,9 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/Notice.h"
+
 namespace platform {
-class IMessages;
 class IShell;
 }
 
@@ -39,16 +40,16 @@ std::string SettingsText(const FolderSettings& settings);
 std::string DefaultOutputFolder();
 
 // Defaults, then the settings file (when there is one). A stored folder that is not an
-// absolute path is unusable and leaves its default. Data-folder failures are reported
-// through `messages`; the defaults stay. A settings file that is no regular file (a
-// named pipe would block the start for ever) or cannot be read is not read: that is
-// said, once, and nothing is saved over it (unsavedSaid is set).
-FolderSettings LoadSettings(platform::IMessages& messages);
+// absolute path is unusable and leaves its default. Data-folder failures are added to
+// `said`; the defaults stay. A settings file that is no regular file (a named pipe would
+// block the start for ever) or cannot be read is not read: that is said, once, and
+// nothing is saved over it (unsavedSaid is set).
+FolderSettings LoadSettings(platform::Notices& said);
 // Replaces settings.ini with both lines. The file is written beside it under a temporary
 // name and renamed over it, so it is never left half-written; anything but a regular
 // file at its name is left alone. False when nothing was written: data folder failures
-// are reported through `messages`, any other reason is put in `problem` (when given).
-bool SaveSettings(const FolderSettings& settings, platform::IMessages& messages, std::string* problem = nullptr);
+// are added to `said`, any other reason is put in `problem` (when given).
+bool SaveSettings(const FolderSettings& settings, platform::Notices& said, std::string* problem = nullptr);
 
 inline constexpr const char* kOutputChooserTitle = "Browse output folder";
 inline constexpr const char* kSnapshotChooserTitle = "Browse snapshot folder";
@@ -65,9 +66,10 @@ inline constexpr const char* kNotRememberedText =
 // choice that differs from the current folder (compared exactly: folders that differ
 // only in case are different folders here) is taken and saved. Returns true when a
 // folder was chosen, changed or not, and puts it in `chosen`; false when the chooser
-// was cancelled or the folder cannot be stored (said through `messages`). A folder
-// that is taken but cannot be saved is said once per run (see unsavedSaid).
-bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell,
-                     platform::IMessages& messages, std::string& chosen);
+// was cancelled or the folder cannot be stored (said in `said`). A folder that is taken
+// but cannot be saved is said once per run (see unsavedSaid). What is said is for the
+// caller to show once the chooser has closed.
+bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell, platform::Notices& said,
+                     std::string& chosen);
 
 }  // namespace app

@@ -69,13 +69,14 @@ int main(int argc, char** argv)
     const std::string output = argv[2];
 
     std::vector<MediaFile> sources;
-    sources::CMediaInfoBinding probe(messages, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cerr);
+    sources::CMediaInfoBinding probe(sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cerr);
     for (int i = 3; i < argc; ++i) {
         probe.ProbeSource(argv[i], [&](const std::string& path, const sources::ProbeFacts& facts) {
             sources.push_back(sources::SourceRecord(path, facts));
         });
     }
     probe.ReleaseMediaInfo();
+    platform::ShowNotices(messages, probe.TakeNotices());
 
     const int jobs = std::max(1, qEnvironmentVariableIntValue("CLIPFORGE_HARNESS_JOBS"));
     const int batches = std::max(1, qEnvironmentVariableIntValue("CLIPFORGE_HARNESS_BATCHES"));

@@ -59,11 +59,12 @@ int main(int argc, char** argv)
     profile.SetPreset(std::atoi(argv[1]));
     platform::StderrMessages messages;
     MediaFile source;
-    sources::CMediaInfoBinding probe(messages, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cerr);
+    sources::CMediaInfoBinding probe(sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, std::cerr);
     probe.ProbeSource(argv[3], [&](const std::string& path, const sources::ProbeFacts& facts) {
         source = sources::SourceRecord(path, facts);
     });
     probe.ReleaseMediaInfo();
+    platform::ShowNotices(messages, probe.TakeNotices());
     if (source.sourcePath.empty())
         return 1;
 

@@ -85,13 +85,6 @@ int ListPresets()
     return kExitOk;
 }
 
-// Keeps the media library's message boxes, which the CLI turns into lines of its own.
-class KeptMessages : public platform::IMessages {
-public:
-    void ShowMessage(const std::string& text, const std::string&) override { last = text; }
-    std::string last;
-};
-
 // Probes the files on a pool of worker threads, several at once; `handle` gets each file
 // that the probe could list, in the given order, and the probes' messages come in the
 // same order. Returns how many probes failed, or -1 when the library could not be loaded
@@ -104,13 +97,14 @@ int ProbeAll(const std::vector<std::string>& files, Handle handle, StopSignals* 
     // The media library's full report stays out of the way of the data on standard output.
     const std::string library = sources::CMediaInfoBinding::DefaultLibraryPath();
     {
-        KeptMessages kept;
-        sources::CMediaInfoBinding loader(kept, library, nullptr, std::cerr);
+        sources::CMediaInfoBinding loader(library, nullptr, std::cerr);
         if (!loader.LoadMediaInfo()) {
+            // The media library's message, turned into a line of the CLI's own.
+            const platform::Notices said = loader.TakeNotices();
             std::fprintf(stderr,
                          "clipforge-cli: cannot load the media library %s (%s); install libmediainfo0v5, or name "
                          "the library file in CLIPFORGE_MEDIAINFO_LIBRARY\n",
-                         ForLine(library, Shown::Name).c_str(), kept.last.c_str());
+                         ForLine(library, Shown::Name).c_str(), said.empty() ? "" : said.back().text.c_str());
             return -1;
         }
         loader.ReleaseMediaInfo();
@@ -134,8 +128,7 @@ int ProbeAll(const std::vector<std::string>& files, Handle handle, StopSignals* 
         }
         if (outcome->described)
             handle(sources::SourceRecord(outcome->path, outcome->facts), outcome->facts);
-        for (const sources::ProbeOutcome::Message& message : outcome->messages)
-            messages.ShowMessage(message.text, message.caption);
+        platform::ShowNotices(messages, outcome->messages);
         std::cerr << outcome->diagnostics;
         if (!outcome->succeeded)
             ++failures;
@@ -220,9 +213,8 @@ int Convert(const Options& options, const profiles::Preset& preset)
         return kExitFailed;
     // The length of an output that is there already, for --skip-existing; quietly,
     // as an unreadable one is said by the batch.
-    KeptMessages quiet;
     std::ostream nowhere(nullptr);
-    sources::CMediaInfoBinding binding(quiet, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
+    sources::CMediaInfoBinding binding(sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
     BatchOptions batch;
     batch.jobs = options.jobs > 0 ? options.jobs : parallel::DefaultJobs(preset);
     batch.skipExisting = options.skipExisting;

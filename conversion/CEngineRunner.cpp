@@ -13,7 +13,6 @@
 #include "conversion/EngineOutputReader.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
-#include "platform/Messages.h"
 #include "engine/EngineProtocol.h"
 
 namespace {
@@ -35,13 +34,6 @@ std::vector<std::string> HandedFacts(const MediaFile& source)
     facts.ms = source.durationSeconds > 0 ? std::llround(source.durationSeconds * 1000.0) : 0;
     return {name + cfengine::protocol::InputFactsText(facts)};
 }
-
-// Keeps what the path services would have shown, so that it becomes the job's reason.
-class KeptMessages : public platform::IMessages {
-public:
-    void ShowMessage(const std::string& text, const std::string&) override { last = text; }
-    std::string last;
-};
 
 std::string EngineMissingReason(const std::string& said)
 {
@@ -214,10 +206,11 @@ bool CEngineRunner::LaunchEngine(JobControl& control, EngineOutputReader& reader
                                  std::shared_ptr<platform::Process>& process)
 {
     std::string enginePath;
-    KeptMessages said;
-    if (!app::GetDataFilePath(app::DataFile::Engine, said, enginePath)) {
+    // What the path services say becomes the job's reason.
+    platform::Notices said;
+    if (!app::GetDataFilePath(app::DataFile::Engine, enginePath, said)) {
         std::lock_guard<std::mutex> guard(runnerLock);
-        runningJob.failureReason = EngineMissingReason(said.last);
+        runningJob.failureReason = EngineMissingReason(said.empty() ? std::string() : said.back().text);
         return false;
     }
     // The engine runs in the data folder, also when it is the build tree's.

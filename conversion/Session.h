@@ -10,8 +10,6 @@
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"
 
-namespace platform { class IMessages; }
-
 // What the main window works on, without a widget: the chosen preset, the folders, the
 // list of sources and the batch (its engines, its saved file, and a saved batch offered
 // to continue). The window shows it and forwards the user's commands.
@@ -28,7 +26,14 @@ public:
     void ForgetUserPath() { chosenUserPath.clear(); }
 
     // --- The folders (settings.ini)
-    void LoadSettings(platform::IMessages& messages) { folders = app::LoadSettings(messages); }
+    // Reads the folders; what the settings file and the data folder say is handed back,
+    // for the window to show.
+    platform::Notices LoadSettings()
+    {
+        platform::Notices said;
+        folders = app::LoadSettings(said);
+        return said;
+    }
     app::FolderSettings& Folders() { return folders; }
     const app::FolderSettings& Folders() const { return folders; }
 

@@ -4,6 +4,12 @@
 
 namespace platform {
 
+void ShowNotices(IMessages& messages, const Notices& notices)
+{
+    for (const Notice& notice : notices)
+        messages.ShowMessage(notice.text, notice.caption);
+}
+
 void StderrMessages::ShowMessage(const std::string& text, const std::string& caption)
 {
     // Messages may end in a line break of their own; print exactly one.

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Notice.h"
+
 namespace platform {
 
-// The one way core code shows a message box. The GUI routes it to QMessageBox on the
-// GUI thread, the CLI prints it, tests record it.
+// The message boxes. The GUI routes them to QMessageBox on the GUI thread, the CLI prints
+// them, tests record them. Core code does not take this: it hands back Notices.
 class IMessages {
 public:
     virtual ~IMessages() = default;
@@ -68,6 +70,9 @@ public:
         dismissed();
     }
 };
+
+// Shows each notice in its own box, in order.
+void ShowNotices(IMessages& messages, const Notices& notices);
 
 // Prints each message as one line on standard error: "caption: text".
 class StderrMessages : public IMessages {

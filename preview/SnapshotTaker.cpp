@@ -176,8 +176,11 @@ bool SnapshotTaker::TakeSnapshot(const PlaybackGraph* previewGraph, const std::s
         return false;
     }
     std::string enginePath;
-    if (!app::GetDataFilePath(app::DataFile::Engine, messages, enginePath))
+    platform::Notices said;
+    if (!app::GetDataFilePath(app::DataFile::Engine, enginePath, said)) {
+        platform::ShowNotices(messages, said);
         return false;
+    }
 
     SnapshotResult result;
     result.path = snapshotPath;

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "base/AppNames.h"
-#include "platform/Messages.h"
 
 #include <QString>
 
@@ -96,10 +95,8 @@ Fn As(void* symbol)
 
 }  // namespace
 
-CMediaInfoBinding::CMediaInfoBinding(platform::IMessages& messages, std::string libraryPath,
-                                     std::ostream* informTrace, std::ostream& diagnostics)
-    : messages(messages),
-      libraryPath(std::move(libraryPath)),
+CMediaInfoBinding::CMediaInfoBinding(std::string libraryPath, std::ostream* informTrace, std::ostream& diagnostics)
+    : libraryPath(std::move(libraryPath)),
       informTrace(informTrace),
       diagnostics(diagnostics)
 {
@@ -135,20 +132,19 @@ bool CMediaInfoBinding::LoadMediaInfo()
     if (mediaInfoModule == nullptr) {
         mediaInfoModule = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (mediaInfoModule == nullptr) {
-            messages.ShowMessage("Failed to load media analysis engine. Please reinstall Clipforge",
-                                 app::kAppTitle);
+            notices.push_back({"Failed to load media analysis engine. Please reinstall Clipforge", app::kAppTitle});
             return false;
         }
     }
 
     auto create = As<MediaInfoNewFn>(Resolve("MediaInfo_New"));
     if (create == nullptr) {
-        messages.ShowMessage("Failed at init media analysis engine", app::kAppTitle);
+        notices.push_back({"Failed at init media analysis engine", app::kAppTitle});
         return false;
     }
     void* handle = create();
     if (handle == nullptr) {
-        messages.ShowMessage("Failed at get media analysis engine handle", app::kAppTitle);
+        notices.push_back({"Failed at get media analysis engine handle", app::kAppTitle});
         return false;
     }
     mediaInfoHandle = handle;
@@ -162,7 +158,7 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
 
     auto open = As<MediaInfoOpenFn>(Resolve("MediaInfo_Open"));
     if (open == nullptr) {
-        messages.ShowMessage("Failed at MediaInfo_Open\n", app::kAppTitle);
+        notices.push_back({"Failed at MediaInfo_Open\n", app::kAppTitle});
         return false;
     }
     // The result is ignored on purpose: a file the library cannot read yields empty answers.
@@ -198,7 +194,7 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
 
     auto inform = As<MediaInfoInformFn>(Resolve("MediaInfo_Inform"));
     if (inform == nullptr) {
-        messages.ShowMessage("Failed at MediaInfo_Inform\n", app::kAppTitle);
+        notices.push_back({"Failed at MediaInfo_Inform\n", app::kAppTitle});
         return false;
     }
     // The full report is costly to build; it is only made for someone who reads it.
@@ -256,11 +252,16 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     addSource(path, facts);
 
     if (close == nullptr) {
-        messages.ShowMessage("Failed at MediaInfo_Close\n", app::kAppTitle);
+        notices.push_back({"Failed at MediaInfo_Close\n", app::kAppTitle});
         return false;
     }
     close(mediaInfoHandle);
     return true;
+}
+
+platform::Notices CMediaInfoBinding::TakeNotices()
+{
+    return std::exchange(notices, {});
 }
 
 void CMediaInfoBinding::ReleaseMediaInfo()

@@ -5,9 +5,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/Notice.h"
 #include "sources/MediaFile.h"
-
-namespace platform { class IMessages; }
 
 namespace sources {
 
@@ -41,14 +40,14 @@ using AddSourceFn = std::function<void(const std::string& path, const ProbeFacts
 
 // Binding to libmediainfo's C interface, opened at run time. Entry points are looked up
 // by name at each use. One analysis handle serves every file; it is opened and closed
-// per file. Failures are reported through `messages` (message boxes) or written to
-// `diagnostics` (the lines that go to standard output in the GUI).
+// per file. Failures are kept as notices, in order, for the owner to show or print
+// (TakeNotices), or written to `diagnostics` (the lines that go to standard output in
+// the GUI).
 class CMediaInfoBinding {
 public:
     // `libraryPath` is handed to dlopen as is (a soname or a path).
     // `informTrace` receives the full per-file report; null discards it.
-    CMediaInfoBinding(platform::IMessages& messages, std::string libraryPath,
-                      std::ostream* informTrace, std::ostream& diagnostics);
+    CMediaInfoBinding(std::string libraryPath, std::ostream* informTrace, std::ostream& diagnostics);
     ~CMediaInfoBinding();
     CMediaInfoBinding(const CMediaInfoBinding&) = delete;
     CMediaInfoBinding& operator=(const CMediaInfoBinding&) = delete;
@@ -64,11 +63,13 @@ public:
     // (already reported); addSource may have been called even then (a failure after it).
     bool ProbeSource(const std::string& path, const AddSourceFn& addSource);
     void ReleaseMediaInfo();
+    // What the binding had to say since the last call, oldest first.
+    platform::Notices TakeNotices();
 
 private:
     void* Resolve(const char* name) const;
 
-    platform::IMessages& messages;
+    platform::Notices notices;
     std::string libraryPath;
     std::ostream* informTrace;
     std::ostream& diagnostics;

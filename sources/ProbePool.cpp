@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "base/Processors.h"
-#include "platform/Messages.h"
 
 namespace sources {
 
@@ -19,19 +18,9 @@ namespace {
 constexpr const char* kWorkersVariable = "CLIPFORGE_PROBE_WORKERS";
 constexpr int kMostWorkers = 64;
 
-// Keeps the boxes a probe raises, for the GUI thread to show later.
-class KeptMessages : public platform::IMessages {
-public:
-    void ShowMessage(const std::string& text, const std::string& caption) override
-    {
-        kept.push_back({text, caption});
-    }
-    std::vector<ProbeOutcome::Message> kept;
-};
-
 // One worker's binding and what it writes, kept for the outcome of each file.
 struct WorkerBinding {
-    explicit WorkerBinding(const std::string& libraryPath) : binding(messages, libraryPath, nullptr, lines) {}
+    explicit WorkerBinding(const std::string& libraryPath) : binding(libraryPath, nullptr, lines) {}
 
     ProbeOutcome Probe(const std::string& path)
     {
@@ -42,7 +31,7 @@ struct WorkerBinding {
             outcome.notRegular = true;
             return outcome;
         }
-        messages.kept.clear();
+        binding.TakeNotices();
         lines.str("");
         const AddSourceFn describe = [&outcome](const std::string&, const ProbeFacts& facts) {
             outcome.described = true;
@@ -58,7 +47,7 @@ struct WorkerBinding {
             std::lock_guard<std::mutex> guard(firstUse);
             outcome.succeeded = binding.ProbeSource(path, describe);
         }
-        outcome.messages = std::exchange(messages.kept, {});
+        outcome.messages = binding.TakeNotices();
         outcome.diagnostics = lines.str();
         return outcome;
     }
@@ -70,7 +59,6 @@ struct WorkerBinding {
         return lines.str();
     }
 
-    KeptMessages messages;
     std::ostringstream lines;
     CMediaInfoBinding binding;
 };

@@ -20,17 +20,12 @@ namespace sources {
 // What the probe of one file came to, gathered on a worker and handed over whole, so that
 // the taker can add its row and show its messages as if it had probed the file itself.
 struct ProbeOutcome {
-    struct Message {
-        std::string text;
-        std::string caption;
-    };
-
     std::string path;
     bool succeeded = false;    // what ProbeSource answered
     bool described = false;    // the probe handed over facts: the file gets a row
     bool notRegular = false;   // became a FIFO, device or socket after it was queued: not probed
     ProbeFacts facts;
-    std::vector<Message> messages;  // the boxes the probe would have shown, in order
+    platform::Notices messages;     // what the binding said, in order: the boxes to show
     std::string diagnostics;        // the lines meant for standard output
 };
 

@@ -44,6 +44,36 @@ const RecordedMessage kEngineMissing = FakePlatform::Message(
     "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge",
     "Clipforge");
 
+// The calls as the window makes them: what they say is shown through the fake.
+bool GetDataFilePath(app::DataFile kind, FakePlatform& messages, std::string& path)
+{
+    platform::Notices said;
+    const bool found = app::GetDataFilePath(kind, path, said);
+    platform::ShowNotices(messages, said);
+    return found;
+}
+app::FolderSettings LoadSettings(FakePlatform& messages)
+{
+    platform::Notices said;
+    app::FolderSettings loaded = app::LoadSettings(said);
+    platform::ShowNotices(messages, said);
+    return loaded;
+}
+bool SaveSettings(const app::FolderSettings& settings, FakePlatform& messages)
+{
+    platform::Notices said;
+    const bool saved = app::SaveSettings(settings, said);
+    platform::ShowNotices(messages, said);
+    return saved;
+}
+bool BrowseForFolder(app::FolderSettings& settings, bool output, FakePlatform& fake, std::string& chosen)
+{
+    platform::Notices said;
+    const bool taken = app::BrowseForFolder(settings, output, fake, said, chosen);
+    platform::ShowNotices(fake, said);
+    return taken;
+}
+
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -68,24 +98,24 @@ TEST_F(SettingsTest, FoldersComeFromTheUserDirectories)
 TEST_F(SettingsTest, DataFilePathCreatesTheFolderAndChecksTheEngine)
 {
     std::string path;
-    EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+    EXPECT_TRUE(GetDataFilePath(app::DataFile::Settings, messages, path));
     EXPECT_EQ(path, SettingsPath());
     EXPECT_TRUE(Exists(DataFolder()));
     EXPECT_FALSE(Exists(SettingsPath()));  // need not exist
 
     path = "unchanged";
-    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+    EXPECT_FALSE(GetDataFilePath(app::DataFile::Engine, messages, path));
     EXPECT_EQ(path, "unchanged");
     EXPECT_EQ(messages.Boxes(), std::vector<RecordedMessage>{kEngineMissing});
 
     WriteFile(DataFolder() + "/cfengine", "#!/bin/sh\n");
-    EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+    EXPECT_TRUE(GetDataFilePath(app::DataFile::Engine, messages, path));
     EXPECT_EQ(path, DataFolder() + "/cfengine");
     EXPECT_EQ(messages.Boxes().size(), 1u);
 
     // Deleted while running: made again on the next call, and then the engine is missing.
     RunProgram({"rm", "-rf", "--", DataFolder()});
-    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+    EXPECT_FALSE(GetDataFilePath(app::DataFile::Engine, messages, path));
     EXPECT_TRUE(Exists(DataFolder()));
     EXPECT_EQ(messages.Boxes().back(), kEngineMissing);
 }
@@ -108,8 +138,8 @@ TEST_F(SettingsTest, WhatStandsWhereTheDataFolderShouldBeIsNamed)
         messages.ClearBoxes();
         c.make(DataFolder());
         std::string path;
-        EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
-        EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+        EXPECT_FALSE(GetDataFilePath(app::DataFile::Settings, messages, path));
+        EXPECT_FALSE(GetDataFilePath(app::DataFile::Engine, messages, path));
         const RecordedMessage said = FakePlatform::Message(
             "Failed to create data folder\n" + DataFolder() + ": " + c.kind +
                 " stands where the folder should be; move it away or remove it, then try again",
@@ -125,7 +155,7 @@ TEST_F(SettingsTest, WhatStandsWhereTheDataFolderShouldBeIsNamed)
     ::symlink((home / "elsewhere").c_str(), DataFolder().c_str());
     messages.ClearBoxes();
     std::string path;
-    EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+    EXPECT_TRUE(GetDataFilePath(app::DataFile::Settings, messages, path));
     EXPECT_TRUE(messages.Boxes().empty());
 }
 
@@ -133,7 +163,7 @@ TEST_F(SettingsTest, DataFolderOfANewAccountIsMadeWithItsParents)
 {
     ScopedEnv fresh("XDG_DATA_HOME", home / "new/.local/share");
     std::string path;
-    EXPECT_TRUE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+    EXPECT_TRUE(GetDataFilePath(app::DataFile::Settings, messages, path));
     EXPECT_EQ(path, home / "new/.local/share/Brevonix Clipforge/settings.ini");
     EXPECT_TRUE(Exists(home / "new/.local/share/Brevonix Clipforge"));
     EXPECT_TRUE(messages.Boxes().empty());
@@ -160,7 +190,7 @@ TEST_F(SettingsTest, DataFolderThatCannotBeMadeIsNamedWithTheReason)
         messages.ClearBoxes();
         ScopedEnv nowhere("XDG_DATA_HOME", c.dataHome);
         std::string path;
-        EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
+        EXPECT_FALSE(GetDataFilePath(app::DataFile::Settings, messages, path));
         const RecordedMessage said = FakePlatform::Message(
             "Failed to create data folder\n" + c.dataHome + "/Brevonix Clipforge: " + c.reason, "Brevonix Clipforge");
         EXPECT_EQ(messages.Boxes(), std::vector<RecordedMessage>{said});
@@ -171,14 +201,14 @@ TEST_F(SettingsTest, DataFolderThatCannotBeMadeIsNamedWithTheReason)
     messages.ClearBoxes();
     ScopedEnv nowhere("XDG_DATA_HOME", home / "blocked/parent");
     std::string path;
-    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Settings, messages, path));
-    EXPECT_FALSE(app::GetDataFilePath(app::DataFile::Engine, messages, path));
+    EXPECT_FALSE(GetDataFilePath(app::DataFile::Settings, messages, path));
+    EXPECT_FALSE(GetDataFilePath(app::DataFile::Engine, messages, path));
     EXPECT_EQ(messages.Boxes().size(), 2u);
 
     // Loading keeps the defaults; saving writes nothing. Each reports once.
-    const app::FolderSettings loaded = app::LoadSettings(messages);
+    const app::FolderSettings loaded = LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
-    EXPECT_FALSE(app::SaveSettings(loaded, messages));
+    EXPECT_FALSE(SaveSettings(loaded, messages));
     EXPECT_EQ(messages.Boxes().size(), 4u);
     EXPECT_EQ(ReadFile(home / "blocked"), "a file");
 }
@@ -220,13 +250,13 @@ TEST(ReadSettings, LinesAndKeys)
 
 TEST_F(SettingsTest, LoadUsesDefaultsThenTheFile)
 {
-    app::FolderSettings loaded = app::LoadSettings(messages);
+    app::FolderSettings loaded = LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
     EXPECT_EQ(loaded.snapshotFolder, loaded.outputFolder);
     EXPECT_TRUE(Exists(home / "Videos/Brevonix Clipforge"));
 
     WriteFile(SettingsPath(), "snapshotdir=/shots\n");
-    loaded = app::LoadSettings(messages);
+    loaded = LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
     EXPECT_EQ(loaded.snapshotFolder, "/shots");
     EXPECT_TRUE(messages.Boxes().empty());
@@ -255,7 +285,7 @@ TEST_F(SettingsTest, UnusableStoredFoldersLeaveTheDefaults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(SettingsPath(), c.text);
-        const app::FolderSettings loaded = app::LoadSettings(messages);
+        const app::FolderSettings loaded = LoadSettings(messages);
         EXPECT_EQ(loaded.outputFolder, c.output);
         EXPECT_EQ(loaded.snapshotFolder, c.snapshot);
     }
@@ -267,14 +297,14 @@ TEST_F(SettingsTest, DefaultFallsBackToTheVideosFolder)
     // A file where the default folder would go: the videos folder itself is used.
     MakeFolder(home / "Videos");
     WriteFile(home / "Videos/Brevonix Clipforge", "x");
-    EXPECT_EQ(app::LoadSettings(messages).outputFolder, home / "Videos");
+    EXPECT_EQ(LoadSettings(messages).outputFolder, home / "Videos");
 }
 
 TEST_F(SettingsTest, UnreadableFileEndsReading)
 {
     MakeFolder(DataFolder());
     MakeFolder(SettingsPath());  // exists but cannot be read as a file
-    const app::FolderSettings loaded = app::LoadSettings(messages);
+    const app::FolderSettings loaded = LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, home / "Videos/Brevonix Clipforge");
 }
 
@@ -319,7 +349,7 @@ TEST_F(SettingsTest, ASettingsFileThatIsNoRegularFileIsNamedAndLeftAlone)
                     ::close(fd);
             }
         });
-        app::FolderSettings settings = app::LoadSettings(messages);
+        app::FolderSettings settings = LoadSettings(messages);
         loaded = true;
         unblock.join();
         EXPECT_EQ(settings.outputFolder, home / "Videos/Brevonix Clipforge");
@@ -330,7 +360,7 @@ TEST_F(SettingsTest, ASettingsFileThatIsNoRegularFileIsNamedAndLeftAlone)
         ASSERT_EQ(::lstat(SettingsPath().c_str(), &before), 0);
         messages.ChooseFolderNext(home / "chosen");
         std::string chosen;
-        EXPECT_TRUE(app::BrowseForFolder(settings, true, messages, messages, chosen));
+        EXPECT_TRUE(BrowseForFolder(settings, true, messages, chosen));
         EXPECT_EQ(settings.outputFolder, home / "chosen");
         EXPECT_EQ(messages.Texts().size(), 1u);
         ASSERT_EQ(::lstat(SettingsPath().c_str(), &after), 0);
@@ -361,14 +391,14 @@ TEST_F(SettingsTest, AFolderThatCannotBeRememberedIsSaidOnce)
             continue;
         RunProgram({"rm", "-rf", "--", DataFolder()});
         messages.ClearBoxes();
-        app::FolderSettings settings = app::LoadSettings(messages);
+        app::FolderSettings settings = LoadSettings(messages);
         ASSERT_TRUE(messages.Boxes().empty());
         c.block();
         for (const char* folder : {"/one", "/two"}) {
             for (bool output : {true, false}) {
                 messages.ChooseFolderNext(folder);
                 std::string chosen;
-                EXPECT_TRUE(app::BrowseForFolder(settings, output, messages, messages, chosen));
+                EXPECT_TRUE(BrowseForFolder(settings, output, messages, chosen));
                 EXPECT_EQ(chosen, folder);
             }
         }
@@ -460,13 +490,13 @@ TEST_F(SettingsTest, JobsFromTheFileIsLoadedAndSurvivesChoosingAFolder)
     MakeFolder(DataFolder());
     MakeFolder(home / "chosen");
     WriteFile(SettingsPath(), "savedir=/old\nsnapshotdir=/old-shots\njobs=2\n");
-    app::FolderSettings settings = app::LoadSettings(messages);
+    app::FolderSettings settings = LoadSettings(messages);
     EXPECT_EQ(settings.jobs, 2);
     messages.ChooseFolderNext(home / "chosen");
     std::string chosen;
-    ASSERT_TRUE(app::BrowseForFolder(settings, true, messages, messages, chosen));
+    ASSERT_TRUE(BrowseForFolder(settings, true, messages, chosen));
     EXPECT_EQ(ReadFile(SettingsPath()), "savedir=" + home / "chosen" + "\nsnapshotdir=/old-shots\njobs=2\n");
-    EXPECT_EQ(app::LoadSettings(messages).jobs, 2);
+    EXPECT_EQ(LoadSettings(messages).jobs, 2);
     EXPECT_TRUE(messages.Boxes().empty());
 }
 
@@ -476,11 +506,11 @@ TEST_F(SettingsTest, SaveWritesBothLinesAndRoundTrips)
     MakeFolder(DataFolder());
     WriteFile(SettingsPath(), "savedir=/old\nsnapshotdir=/old-shots\nextra line that goes\n");
     const app::FolderSettings settings{"/media/out dir", "/"};
-    ASSERT_TRUE(app::SaveSettings(settings, messages));
+    ASSERT_TRUE(SaveSettings(settings, messages));
     EXPECT_EQ(ReadFile(SettingsPath()), "savedir=/media/out dir\nsnapshotdir=/\n");
     EXPECT_EQ(FolderEntries(DataFolder()), std::vector<std::string>{"settings.ini"});  // no temporary left
 
-    const app::FolderSettings loaded = app::LoadSettings(messages);
+    const app::FolderSettings loaded = LoadSettings(messages);
     EXPECT_EQ(loaded.outputFolder, settings.outputFolder);
     EXPECT_EQ(loaded.snapshotFolder, settings.snapshotFolder);
     EXPECT_TRUE(messages.Boxes().empty());
@@ -491,7 +521,7 @@ TEST_F(SettingsTest, SaveThatCannotReplaceTheFileLeavesEverythingAsItWas)
     MakeFolder(DataFolder());
     MakeFolder(SettingsPath());
     WriteFile(SettingsPath() + "/inside", "untouched");
-    EXPECT_FALSE(app::SaveSettings({"/out", "/shots"}, messages));
+    EXPECT_FALSE(SaveSettings({"/out", "/shots"}, messages));
     EXPECT_EQ(ReadFile(SettingsPath() + "/inside"), "untouched");
     EXPECT_EQ(FolderEntries(DataFolder()), std::vector<std::string>{"settings.ini"});
     EXPECT_TRUE(messages.Boxes().empty());  // not reported
@@ -501,6 +531,6 @@ TEST_F(SettingsTest, FolderWithALineBreakIsNotWritten)
 {
     MakeFolder(DataFolder());
     WriteFile(SettingsPath(), "savedir=/out\nsnapshotdir=/shots\n");
-    EXPECT_FALSE(app::SaveSettings({"/evil\nsnapshotdir=/elsewhere", "/shots"}, messages));
+    EXPECT_FALSE(SaveSettings({"/evil\nsnapshotdir=/elsewhere", "/shots"}, messages));
     EXPECT_EQ(ReadFile(SettingsPath()), "savedir=/out\nsnapshotdir=/shots\n");
 }

@@ -60,10 +60,8 @@ TEST(SizeEstimate, IsNearWhatTheEngineWrites)
         {"cover song.mp3", "DV AVI PAL (.avi)", 0.95, 1.05},  // PCM only
     };
 
-    testsupport::FakePlatform messages;
     std::ostringstream diagnostics;
-    sources::CMediaInfoBinding probe(messages, sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr,
-                                     diagnostics);
+    sources::CMediaInfoBinding probe(sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, diagnostics);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " as " + c.preset);
         MediaFile source;

@@ -128,7 +128,7 @@ protected:
     std::unique_ptr<CMediaInfoBinding> MakeBinding(const std::string& libraryPath,
                                                    std::ostream* informTrace)
     {
-        return std::make_unique<CMediaInfoBinding>(messages, libraryPath, informTrace, diagnostics);
+        return std::make_unique<CMediaInfoBinding>(libraryPath, informTrace, diagnostics);
     }
 
     sources::AddSourceFn Recorder()
@@ -209,6 +209,7 @@ TEST_F(ProbeTest, EachFileGetsItsOwnFactsThroughOneBinding)
                 EXPECT_EQ(report.back(), '\n');
             }
         }
+        platform::ShowNotices(messages, binding->TakeNotices());
         EXPECT_TRUE(messages.Boxes().empty());
 
         binding->ReleaseMediaInfo();
@@ -281,6 +282,7 @@ TEST_F(ProbeTest, CoverArtIsNotVideo)
         EXPECT_EQ(added[0].facts.hasCoverArt, engine.hasCoverArt);
     }
     binding->ReleaseMediaInfo();
+    platform::ShowNotices(messages, binding->TakeNotices());
     EXPECT_TRUE(messages.Boxes().empty());
 }
 
@@ -315,6 +317,7 @@ TEST_F(ProbeTest, UnusableLibraryIsReportedAtEveryProbe)
         EXPECT_FALSE(binding->LoadMediaInfo());
 
         const ShownMessage expected = testsupport::FakePlatform::Message(c.message, app::kAppTitle);
+        platform::ShowNotices(messages, binding->TakeNotices());
         EXPECT_EQ(messages.Boxes(), std::vector<ShownMessage>(4, expected));
         EXPECT_TRUE(added.empty());
         EXPECT_EQ(trace.str(), "");

@@ -411,11 +411,11 @@ TEST(SessionTest, FilesAtOnceFollowJobsInTheSettingsElseThePresetsDefault)
     const profiles::Preset& mp3 = *profiles::Catalogue::Instance().FindByName("MP3 (.mp3)");
     testsupport::FakePlatform messages;
     Session session;
-    session.LoadSettings(messages);
+    platform::ShowNotices(messages, session.LoadSettings());
     EXPECT_EQ(session.Parallel(mp3), parallel::DefaultJobs(mp3));
     for (int jobs : {1, 2, 7}) {
         testsupport::WriteFile(home / "data/Brevonix Clipforge/settings.ini", "jobs=" + std::to_string(jobs) + "\n");
-        session.LoadSettings(messages);
+        platform::ShowNotices(messages, session.LoadSettings());
         EXPECT_EQ(session.Parallel(mp3), jobs);
     }
 }

@@ -1,0 +1,260 @@
+#include "profiles/PresetCommands.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <QString>
+
+#include "profiles/Catalogue.h"
+#include "profiles/PresetFile.h"
+
+namespace profiles {
+namespace {
+
+constexpr size_t kRefusedPresetsShown = 20;
+
+std::string BaseName(const std::string& path)
+{
+    return QFileInfo(QString::fromLocal8Bit(path)).fileName().toLocal8Bit().toStdString();
+}
+
+// The user preset `id` and its file; false when `id` is none.
+bool FindUserPreset(int id, Preset& preset, std::string& path)
+{
+    const Catalogue& catalogue = Catalogue::Instance();
+    const Preset* found = catalogue.Find(id);
+    if (found == nullptr || id < Catalogue::kUserFirstId)
+        return false;
+    preset = *found;
+    path = catalogue.UserPresetPath(id);
+    return true;
+}
+
+CommandOutcome Cancelled()
+{
+    CommandOutcome outcome;
+    outcome.cancelled = true;
+    return outcome;
+}
+
+// The outcome of keeping a preset among the user's, and what to say when it failed.
+CommandOutcome Stored(const StoreOutcome& stored, const std::string& failedText)
+{
+    CommandOutcome outcome;
+    outcome.ok = stored.ok;
+    outcome.cancelled = stored.cancelled;
+    outcome.path = stored.path;
+    outcome.reload = true;
+    if (!stored.ok && !stored.cancelled)
+        outcome.said = failedText + stored.reason;
+    return outcome;
+}
+
+}  // namespace
+
+std::string FreeCatalogueName(const std::string& name)
+{
+    return FreeName(name, [](const std::string& n) { return Catalogue::Instance().NameTaken(n); });
+}
+
+bool IsPresetFileName(const std::string& path)
+{
+    return QString::fromLocal8Bit(path).endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
+}
+
+AskTaken TakenNameQuestion(const Ask& ask)
+{
+    return [ask](const std::string& name, bool canReplace) {
+        const std::string kept = FreeCatalogueName(name);
+        Question question;
+        question.kind = Question::Kind::Choice;
+        if (!canReplace) {
+            question.text = "A preset that comes with the program is named \"" + name + "\". Keep both, the new one as \"" +
+                            kept + "\"?";
+            question.buttons = {"Keep Both", "Cancel"};
+            return ask(question).choice == 0 ? TakenAnswer::KeepBoth : TakenAnswer::Cancel;
+        }
+        question.text = "A preset named \"" + name + "\" exists already. Replace it, or keep both, the new one as \"" +
+                        kept + "\"?";
+        question.buttons = {"Replace", "Keep Both", "Cancel"};
+        const int answer = ask(question).choice;
+        return answer == 0 ? TakenAnswer::Replace : answer == 1 ? TakenAnswer::KeepBoth : TakenAnswer::Cancel;
+    };
+}
+
+CommandOutcome DuplicateUserPreset(int id)
+{
+    Preset copy;
+    std::string path;
+    if (!FindUserPreset(id, copy, path))
+        return Cancelled();
+    copy.name = FreeCatalogueName(copy.name);
+    const ImportOutcome added = AddUserPreset(copy, UserPresetFolder());
+    CommandOutcome outcome;
+    outcome.ok = added.ok;
+    outcome.path = added.path;
+    outcome.reload = true;
+    if (!added.ok)
+        outcome.said = "The preset was not duplicated: " + added.reason;
+    return outcome;
+}
+
+CommandOutcome RenameUserPreset(int id, const Ask& ask)
+{
+    Preset renamed;
+    std::string path;
+    if (!FindUserPreset(id, renamed, path))
+        return Cancelled();
+    Question question{Question::Kind::Text, "New name for the preset \"" + renamed.name + "\":", "Rename Preset", {},
+                      renamed.name, {}};
+    for (;;) {
+        const Answer answer = ask(question);
+        if (answer.choice != 0)
+            return Cancelled();
+        question.value = answer.value;
+        std::string reason;
+        if (IsSanePresetName(answer.value, reason))
+            break;
+        ask({Question::Kind::Message, "The name cannot be used: " + reason + ".", "", {}, {}, {}});
+    }
+    renamed.name = question.value;
+    return Stored(StoreUserPreset(renamed, path, UserPresetFolder(), Catalogue::Instance(), TakenNameQuestion(ask)),
+                  "The preset was not renamed: ");
+}
+
+CommandOutcome ExportUserPreset(int id, const std::string& folder, const Ask& ask)
+{
+    Preset preset;
+    std::string path;
+    if (!FindUserPreset(id, preset, path))
+        return Cancelled();
+    // Named so that the desktop knows it for a preset file.
+    std::string stem = BaseName(path);
+    stem = stem.substr(0, stem.size() - std::string(".json").size());
+    const Answer answer = ask(
+        {Question::Kind::SaveFile, "Export Preset", "", {}, folder + "/" + stem + ".clipforge.json", kPresetFileFilter});
+    if (answer.choice != 0)
+        return Cancelled();
+    CommandOutcome outcome;
+    outcome.path = answer.value;
+    std::string reason;
+    // A file that is there stays as it is: the export writes new files only.
+    outcome.ok = WritePresetFile(preset, answer.value, WriteMode::NewOnly, reason);
+    if (!outcome.ok)
+        outcome.said = "The preset was not exported to " + answer.value + ": " + reason;
+    return outcome;
+}
+
+CommandOutcome RemoveUserPreset(int id, const Ask& ask)
+{
+    Preset preset;
+    std::string path;
+    if (!FindUserPreset(id, preset, path))
+        return Cancelled();
+    if (ask({Question::Kind::YesNo, "Delete the preset \"" + preset.name + "\"? Its file is removed.", "", {}, {}, {}})
+            .choice != 0)
+        return Cancelled();
+    CommandOutcome outcome;
+    std::string reason;
+    outcome.ok = DeleteUserPreset(path, reason);
+    outcome.reload = true;
+    if (!outcome.ok)
+        outcome.said = "The preset was not deleted: " + reason;
+    return outcome;
+}
+
+CommandOutcome ImportPresetFiles(const std::vector<std::string>& paths, const Ask& ask)
+{
+    CommandOutcome outcome;
+    std::vector<std::string> refused;
+    for (const std::string& path : paths) {
+        Preset preset;
+        const PresetFileOutcome read = ReadPresetFile(path, preset);
+        if (!read.ok) {
+            refused.push_back(BaseName(path) + ": " + read.reason);
+            continue;
+        }
+        const StoreOutcome stored =
+            StoreUserPreset(preset, "", UserPresetFolder(), Catalogue::Instance(), TakenNameQuestion(ask));
+        if (stored.cancelled)
+            continue;
+        if (!stored.ok) {
+            refused.push_back(BaseName(path) + ": " + stored.reason);
+            continue;
+        }
+        // Each import is known before the next one's name is checked.
+        Catalogue::Reload();
+        outcome.choose = outcome.path = stored.path;
+    }
+    outcome.ok = refused.empty();
+    outcome.cancelled = refused.empty() && outcome.path.empty();
+    outcome.reload = !outcome.path.empty();
+    if (!refused.empty()) {
+        outcome.said = refused.size() == 1 ? "This preset file was not imported:\n" : "These preset files were not imported:\n";
+        for (const std::string& line : refused)
+            outcome.said += "\n" + line;
+    }
+    return outcome;
+}
+
+CommandOutcome SaveEditedPreset(const Preset& preset, const std::string& ownPath, const Ask& ask)
+{
+    CommandOutcome outcome =
+        Stored(StoreUserPreset(preset, ownPath, UserPresetFolder(), Catalogue::Instance(), TakenNameQuestion(ask)),
+               "The preset was not saved: ");
+    if (outcome.ok)
+        outcome.choose = outcome.path;
+    else
+        outcome.reload = false;
+    return outcome;
+}
+
+const Preset* ReloadUserPresets(const std::string& keep)
+{
+    Catalogue::Reload();
+    const Catalogue& catalogue = Catalogue::Instance();
+    if (keep.empty())
+        return nullptr;
+    for (const Preset& p : catalogue.Presets())
+        if (catalogue.UserPresetPath(p.id) == keep)
+            return &p;
+    return nullptr;
+}
+
+std::vector<const Preset*> UserPresetsByName()
+{
+    std::vector<const Preset*> user;
+    for (const Preset& p : Catalogue::Instance().Presets())
+        if (p.id >= Catalogue::kUserFirstId)
+            user.push_back(&p);
+    std::stable_sort(user.begin(), user.end(), [](const Preset* a, const Preset* b) {
+        return QString::fromUtf8(a->name).localeAwareCompare(QString::fromUtf8(b->name)) < 0;
+    });
+    return user;
+}
+
+std::string PresetRangeTitle(const std::string& first, const std::string& last)
+{
+    const auto shortName = [](const std::string& name) {
+        const QString text = QString::fromUtf8(name);
+        return text.size() > 24 ? text.left(23) + QChar(0x2026) : text;
+    };
+    return (shortName(first) + QStringLiteral(" - ") + shortName(last)).toUtf8().toStdString();
+}
+
+std::string RefusedPresetsItemText(size_t count)
+{
+    return count == 1 ? "1 Preset File Not Loaded..." : std::to_string(count) + " Preset Files Not Loaded...";
+}
+
+std::string RefusedPresetsText(const std::vector<std::string>& problems)
+{
+    // Each file with its reason, as clipforge-cli --list-presets says them.
+    std::string text = "These preset files were not loaded:";
+    for (size_t i = 0; i < problems.size() && i < kRefusedPresetsShown; ++i)
+        text += "\n" + problems[i];
+    if (problems.size() > kRefusedPresetsShown)
+        text += "\n... and " + std::to_string(problems.size() - kRefusedPresetsShown) + " more";
+    return text;
+}
+
+}  // namespace profiles
