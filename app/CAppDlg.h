@@ -217,7 +217,7 @@ private:
     std::vector<std::string> heldFiles;  // handed over during a batch or the Open dialog
     std::vector<std::string> pendingPresetFiles;
     std::unique_ptr<profiles::EncoderSet> encoders;
-    void RunBatch(const std::vector<QueuedJob>& restored);
+    void RunBatch(std::vector<QueuedJob> restored);
     NoticeLine* batchNotice = nullptr;
     bool noticeOffersTakeOver = false;  // the notice's one choice is Take Over
 };

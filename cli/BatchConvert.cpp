@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "cli/LineText.h"
+#include "conversion/BatchHost.h"
 #include "conversion/JobQueue.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
@@ -215,16 +216,9 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
     using Clock = std::chrono::steady_clock;
     Terminal terminal;
     const size_t total = sources.size();
-    JobQueue::Options queueOptions;
-    queueOptions.parallel =
-        static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(options.jobs, 1)), total)));
-    queueOptions.autoPump = false;
-    queueOptions.markOutputs = options.skipExisting;
-    queueOptions.plainNames = options.skipExisting;
-    queueOptions.mediaSeconds = options.mediaSeconds;
-    JobQueue queue(queueOptions);
-    for (const MediaFile& source : sources)
-        queue.Add(source, profile.Selected(), outputFolder);
+    BatchHost host;
+    JobQueue& queue = host.Begin(QueuePolicy::CommandLine(options.skipExisting), options.jobs, sources,
+                                 profile.Selected(), outputFolder);
     // Every engine is told at once; each abort waits for its engine to finish the file.
     stop.OnStop([&queue] { queue.Abort(); });
     // A stop that came while the files were probed: nothing starts.

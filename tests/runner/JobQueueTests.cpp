@@ -81,10 +81,10 @@ bool PumpUntil(JobQueue& queue, const std::function<bool()>& condition,
 
 class JobQueueTest : public EngineHomeTest {
 protected:
-    JobQueue::Options Manual(int parallel)
+    QueuePolicy Manual(int parallel)
     {
-        JobQueue::Options options;
-        options.parallel = parallel;
+        QueuePolicy options;
+        options.jobs = parallel;
         options.autoPump = false;
         return options;
     }
@@ -162,7 +162,7 @@ TEST_F(JobQueueTest, PauseStopsEngineAndFfmpegUntilResumeOrCancel)
         const std::string folder = out + (c.cancel ? "/cancel" : "/resume");
         MakeFolder(folder);
         // Marked as the window marks its outputs.
-        JobQueue::Options options = Manual(1);
+        QueuePolicy options = Manual(1);
         options.markOutputs = true;
         JobQueue queue(options);
         Told told;
@@ -244,7 +244,7 @@ TEST_F(JobQueueTest, ASavedBatchKeepsItsNamesAndTouchesNoFinishedOutput)
         SourceStamp(source, job.sourceSize, job.sourceModified);
         return job;
     };
-    JobQueue::Options options = Manual(2);
+    QueuePolicy options = Manual(2);
     options.markOutputs = true;
     JobQueue queue(options);
     queue.Restore(saved(*clips / "a.mp4", QueuedJob::State::Converted, out + "/a.mp4"));
