@@ -558,8 +558,10 @@ bool JobQueue::MarkOutput(QueuedJob& job, bool kept, std::shared_ptr<OutputMarke
     marker = std::make_shared<OutputMarker>();
     if (!AdmitKeptName(job, *marker))
         return false;
-    if (!policy.markOutputs && !policy.plainNames)
+    if (!policy.markOutputs && !policy.plainNames) {
+        marker->Remove();
         marker.reset();
+    }
     return true;
 }
 
