@@ -129,8 +129,6 @@ public:
     const std::string& SnapshotFolder() const { return session.Folders().snapshotFolder; }
     const CMediaProfile& Profile() const { return session.Profile(); }
     CEngineRunner& Runner() { return session.Runner(); }
-    // Files converted at once: "jobs=" of settings.ini, else one per processor.
-    int Parallel(const profiles::Preset& preset) const { return session.Parallel(preset); }
     // A batch that a crash or a kill interrupted: its unfinished files are back in the
     // list and the notice offers Continue (the same outputs, finished ones untouched)
     // and Discard. A saved batch that cannot be read is said and dropped.

@@ -169,9 +169,11 @@ QByteArray QueueText(const std::vector<QueuedJob>& jobs, bool paused)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string& reason)
+namespace {
+
+// The root object of the file at `path`, of the version this program writes.
+QueueRead ReadRoot(const std::string& path, QJsonObject& root, std::string& reason)
 {
-    saved = SavedQueue();
     QFile file(QString::fromLocal8Bit(path.c_str()));
     if (!file.exists())
         return QueueRead::None;
@@ -194,7 +196,7 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
         reason = path + " holds no saved batch (its text is not a JSON object)";
         return QueueRead::Broken;
     }
-    QJsonObject root = document.object();
+    root = document.object();
     if (root.value("format").toString() != QLatin1String(kQueueFileFormat)) {
         reason = path + " is not a saved batch of Clipforge";
         return QueueRead::Unusable;
@@ -203,6 +205,34 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
         reason = path + " " + reason;
         return QueueRead::Unusable;
     }
+    return QueueRead::Loaded;
+}
+
+// The jobs, one by one: one that cannot be read is left out with its reason.
+void ReadJobs(const QJsonArray& list, SavedQueue& read)
+{
+    for (const QJsonValue& value : list) {
+        const QJsonObject object = value.toObject();
+        QueuedJob job;
+        DroppedJob dropped;
+        dropped.place = static_cast<int>(read.jobs.size() + read.dropped.size()) + 1;
+        dropped.source = PathOf(object.value("source").toObject().value("path"));
+        if (ReadRequest(object, job, dropped.reason) && ReadOutcome(object, job, dropped.reason))
+            read.jobs.push_back(std::move(job));
+        else
+            read.dropped.push_back(std::move(dropped));
+    }
+}
+
+}  // namespace
+
+QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string& reason)
+{
+    saved = SavedQueue();
+    QJsonObject root;
+    const QueueRead found = ReadRoot(path, root, reason);
+    if (found != QueueRead::Loaded)
+        return found;
     const QJsonArray list = root.value("jobs").toArray();
     if (root.value("jobCount").toInt(-1) != list.size()) {
         reason = path + " is incomplete: it lists " + std::to_string(list.size()) + " of its " +
@@ -211,18 +241,7 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
     }
     SavedQueue read;
     read.paused = root.value("paused").toBool();
-    for (const QJsonValue& value : list) {
-        const QJsonObject object = value.toObject();
-        QueuedJob job;
-        DroppedJob dropped;
-        dropped.place = static_cast<int>(read.jobs.size() + read.dropped.size()) + 1;
-        dropped.source = PathOf(object.value("source").toObject().value("path"));
-        if (!ReadRequest(object, job, dropped.reason) || !ReadOutcome(object, job, dropped.reason)) {
-            read.dropped.push_back(std::move(dropped));
-            continue;
-        }
-        read.jobs.push_back(std::move(job));
-    }
+    ReadJobs(list, read);
     if (read.jobs.empty() && !read.dropped.empty()) {
         reason = path + ": not one of its files can be read: " + DroppedText(read.dropped);
         return QueueRead::Broken;
