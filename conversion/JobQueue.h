@@ -77,7 +77,7 @@ std::string RefusalText(const QueuedJob& job, const std::function<std::string(co
 // The size and modification time of a source, for telling later whether it changed.
 bool SourceStamp(const std::string& path, int64_t& size, int64_t& modifiedNs);
 
-// The batch: jobs in order, run through up to `parallel` engine runners at once, the
+// The batch: jobs in order, run through up to the policy's `jobs` engine runners at once, the
 // output names handed out in job order as each starts (so they do not depend on how
 // many run at once). The window and the command line are its views.
 //
@@ -89,7 +89,7 @@ class JobQueue : public QObject {
     Q_OBJECT
 public:
     // `runners`: the caller's runners, used first (a runner outlives a window that
-    // must not wait for its engine to end); the queue makes the rest of `parallel`.
+    // must not wait for its engine to end); the queue makes the rest of the policy's `jobs`.
     explicit JobQueue(QueuePolicy policy, std::vector<CEngineRunner*> runners = {});
     ~JobQueue() override;
 

@@ -99,7 +99,7 @@ private:
     std::string chosenUserPath;
     app::FolderSettings folders;
     std::vector<MediaFile> sources;
-    std::unique_ptr<QueueStore> store;  // before the batches: it follows their queue
+    std::unique_ptr<QueueStore> store;  // goes after the batches, whose queue it follows
     BatchHost batches;
     SavedQueue recovered;
 };
