@@ -73,6 +73,10 @@ QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_st
 constexpr const char* kInterruptedBatchFormat =
     "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.";
 const std::string kBrokenBatchText = "The interrupted batch could not be read and was dropped: ";
+// Said after the offer of a batch some of whose files cannot be read: then which, and why.
+const std::string kLeftOutText = " Left out, as they cannot be read: ";
+const std::string kFinishedBatchLeftOutText =
+    "The interrupted batch was dropped: nothing of it is left to convert but files that cannot be read: ";
 const std::string kKeptBatchText = "The interrupted batch is not used: ";
 const std::string kHeldElsewhereText = "The saved batch belongs to another machine: ";
 const std::string kNotTakenOverText = "The saved batch was not taken over: ";
@@ -301,20 +305,14 @@ void CAppDlg::OnConvert()
     RunBatch({});
 }
 
-void CAppDlg::RunBatch(const std::vector<QueuedJob>& restored)
+void CAppDlg::RunBatch(std::vector<QueuedJob> restored)
 {
     savedBatchPending = false;
-    CConvertingProgressDialog::Options more;
-    more.parallel = Parallel(restored.empty() ? Profile().Selected() : restored.front().preset);
-    more.restored = restored;
     if (const std::string why = session.UnsavedBecause(); !why.empty()) {
         noticeOffersTakeOver = false;
         batchNotice->ShowNotice(Local(kUnsavedBatchText + why + "."), NoticeLine::Tone::Failed);
     }
-    more.store = session.LockedStore();
-    more.moreRunners = session.MoreRunners(more.parallel);
-    CConvertingProgressDialog progressWindow(this, {Sources(), session.Runner(), Profile(), OutputFolder()}, messages,
-                                             shell, more);
+    CConvertingProgressDialog progressWindow(this, session.NewBatch(std::move(restored)), messages, shell);
     connect(&progressWindow, &CConvertingProgressDialog::batchEnded, this, &CAppDlg::batchEnded);
     batchRunning = true;
     progressWindow.exec();
@@ -364,6 +362,8 @@ void CAppDlg::ShowSavedBatch(Session::SavedBatch found, const std::string& reaso
     if (noticeOffersTakeOver)
         batchNotice->ShowChoice(Local(kHeldElsewhereText + reason + "."), NoticeLine::Tone::Failed,
                                 {QStringLiteral("&Take Over")});
+    if (found == Session::SavedBatch::Finished && !reason.empty())
+        batchNotice->ShowNotice(Local(kFinishedBatchLeftOutText + reason + "."), NoticeLine::Tone::Failed);
     if (found != Session::SavedBatch::Offered)
         return;
     const SavedQueue& recovered = session.Recovered();
@@ -371,8 +371,10 @@ void CAppDlg::ShowSavedBatch(Session::SavedBatch found, const std::string& reaso
         if (!job.Ended())
             sourceList->Append(job.source, FormatSeconds(static_cast<int32_t>(job.source.durationSeconds)));
     ShowSourceList();
-    const QString text = QString::asprintf(kInterruptedBatchFormat, static_cast<int>(recovered.Unfinished()),
-                                           static_cast<int>(recovered.jobs.size()));
+    QString text = QString::asprintf(kInterruptedBatchFormat, static_cast<int>(recovered.Unfinished()),
+                                     static_cast<int>(recovered.jobs.size()));
+    if (!reason.empty())
+        text += Local(kLeftOutText + reason + ".");
     batchNotice->ShowChoice(text, NoticeLine::Tone::Done, {QStringLiteral("&Continue"), QStringLiteral("&Discard")});
 }
 

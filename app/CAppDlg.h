@@ -110,8 +110,6 @@ public:
     const std::string& SnapshotFolder() const { return session.Folders().snapshotFolder; }
     const CMediaProfile& Profile() const { return session.Profile(); }
     CEngineRunner& Runner() { return session.Runner(); }
-    // Files converted at once: "jobs=" of settings.ini, else one per processor.
-    int Parallel(const profiles::Preset& preset) const { return session.Parallel(preset); }
     // A batch that a crash or a kill interrupted: its unfinished files are back in the
     // list and the notice offers Continue (the same outputs, finished ones untouched)
     // and Discard. A saved batch that cannot be read is said and dropped.
@@ -192,7 +190,7 @@ private:
     std::vector<std::string> heldFiles;  // handed over during a batch or the Open dialog
     std::vector<std::string> pendingPresetFiles;
     std::unique_ptr<UserPresetMenu> presetMenu;
-    void RunBatch(const std::vector<QueuedJob>& restored);
+    void RunBatch(std::vector<QueuedJob> restored);
     NoticeLine* batchNotice = nullptr;
     bool noticeOffersTakeOver = false;  // the notice's one choice is Take Over
 };

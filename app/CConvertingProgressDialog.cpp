@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
-#include <ostream>
 #include <utility>
 
 #include "controls/CDrawStringLabel.h"
@@ -20,7 +19,6 @@
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "profiles/CMediaProfile.h"
-#include "sources/MediaInfoBinding.h"
 
 namespace {
 
@@ -39,53 +37,16 @@ QString FileName(const std::string& path)
 
 }  // namespace
 
-CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages,
+CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, JobQueue& batch, platform::IMessages& messages,
                                                      platform::IShell& shell)
-    : CConvertingProgressDialog(owner, std::move(batch), messages, shell, Options())
-{
-}
-
-CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages,
-                                                     platform::IShell& shell, Options more)
     : CBkDialogST(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowCloseButtonHint),
-      batch(std::move(batch)),
       messages(messages),
       shell(shell),
       fileSize(FileSizeOf),
-      parallel(std::max(1, more.parallel))
+      queue(&batch),
+      parallel(batch.AtOnce())
 {
-    JobQueue::Options options;
-    options.parallel = parallel;
-    options.markOutputs = true;
-    options.stallOnRefusal = true;
-    // Only asked of an output a saved batch finds there without a marker: finished, or not.
-    options.mediaSeconds = [](const std::string& path) {
-        std::ostream nowhere(nullptr);
-        sources::CMediaInfoBinding binding(sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
-        double seconds = -1;
-        binding.ProbeSource(path, [&](const std::string&, const sources::ProbeFacts& facts) {
-            if (facts.durationSeconds > 0 || facts.width > 0)
-                seconds = facts.durationSeconds;
-        });
-        return seconds;
-    };
-    std::vector<CEngineRunner*> runners{&this->batch.runner};
-    runners.insert(runners.end(), more.moreRunners.begin(), more.moreRunners.end());
-    queue = std::make_unique<JobQueue>(options, runners);
-    if (!more.restored.empty()) {
-        this->batch.jobs.clear();
-        for (const QueuedJob& job : more.restored) {
-            this->batch.jobs.push_back(job.source);
-            queue->Restore(job);
-        }
-    } else {
-        for (const MediaFile& source : this->batch.jobs)
-            queue->Add(source, this->batch.profile.Selected(), this->batch.outputFolder);
-    }
-    store = more.store;
-    if (store)
-        store->Follow(*queue);
     setWindowTitle(QStringLiteral("Clipforge"));
     setModal(true);
     setFixedSize(platform::DialogUnits(315, 170));
@@ -109,15 +70,15 @@ CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, Batch batch
     tickTimer.setInterval(1000);
     connect(&startTimer, &QTimer::timeout, this, &CConvertingProgressDialog::StartNextJob);
     connect(&tickTimer, &QTimer::timeout, this, &CConvertingProgressDialog::OnTick);
-    connect(queue.get(), &JobQueue::jobStarted, this, &CConvertingProgressDialog::OnJobStarted);
-    connect(queue.get(), &JobQueue::jobOutput, this, [this](int id) {
+    connect(queue, &JobQueue::jobStarted, this, &CConvertingProgressDialog::OnJobStarted);
+    connect(queue, &JobQueue::jobOutput, this, [this](int id) {
         if (id == current)
             runningOutput = queue->Job(id).outputPath;
     });
-    connect(queue.get(), &JobQueue::jobProgress, this, &CConvertingProgressDialog::OnJobProgress);
-    connect(queue.get(), &JobQueue::jobEnded, this, &CConvertingProgressDialog::OnJobEnded);
-    connect(queue.get(), &JobQueue::startRefused, this, &CConvertingProgressDialog::OnStartRefused);
-    connect(queue.get(), &JobQueue::batchEnded, this, &CConvertingProgressDialog::OnBatchEnded);
+    connect(queue, &JobQueue::jobProgress, this, &CConvertingProgressDialog::OnJobProgress);
+    connect(queue, &JobQueue::jobEnded, this, &CConvertingProgressDialog::OnJobEnded);
+    connect(queue, &JobQueue::startRefused, this, &CConvertingProgressDialog::OnStartRefused);
+    connect(queue, &JobQueue::batchEnded, this, &CConvertingProgressDialog::OnBatchEnded);
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
     connect(space, &QShortcut::activated, this, &CConvertingProgressDialog::TogglePause);
     startTimer.start();
@@ -127,8 +88,6 @@ CConvertingProgressDialog::~CConvertingProgressDialog()
 {
     startTimer.stop();
     tickTimer.stop();
-    // The queue's runners are the caller's: a cancelled engine ends in its own time.
-    queue.reset();
 }
 
 void CConvertingProgressDialog::SetFileSizeReader(std::function<int64_t(const std::string&)> reader)
@@ -186,10 +145,10 @@ void CConvertingProgressDialog::SetUpControls()
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setShowGrid(false);
     list->setWordWrap(false);
-    list->setRowCount(static_cast<int>(batch.jobs.size()));
+    list->setRowCount(static_cast<int>(queue->Jobs().size()));
     for (int row = 0; row < list->rowCount(); ++row) {
         list->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-        list->setItem(row, 1, new QTableWidgetItem(FileName(batch.jobs[row].sourcePath)));
+        list->setItem(row, 1, new QTableWidgetItem(FileName(queue->Job(row).source.sourcePath)));
         list->setItem(row, 2, new QTableWidgetItem(QStringLiteral("0%")));
         list->setItem(row, 3, new QTableWidgetItem(QString::fromLatin1(kNotStarted)));
         list->CreateProgressBar(row);
@@ -326,7 +285,7 @@ bool CConvertingProgressDialog::LengthUnknown() const
 {
     // Neither the probe nor the engine knows the length (an elementary stream, a file
     // still growing): no share of it can be shown.
-    return current >= 0 && batch.jobs[static_cast<size_t>(current)].durationSeconds <= 0 && progress.totalSeconds <= 0;
+    return current >= 0 && queue->Job(current).source.durationSeconds <= 0 && progress.totalSeconds <= 0;
 }
 
 void CConvertingProgressDialog::UpdateProgress()
@@ -514,8 +473,6 @@ void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
     // carries the reason.
     finished = true;
     tickTimer.stop();
-    if (store)
-        store->Forget();
     int converted = 0;
     for (const QueuedJob& queued : queue->Jobs()) {
         if (queued.state == QueuedJob::State::Converted || queued.state == QueuedJob::State::Warned)
@@ -525,7 +482,7 @@ void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
     }
     cancelButton->setText(QStringLiteral("OK"));
     pauseButton->setEnabled(false);
-    const int total = static_cast<int>(batch.jobs.size());
+    const int total = static_cast<int>(queue->Jobs().size());
     const std::string first = failures.empty() ? FileName(job.sourcePath).toLocal8Bit().toStdString() + ": " + job.failureReason
                                                : failures.front().first + ": " + failures.front().second;
     emit batchEnded(converted, total - converted, QString::fromLocal8Bit(first.c_str()));
@@ -548,8 +505,6 @@ void CConvertingProgressDialog::FinishBatch()
 {
     finished = true;
     tickTimer.stop();
-    if (store)
-        store->Forget();
     pauseButton->setEnabled(false);
     if (Parallel()) {
         UpdateBatchProgress();
@@ -561,7 +516,7 @@ void CConvertingProgressDialog::FinishBatch()
         ShowFigures();
     }
     cancelButton->setText(QStringLiteral("OK"));
-    const int total = static_cast<int>(batch.jobs.size());
+    const int total = static_cast<int>(queue->Jobs().size());
     const int failed = static_cast<int>(failures.size());
     const std::string first = failures.empty() ? std::string() : failures.front().first + ": " + failures.front().second;
     emit batchEnded(total - failed, failed, QString::fromLocal8Bit(first.c_str()));
@@ -582,8 +537,9 @@ void CConvertingProgressDialog::FinishBatch()
                                                    "", platform::IMessages::Icon::Question, FailureDetails());
     if (closed)
         return;
-    if (open && !shell.OpenFolder(batch.outputFolder))
-        messages.ShowMessage(platform::NoFileBrowserText(batch.outputFolder), "");
+    const std::string folder = queue->Jobs().front().outputFolder;
+    if (open && !shell.OpenFolder(folder))
+        messages.ShowMessage(platform::NoFileBrowserText(folder), "");
     closed = true;
     done(QDialog::Accepted);
 }
@@ -622,8 +578,6 @@ void CConvertingProgressDialog::OnCancel()
     // The window goes at once; an engine that does not answer (stopped, stuck) is
     // ended by the runner in its own time, never on this thread.
     queue->Cancel();
-    if (store)
-        store->Forget();
     done(QDialog::Rejected);
 }
 

@@ -9,12 +9,8 @@
 #include <vector>
 
 #include "controls/CBkDialogST.h"
-#include "conversion/CEngineRunner.h"
 #include "conversion/JobProgress.h"
 #include "conversion/JobQueue.h"
-#include "conversion/QueueFile.h"
-#include "profiles/CMediaProfile.h"
-#include "sources/MediaFile.h"
 
 class CDrawStringLabel;
 class CLabel;
@@ -28,7 +24,7 @@ class IShell;
 }
 
 // The modal window that converts a batch: a view of the batch's JobQueue, which runs up
-// to `parallel` files at once. It shows each running row's bar, the figures as the
+// to its AtOnce() files at once. It shows each running row's bar, the figures as the
 // engine reports them and once a second (of the running file with one at a time, of
 // the whole batch with more), marks each row done or failed (the reason in the row's
 // tooltip), pauses and resumes the engines, and at the end offers to open the output
@@ -42,28 +38,8 @@ public:
     // its output) for this long says so in its row.
     static constexpr int kStallSeconds = 10;
 
-    struct Batch {
-        std::vector<MediaFile> jobs;  // copies of the sources, in list order
-        CEngineRunner& runner;
-        CMediaProfile profile;
-        std::string outputFolder;
-    };
-    // More than the one file at a time, or a saved batch.
-    struct Options {
-        int parallel = 1;  // files at once
-        // Runners for the files beyond the first, the caller's: they outlive the window,
-        // which never waits for an engine to end.
-        std::vector<CEngineRunner*> moreRunners;
-        // A saved batch taken up again (then `jobs` is ignored): finished jobs stay
-        // finished, the others keep their output names.
-        std::vector<QueuedJob> restored;
-        // Saves the batch while it runs, and forgets it once it is over (ended or cancelled).
-        QueueStore* store = nullptr;
-    };
-
-    CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages, platform::IShell& shell);
-    CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages, platform::IShell& shell,
-                              Options options);
+    // Shows `batch` (the caller's; it outlives the window) and starts it once shown.
+    CConvertingProgressDialog(QWidget* owner, JobQueue& batch, platform::IMessages& messages, platform::IShell& shell);
     ~CConvertingProgressDialog() override;
 
     // Reads an output file's size; -1 when it cannot be read. Tests put their own here.
@@ -146,15 +122,13 @@ private:
     bool LengthUnknown() const;
     std::string FailureDetails() const;
 
-    Batch batch;
     platform::IMessages& messages;
     platform::IShell& shell;
     std::function<int64_t(const std::string&)> fileSize;
     CProgressListCtrl* list = nullptr;
     QPushButton* cancelButton = nullptr;
     QPushButton* pauseButton = nullptr;
-    std::unique_ptr<JobQueue> queue;
-    QueueStore* store = nullptr;
+    JobQueue* queue;
     int parallel = 1;
     int current = -1;  // one at a time: the running (or last) row
     int32_t batchSeconds = 0;  // more at a time: seconds of the batch, pauses left out

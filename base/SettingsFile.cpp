@@ -38,19 +38,9 @@ void ApplyLine(std::string line, FolderSettings& settings)
         settings.outputFolder = line.substr(std::strlen(kSaveKey));
     else if (StartsWith(line, kSnapshotKey))
         settings.snapshotFolder = line.substr(std::strlen(kSnapshotKey));
-    else if (StartsWith(line, kJobsKey)) {
-        // A number from 1 to kMaxJobs; anything else leaves the default.
-        const std::string value = line.substr(std::strlen(kJobsKey));
-        int jobs = 0;
-        for (char c : value) {
-            if (c < '0' || c > '9' || jobs > kMaxJobs) {
-                jobs = -1;
-                break;
-            }
-            jobs = jobs * 10 + (c - '0');
-        }
-        settings.jobs = jobs >= 1 && jobs <= kMaxJobs ? jobs : 0;
-    }
+    else if (StartsWith(line, kJobsKey))
+        // Anything but a count leaves the default (0 says the same).
+        settings.jobs = std::max(0, ParseJobCount(line.substr(std::strlen(kJobsKey))));
 }
 
 bool IsFolder(const std::string& path)

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "base/JobCount.h"
 #include "platform/Notice.h"
 
 namespace platform {
@@ -18,11 +19,10 @@ struct FolderSettings {
     std::string snapshotFolder;
     // Said already that chosen folders cannot be remembered in this run.
     bool unsavedSaid = false;
-    // "jobs=": files the window converts at once; 0 when not set (one per processor).
+    // "jobs=": files the window converts at once, in the form of ParseJobCount; 0 when
+    // not set (as many as suit the preset on this machine).
     int jobs = 0;
 };
-
-inline constexpr int kMaxJobs = 64;
 
 // Longest settings line that is read, line break excluded. A longer line is skipped
 // whole: a cut-off folder path would point somewhere the user never chose.

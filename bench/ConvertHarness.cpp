@@ -11,15 +11,13 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <sys/stat.h>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/CConvertingProgressDialog.h"
-#include "conversion/CEngineRunner.h"
-#include "conversion/QueueFile.h"
+#include "conversion/Session.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtMessages.h"
 #include "platform/Shell.h"
@@ -80,19 +78,13 @@ int main(int argc, char** argv)
 
     const int jobs = std::max(1, qEnvironmentVariableIntValue("CLIPFORGE_HARNESS_JOBS"));
     const int batches = std::max(1, qEnvironmentVariableIntValue("CLIPFORGE_HARNESS_BATCHES"));
-    // Runners live as long as the program, as the main window's do.
-    CEngineRunner runner;
-    std::vector<std::unique_ptr<CEngineRunner>> more;
-    CConvertingProgressDialog::Options options;
-    options.parallel = jobs;
-    for (int i = 1; i < jobs; ++i) {
-        more.push_back(std::make_unique<CEngineRunner>());
-        options.moreRunners.push_back(more.back().get());
-    }
-    // Saved as the main window saves it, since that is part of the window's cost.
-    QueueStore store(QueueFilePath());
-    if (store.Lock())
-        options.store = &store;
+    // The main window's session: its runners live as long as the program, and its batch
+    // is saved as it runs, since that is part of the window's cost.
+    Session session;
+    session.Choose(profile.Selected());
+    for (const MediaFile& source : sources)
+        session.AddSource(source);
+    session.Folders().jobs = jobs;
     double seconds = 0;
     for (int batch = 1; batch <= batches; ++batch) {
         std::string folder = output;
@@ -100,8 +92,9 @@ int main(int argc, char** argv)
             folder += "/" + std::to_string(batch);
             ::mkdir(folder.c_str(), 0755);
         }
+        session.Folders().outputFolder = folder;
         {
-            CConvertingProgressDialog window(nullptr, {sources, runner, profile, folder}, messages, shell, options);
+            CConvertingProgressDialog window(nullptr, session.NewBatch(), messages, shell);
             QElapsedTimer clock;
             clock.start();
             window.exec();

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "cli/LineText.h"
+#include "conversion/BatchHost.h"
 #include "conversion/JobQueue.h"
 #include "conversion/JobCommandLine.h"
 #include "conversion/JobProgress.h"
@@ -145,6 +146,160 @@ std::string FileName(const std::string& path)
 }
 
 
+// The batch as standard error shows it: the figures of every running file once a second,
+// a line for each file as it ends, and the summary.
+class BatchLines {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    BatchLines(JobQueue& queue, const CMediaProfile& profile, int notProbed)
+        : queue(queue), profile(profile), failed(notProbed)
+    {
+        QObject::connect(&queue, &JobQueue::jobStarted, &queue, [this](int id) { Started(id); });
+        QObject::connect(&queue, &JobQueue::startRefused, &queue, [this](int id) {
+            terminal.Line(NameOf(id) + ": failed: the job could not be started");
+            ++failed;
+        });
+        QObject::connect(&queue, &JobQueue::jobEnded, &queue, [this](int id) { Ended(id); });
+    }
+
+    // When the next running file's figures are due.
+    Clock::time_point NextTick() const
+    {
+        Clock::time_point next = Clock::time_point::max();
+        for (const auto& [id, shown] : running)
+            next = std::min(next, shown.nextTick);
+        return next;
+    }
+
+    // The figures of the running files that are due at `now`.
+    void Tick(Clock::time_point now)
+    {
+        for (auto& [id, shown] : running) {
+            if (shown.nextTick > now)
+                continue;
+            const QueuedJob& job = queue.Job(id);
+            JobProgress& progress = shown.progress;
+            progress.Media(job.doneSeconds, job.totalSeconds > 0 ? job.totalSeconds : job.source.durationSeconds,
+                           job.doneSeconds >= 0 ? std::chrono::duration<double>(job.reportedAt - job.startedAt).count()
+                                                : -1);
+            progress.Tick(shown.estimate, FileSizeOf(job.outputPath));
+            shown.nextTick = job.startedAt + std::chrono::seconds(progress.elapsedSeconds + 1);
+            terminal.Progress(static_cast<size_t>(id), NameOf(id), Figures(progress));
+        }
+    }
+
+    // Says the summary over `filesGiven` files; the exit status.
+    int Finish(int filesGiven, bool stopped)
+    {
+        std::string summary = std::to_string(converted) + " of " + std::to_string(filesGiven) + " files converted";
+        if (skipped > 0)
+            summary += ", " + std::to_string(skipped) + " skipped";
+        if (failed > 0)
+            summary += ", " + std::to_string(failed) + " failed";
+        if (stopped)
+            summary = "Stopped: " + summary;
+        terminal.Line(summary + ".");
+        if (stopped)
+            return kExitInterrupted;
+        return failed > 0 ? 1 : 0;
+    }
+
+private:
+    static std::string Name(const std::string& text) { return ForLine(text, Shown::Name); }
+    static std::string Text(const std::string& text) { return ForLine(text, Shown::Text); }
+    static std::string Figures(const JobProgress& progress)
+    {
+        return std::to_string(progress.percent) + "%  elapsed " + progress.elapsedText + "  remaining " +
+               progress.remainingText + "  " + progress.convertedText + " of " + progress.estimatedText;
+    }
+
+    std::string NameOf(int id) const
+    {
+        return "[" + std::to_string(id + 1) + "/" + std::to_string(queue.Jobs().size()) + "] " +
+               Name(FileName(queue.Job(id).source.sourcePath));
+    }
+
+    void Started(int id)
+    {
+        const QueuedJob& job = queue.Job(id);
+        if (job.replacesPartial)
+            terminal.Line(NameOf(id) + ": replacing the partial output an interrupted run left at " +
+                          Name(job.outputPath));
+        Running& shown = running[id];
+        shown.estimate = static_cast<double>(profile.EstimateOutputSize(job.source));
+        shown.progress.Update(shown.estimate, -1);
+        shown.nextTick = job.startedAt + std::chrono::seconds(1);
+        terminal.Progress(static_cast<size_t>(id), NameOf(id), Figures(shown.progress));
+    }
+
+    void Ended(int id)
+    {
+        const QueuedJob& job = queue.Job(id);
+        if (running.erase(id) > 0)
+            terminal.Drop(static_cast<size_t>(id));
+        if (job.neverTried) {
+            EndedUntried(job);
+            return;
+        }
+        const std::string line = NameOf(id);
+        const std::string output = Name(job.engine.outputPath);
+        if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned) {
+            ++converted;
+            terminal.Line(line + ": done, " + FormatByteSize(FileSizeOf(job.engine.outputPath)) + " -> " + output +
+                          (job.engine.warning.empty() ? "" : "; warning: " + Text(job.engine.warning)));
+            return;
+        }
+        if (job.state == QueuedJob::State::Stopped) {
+            terminal.Line(line + ": aborted" +
+                          (job.engine.outputPath.empty() ? "" : ", partial output left at " + output));
+            return;
+        }
+        ++failed;
+        // Nothing can convert without the engine or ffmpeg: said once, not for every
+        // file, and no further file is started.
+        if (job.engine.nothingCanConvert) {
+            if (!halted)
+                terminal.Line("clipforge-cli: nothing can be converted: " + Text(job.engine.failureReason));
+            halted = true;
+            return;
+        }
+        terminal.Line(line + ": failed: " + Text(job.engine.failureReason));
+    }
+
+    // No engine ran for it: skipped, refused, or nothing could convert.
+    void EndedUntried(const QueuedJob& job)
+    {
+        const std::string line = NameOf(job.id);
+        if (job.skipped) {
+            terminal.Line(line + ": skipped, already converted: " + Name(job.outputPath));
+            ++skipped;
+        } else if (job.refusal != QueuedJob::Refusal::None) {
+            const std::string other = job.otherId >= 0 ? NameOf(job.otherId) : std::string();
+            terminal.Line(line + ": failed: " + RefusalText(job, Name, Text, other));
+            ++failed;
+        } else if (job.state == QueuedJob::State::Failed) {
+            ++failed;  // never tried: nothing could convert
+        }
+    }
+
+    // A running file's figures.
+    struct Running {
+        double estimate = 0;
+        JobProgress progress;
+        Clock::time_point nextTick;
+    };
+
+    Terminal terminal;
+    JobQueue& queue;
+    const CMediaProfile& profile;
+    std::map<int, Running> running;  // by job
+    int converted = 0;
+    int skipped = 0;
+    int failed = 0;
+    bool halted = false;  // nothing can convert; said once
+};
+
 }  // namespace
 
 StopSignals::StopSignals()
@@ -212,19 +367,10 @@ void StopSignals::Watch()
 int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notProbed, const CMediaProfile& profile,
                  const std::string& outputFolder, const BatchOptions& options, StopSignals& stop)
 {
-    using Clock = std::chrono::steady_clock;
-    Terminal terminal;
-    const size_t total = sources.size();
-    JobQueue::Options queueOptions;
-    queueOptions.parallel =
-        static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(options.jobs, 1)), total)));
-    queueOptions.autoPump = false;
-    queueOptions.markOutputs = options.skipExisting;
-    queueOptions.plainNames = options.skipExisting;
-    queueOptions.mediaSeconds = options.mediaSeconds;
-    JobQueue queue(queueOptions);
-    for (const MediaFile& source : sources)
-        queue.Add(source, profile.Selected(), outputFolder);
+    BatchHost host;
+    JobQueue& queue = host.Begin(QueuePolicy::CommandLine(options.skipExisting), options.jobs, sources,
+                                 profile.Selected(), outputFolder);
+    BatchLines lines(queue, profile, notProbed);
     // Every engine is told at once; each abort waits for its engine to finish the file.
     stop.OnStop([&queue] { queue.Abort(); });
     // A stop that came while the files were probed: nothing starts.
@@ -246,121 +392,13 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
         }
     } unhook{stop};
 
-    int converted = 0;
-    int skipped = 0;
-    int failed = notProbed;
-    bool halted = false;  // nothing can convert; said once
-    auto nameOf = [&](size_t i) {
-        return "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] " +
-               ForLine(FileName(sources[i].sourcePath), Shown::Name);
-    };
-    auto figures = [](const JobProgress& progress) {
-        return std::to_string(progress.percent) + "%  elapsed " + progress.elapsedText + "  remaining " +
-               progress.remainingText + "  " + progress.convertedText + " of " + progress.estimatedText;
-    };
-    auto name = [](const std::string& text) { return ForLine(text, Shown::Name); };
-    auto text = [](const std::string& text) { return ForLine(text, Shown::Text); };
-
-    // The running files' figures, by job.
-    struct Running {
-        double estimate = 0;
-        JobProgress progress;
-        Clock::time_point nextTick;
-    };
-    std::map<int, Running> running;
-
-    QObject::connect(&queue, &JobQueue::jobStarted, &queue, [&](int id) {
-        const QueuedJob& job = queue.Job(id);
-        const size_t i = static_cast<size_t>(id);
-        if (job.replacesPartial)
-            terminal.Line(nameOf(i) + ": replacing the partial output an interrupted run left at " +
-                          name(job.outputPath));
-        Running& shown = running[id];
-        shown.estimate = static_cast<double>(profile.EstimateOutputSize(job.source));
-        shown.progress.Update(shown.estimate, -1);
-        shown.nextTick = job.startedAt + std::chrono::seconds(1);
-        terminal.Progress(i, nameOf(i), figures(shown.progress));
-    });
-    QObject::connect(&queue, &JobQueue::startRefused, &queue, [&](int id) {
-        terminal.Line(nameOf(static_cast<size_t>(id)) + ": failed: the job could not be started");
-        ++failed;
-    });
-    QObject::connect(&queue, &JobQueue::jobEnded, &queue, [&](int id) {
-        const QueuedJob& job = queue.Job(id);
-        const size_t i = static_cast<size_t>(id);
-        const std::string line = nameOf(i);
-        if (running.erase(id) > 0)
-            terminal.Drop(i);
-        if (job.neverTried) {
-            if (job.skipped) {
-                terminal.Line(line + ": skipped, already converted: " + name(job.outputPath));
-                ++skipped;
-            } else if (job.refusal != QueuedJob::Refusal::None) {
-                const std::string other = job.otherId >= 0 ? nameOf(static_cast<size_t>(job.otherId)) : std::string();
-                terminal.Line(line + ": failed: " + RefusalText(job, name, text, other));
-                ++failed;
-            } else if (job.state == QueuedJob::State::Failed) {
-                ++failed;  // never tried: nothing could convert
-            }
-            return;
-        }
-        const std::string output = name(job.engine.outputPath);
-        if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned) {
-            ++converted;
-            terminal.Line(line + ": done, " + FormatByteSize(FileSizeOf(job.engine.outputPath)) + " -> " + output +
-                          (job.engine.warning.empty() ? "" : "; warning: " + text(job.engine.warning)));
-            return;
-        }
-        if (job.state == QueuedJob::State::Stopped) {
-            terminal.Line(line + ": aborted" +
-                          (job.engine.outputPath.empty() ? "" : ", partial output left at " + output));
-            return;
-        }
-        ++failed;
-        // Nothing can convert without the engine or ffmpeg: said once, not for every
-        // file, and no further file is started.
-        if (job.engine.nothingCanConvert) {
-            if (!halted)
-                terminal.Line("clipforge-cli: nothing can be converted: " + text(job.engine.failureReason));
-            halted = true;
-            return;
-        }
-        terminal.Line(line + ": failed: " + text(job.engine.failureReason));
-    });
-
     queue.Start();
     while (!queue.IsFinished()) {
-        Clock::time_point deadline = Clock::time_point::max();
-        for (const auto& [id, shown] : running)
-            deadline = std::min(deadline, shown.nextTick);
-        queue.WaitForEvents(deadline);
+        queue.WaitForEvents(lines.NextTick());
         queue.Pump();
-        const Clock::time_point now = Clock::now();
-        for (auto& [id, shown] : running) {
-            if (shown.nextTick > now)
-                continue;
-            const QueuedJob& job = queue.Job(id);
-            JobProgress& progress = shown.progress;
-            progress.Media(job.doneSeconds, job.totalSeconds > 0 ? job.totalSeconds : job.source.durationSeconds,
-                           job.doneSeconds >= 0 ? std::chrono::duration<double>(job.reportedAt - job.startedAt).count()
-                                                : -1);
-            progress.Tick(shown.estimate, FileSizeOf(job.outputPath));
-            shown.nextTick = job.startedAt + std::chrono::seconds(progress.elapsedSeconds + 1);
-            terminal.Progress(static_cast<size_t>(id), nameOf(static_cast<size_t>(id)), figures(progress));
-        }
+        lines.Tick(std::chrono::steady_clock::now());
     }
-
-    std::string summary = std::to_string(converted) + " of " + std::to_string(filesGiven) + " files converted";
-    if (skipped > 0)
-        summary += ", " + std::to_string(skipped) + " skipped";
-    if (failed > 0)
-        summary += ", " + std::to_string(failed) + " failed";
-    if (stop.Stopped())
-        summary = "Stopped: " + summary;
-    terminal.Line(summary + ".");
-    if (stop.Stopped())
-        return kExitInterrupted;
-    return failed > 0 ? 1 : 0;
+    return lines.Finish(filesGiven, stop.Stopped());
 }
 
 }  // namespace cli

@@ -48,16 +48,15 @@ private:
 
 // How a batch runs.
 struct BatchOptions {
-    int jobs = 1;  // conversions at once
+    // Conversions at once as the user said it (app::ParseJobCount's form: 0 for as many
+    // as suit the preset on this machine); parallel::JobsAtOnce decides.
+    int jobs = 1;
     // Each output gets the plain name (never "(1)"), and a source whose output is
     // there already and whole is skipped (see OutputMarker).
     bool skipExisting = false;
-    // The length of the media in a file in seconds, negative when the media library
-    // finds none; tells a whole output from a partial one. Called on the batch's thread.
-    std::function<double(const std::string& path)> mediaSeconds;
 };
 
-// Converts `sources` through up to options.jobs engine runners at once, starting them
+// Converts `sources` through up to options.jobs engine runners at once (see BatchOptions), starting them
 // in order, with progress lines per running file on standard error, a final line per
 // file and a summary over `filesGiven` files, of which `notProbed` already failed
 // before the batch. Output names are handed out in source order when each job starts,

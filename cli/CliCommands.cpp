@@ -14,12 +14,12 @@
 #include <unistd.h>
 
 #include "base/AppNames.h"
+#include "base/JobCount.h"
 #include "base/PathServices.h"
 #include "cli/BatchConvert.h"
 #include "cli/LineText.h"
 #include "cli/Usage.h"
 #include "conversion/JobCommandLine.h"
-#include "conversion/Parallel.h"
 #include "base/TimeSizeText.h"
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
@@ -211,21 +211,9 @@ int Convert(const Options& options, const profiles::Preset& preset)
         options.files, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); }, &stop);
     if (notProbed < 0)
         return kExitFailed;
-    // The length of an output that is there already, for --skip-existing; quietly,
-    // as an unreadable one is said by the batch.
-    std::ostream nowhere(nullptr);
-    sources::CMediaInfoBinding binding(sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, nowhere);
     BatchOptions batch;
-    batch.jobs = options.jobs > 0 ? options.jobs : parallel::DefaultJobs(preset);
+    batch.jobs = options.jobs;
     batch.skipExisting = options.skipExisting;
-    batch.mediaSeconds = [&](const std::string& path) {
-        double seconds = -1;
-        binding.ProbeSource(path, [&](const std::string&, const sources::ProbeFacts& facts) {
-            if (facts.durationSeconds > 0 || facts.width > 0)
-                seconds = facts.durationSeconds;
-        });
-        return seconds;
-    };
     return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed, profile, options.outputFolder,
                         batch, stop);
 }
@@ -373,14 +361,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
             std::string count;
             if (!value(count) || !setCommand(Command::Convert))
                 return false;
-            errno = 0;
-            char* end = nullptr;
-            const long jobs = std::strtol(count.c_str(), &end, 10);
-            if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || errno != 0 ||
-                jobs > kMaxJobs)
+            options.jobs = app::ParseJobCount(count);
+            if (options.jobs < 0)
                 return UsageError("--jobs takes a number from 0 (as many as suit the preset on this machine) to " +
-                                  std::to_string(kMaxJobs) + ", not " + ForLine(count, Shown::Text));
-            options.jobs = static_cast<int>(jobs);
+                                  std::to_string(app::kMaxJobs) + ", not " + ForLine(count, Shown::Text));
         } else if (arg == "--target-size") {
             std::string size;
             if (!value(size) || !setCommand(Command::Convert))

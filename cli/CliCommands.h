@@ -24,12 +24,9 @@ struct Options {
     int64_t targetSize = 0;    // --target-size in bytes; 0 when not given
     std::string outputFolder;
     std::vector<std::string> files;
-    int jobs = 1;               // conversions at once; 0: the preset's default for this machine
+    int jobs = 1;               // conversions at once, as app::ParseJobCount reads them
     bool skipExisting = false;
 };
-
-// Upper bound of --jobs: each job is an engine and its ffmpeg.
-inline constexpr int kMaxJobs = 256;
 
 // Parses argv; on a usage error prints one line on stderr and returns false.
 bool ParseOptions(int argc, char** argv, Options& options);

@@ -70,6 +70,17 @@ std::string RefusalText(const QueuedJob& job, const std::function<std::string(co
     return text(job.reason);
 }
 
+namespace {
+
+// The refusal as the job's own reason: names and texts as they are.
+std::string PlainRefusalText(const QueuedJob& job)
+{
+    const auto same = [](const std::string& text) { return text; };
+    return RefusalText(job, same, same, {});
+}
+
+}  // namespace
+
 // What a runner said, on its worker, for Pump.
 struct JobQueue::Inbox {
     struct Event {
@@ -109,6 +120,7 @@ struct JobQueue::Inbox {
 };
 
 struct JobQueue::Slot {
+    size_t index = 0;  // its place among the slots and in the inbox's markers
     std::unique_ptr<CEngineRunner> own;
     CEngineRunner* runner = nullptr;
     int job = -1;                   // the running job's id; -1: free
@@ -117,13 +129,14 @@ struct JobQueue::Slot {
     std::vector<QMetaObject::Connection> connections;
 };
 
-JobQueue::JobQueue(Options options, std::vector<CEngineRunner*> runners)
-    : options(std::move(options)), inbox(std::make_shared<Inbox>())
+JobQueue::JobQueue(QueuePolicy policy, std::vector<CEngineRunner*> runners)
+    : policy(std::move(policy)), inbox(std::make_shared<Inbox>())
 {
-    const size_t count = static_cast<size_t>(std::max(1, this->options.parallel));
+    const size_t count = static_cast<size_t>(std::max(1, this->policy.jobs));
     inbox->markers.resize(count);
     for (size_t i = 0; i < count; ++i) {
         auto slot = std::make_unique<Slot>();
+        slot->index = i;
         if (i < runners.size() && runners[i]) {
             slot->runner = runners[i];
         } else {
@@ -172,7 +185,7 @@ JobQueue::JobQueue(Options options, std::vector<CEngineRunner*> runners)
                                             }, Qt::DirectConnection));
         runnerSlots.push_back(std::move(slot));
     }
-    if (this->options.autoPump) {
+    if (this->policy.autoPump) {
         inbox->wake = [this] { QMetaObject::invokeMethod(this, [this] { Pump(); }, Qt::QueuedConnection); };
     }
 }
@@ -225,8 +238,7 @@ int JobQueue::Restore(QueuedJob job)
             job.neverTried = true;
         }
         if (job.refusal != QueuedJob::Refusal::None)
-            job.reason = RefusalText(job, [](const std::string& s) { return s; },
-                                     [](const std::string& s) { return s; }, {});
+            job.reason = PlainRefusalText(job);
     }
     // A name handed out before stays this job's, finished or not.
     if (!job.outputPath.empty())
@@ -282,7 +294,7 @@ void JobQueue::Resume()
 
 void JobQueue::Cancel()
 {
-    stopping = true;
+    const bool first = !stopping.exchange(true);
     for (auto& slot : runnerSlots)
         slot->runner->RequestAbort();
     // A stopped engine must run to end its file properly.
@@ -290,11 +302,13 @@ void JobQueue::Cancel()
         for (auto& slot : runnerSlots)
             slot->runner->Suspend(false);
     inbox->Nudge();
+    if (first)
+        emit batchStopped();
 }
 
 void JobQueue::Abort()
 {
-    stopping = true;
+    const bool first = !stopping.exchange(true);
     if (paused.exchange(false))
         for (auto& slot : runnerSlots)
             slot->runner->Suspend(false);
@@ -311,6 +325,8 @@ void JobQueue::Abort()
     for (std::thread& abort : aborts)
         abort.join();
     inbox->Nudge();
+    if (first)
+        emit batchStopped();
 }
 
 void JobQueue::ApplyPause()
@@ -424,7 +440,7 @@ void JobQueue::StartMore()
     }
 }
 
-bool JobQueue::Admit(QueuedJob& job, OutputMarker& marker)
+bool JobQueue::AdmitKeptName(QueuedJob& job, OutputMarker& marker)
 {
     // Nothing is removed that is not provably this program's: a partial output is
     // replaced only when the marker of an interrupted run names that very file.
@@ -472,7 +488,7 @@ bool JobQueue::Admit(QueuedJob& job, OutputMarker& marker)
     // touched; the media length tells which to say.
     marker.Remove();
     const double whole = job.source.durationSeconds;
-    const double length = options.mediaSeconds ? options.mediaSeconds(output) : -1;
+    const double length = policy.mediaSeconds ? policy.mediaSeconds(output) : -1;
     if (length < 0)
         return refuse(Refusal::NoMedia);
     if (whole > 0 && length < whole - std::max(1.0, whole * 0.01)) {
@@ -485,87 +501,113 @@ bool JobQueue::Admit(QueuedJob& job, OutputMarker& marker)
 
 bool JobQueue::StartOn(Slot& slot, QueuedJob& job)
 {
+    // A name kept from a saved batch, or plain names: never "(1)".
+    const bool kept = !job.outputPath.empty() || policy.plainNames;
+    if (!NameOutput(job, kept))
+        return EndUntried(job, QueuedJob::State::Failed);
+    std::shared_ptr<OutputMarker> marker;
+    if (!MarkOutput(job, kept, marker))
+        return EndUntried(job, job.skipped ? QueuedJob::State::Converted : QueuedJob::State::Failed);
+    return Launch(slot, job, std::move(marker), kept);
+}
+
+bool JobQueue::EndUntried(QueuedJob& job, QueuedJob::State state)
+{
+    job.state = state;
+    job.neverTried = true;
+    if (job.refusal != QueuedJob::Refusal::None)
+        job.reason = PlainRefusalText(job);
+    emit jobEnded(job.id);
+    emit changed();
+    return false;
+}
+
+bool JobQueue::NameOutput(QueuedJob& job, bool kept)
+{
     CMediaProfile profile;
     profile.SetPreset(job.preset);
     const std::string extension = profile.GetExtension();
-    auto ended = [&](QueuedJob::State state) {
-        job.state = state;
-        job.neverTried = true;
-        if (job.refusal != QueuedJob::Refusal::None)
-            job.reason = RefusalText(job, [](const std::string& s) { return s; },
-                                     [](const std::string& s) { return s; }, {});
-        emit jobEnded(job.id);
-        emit changed();
-        return false;
-    };
-    // A name kept from a saved batch, or plain names: never "(1)".
-    const bool fixed = !job.outputPath.empty() || options.plainNames;
-    auto marker = std::make_shared<OutputMarker>();
-    if (fixed) {
-        if (job.outputPath.empty())
-            job.outputPath = ChooseOutputPath(job.outputFolder, job.source.sourcePath, extension,
-                                              [](const std::string&) { return false; });
-        const auto holder = namedFor.find(job.outputPath);
-        if (holder != namedFor.end() && holder->second != job.id) {
-            job.refusal = QueuedJob::Refusal::SharedName;
-            job.otherId = holder->second;
-            return ended(QueuedJob::State::Failed);
-        }
+    if (!kept) {
+        job.outputPath = ChooseOutputPath(job.outputFolder, job.source.sourcePath, extension, [&](const std::string& path) {
+            return namedFor.count(path) > 0 || PathExists(path);
+        });
         namedFor.emplace(job.outputPath, job.id);
-        if (!Admit(job, *marker))
-            return ended(job.skipped ? QueuedJob::State::Converted : QueuedJob::State::Failed);
-    } else {
-        job.outputPath = ChooseOutputPath(job.outputFolder, job.source.sourcePath, extension,
-                                          [&](const std::string& path) { return namedFor.count(path) > 0 || PathExists(path); });
-        namedFor.emplace(job.outputPath, job.id);
-        if (options.markOutputs) {
-            std::string error;
-            switch (marker->Take(job.outputPath, job.source.sourcePath, error)) {
-            case OutputMarker::Taken::Fresh:
-                break;
-            case OutputMarker::Taken::Interrupted:
-                // The name is free: what an interrupted run recorded is gone.
-                if (!marker->Restart(error))
-                    marker.reset();
-                break;
-            default:
-                // Not ours to write: the job runs unmarked, as it would without markers.
-                marker.reset();
-                break;
-            }
-        } else {
-            marker.reset();
-        }
+        return true;
     }
-    if (!options.markOutputs && !options.plainNames && marker)
+    if (job.outputPath.empty())
+        job.outputPath =
+            ChooseOutputPath(job.outputFolder, job.source.sourcePath, extension, [](const std::string&) { return false; });
+    const auto holder = namedFor.find(job.outputPath);
+    if (holder != namedFor.end() && holder->second != job.id) {
+        job.refusal = QueuedJob::Refusal::SharedName;
+        job.otherId = holder->second;
+        return false;
+    }
+    namedFor.emplace(job.outputPath, job.id);
+    return true;
+}
+
+bool JobQueue::MarkOutput(QueuedJob& job, bool kept, std::shared_ptr<OutputMarker>& marker)
+{
+    if (!kept) {
+        marker = policy.markOutputs ? MarkNumberedName(job) : nullptr;
+        return true;
+    }
+    // A kept name is always looked at through its marker; it is written under it only
+    // when the policy marks outputs or keeps plain names.
+    marker = std::make_shared<OutputMarker>();
+    if (!AdmitKeptName(job, *marker))
+        return false;
+    if (!policy.markOutputs && !policy.plainNames) {
+        marker->Remove();
         marker.reset();
-    const size_t index = static_cast<size_t>(
-        std::find_if(runnerSlots.begin(), runnerSlots.end(), [&](const auto& s) { return s.get() == &slot; }) - runnerSlots.begin());
+    }
+    return true;
+}
+
+std::shared_ptr<OutputMarker> JobQueue::MarkNumberedName(const QueuedJob& job)
+{
+    auto marker = std::make_shared<OutputMarker>();
+    std::string error;
+    switch (marker->Take(job.outputPath, job.source.sourcePath, error)) {
+    case OutputMarker::Taken::Fresh:
+        return marker;
+    case OutputMarker::Taken::Interrupted:
+        // The name is free: what an interrupted run recorded is gone.
+        return marker->Restart(error) ? marker : nullptr;
+    default:
+        // Not ours to write: the job runs unmarked, as it would without markers.
+        return nullptr;
+    }
+}
+
+void JobQueue::SetMarker(Slot& slot, std::shared_ptr<OutputMarker> marker)
+{
     {
         std::lock_guard<std::mutex> guard(inbox->lock);
-        inbox->markers[index] = marker;
+        inbox->markers[slot.index] = marker;
     }
-    slot.marker = marker;
+    slot.marker = std::move(marker);
+}
 
+bool JobQueue::Launch(Slot& slot, QueuedJob& job, std::shared_ptr<OutputMarker> marker, bool kept)
+{
+    SetMarker(slot, std::move(marker));
     ConversionJob conversion;
     conversion.index = job.id;
     conversion.source = job.source;
-    conversion.profile = profile;
+    conversion.profile.SetPreset(job.preset);
     conversion.outputFolder = job.outputFolder;
     conversion.outputPath = job.outputPath;
-    conversion.keepOutputName = fixed;
+    conversion.keepOutputName = kept;
     if (!slot.runner->StartJob(std::move(conversion))) {
-        {
-            std::lock_guard<std::mutex> guard(inbox->lock);
-            inbox->markers[index] = nullptr;
-        }
         if (slot.marker)
             slot.marker->Remove();
-        slot.marker.reset();
+        SetMarker(slot, nullptr);
         job.state = QueuedJob::State::Failed;
         job.neverTried = true;
         job.reason = "the job could not be started";
-        stalled = options.stallOnRefusal;
+        stalled = policy.stallOnRefusal;
         emit startRefused(job.id);
         emit changed();
         return false;
@@ -599,7 +641,7 @@ void JobQueue::Finish(Slot& slot, const EngineJob& ended)
     // replaces it; otherwise the marker has nothing to say. One stopped on purpose in a
     // batch of numbered names (the window's Cancel) is the user's playable file now, and
     // no later run takes it up.
-    const bool keptByTheUser = ended.state == EngineJob::State::Aborted && !options.plainNames;
+    const bool keptByTheUser = ended.state == EngineJob::State::Aborted && !policy.plainNames;
     if (marker && (ended.state == EngineJob::State::Converted || keptByTheUser || !marker->HoldsOutput()))
         marker->Remove();
     marker.reset();

@@ -15,13 +15,23 @@
 
 #include "conversion/CEngineRunner.h"
 #include "conversion/OutputMarker.h"
+#include "conversion/QueuePolicy.h"
 #include "profiles/Preset.h"
 #include "sources/MediaFile.h"
 
-// One file of a batch, as the queue keeps it.
-struct QueuedJob {
+// What to convert: one file of a batch as it was given to the queue.
+struct JobRequest {
+    profiles::Preset preset;
+    MediaFile source;
+    int64_t sourceSize = -1;      // bytes, when the job was added
+    int64_t sourceModified = -1;  // nanoseconds since the epoch, when the job was added
+    std::string outputFolder;
+};
+
+// How it went: what the queue and the engine made of a JobRequest so far.
+struct JobOutcome {
     enum class State { Waiting, Converting, Paused, Converted, Warned, Failed, Stopped };
-    // Why an output with a kept name is not converted (see JobQueue::Options::plainNames).
+    // Why an output with a kept name is not converted (see QueuePolicy::plainNames).
     enum class Refusal {
         None,
         SharedName,       // another job of the batch has the same output; `otherId` names it
@@ -36,14 +46,8 @@ struct QueuedJob {
         Changed,          // Continue: the source changed since the batch was saved
     };
 
-    int id = -1;  // its place in the batch, from 0; stable for its life
-    profiles::Preset preset;
-    MediaFile source;
-    int64_t sourceSize = -1;      // bytes, when the job was added
-    int64_t sourceModified = -1;  // nanoseconds since the epoch, when the job was added
-    std::string outputFolder;
-    std::string outputPath;  // once claimed
     State state = State::Waiting;
+    std::string outputPath;  // once claimed; a saved batch's job keeps it
     std::string reason;  // Failed, Stopped: why; Warned: the engine's warning
     bool skipped = false;     // Converted: the output was there already, whole
     bool neverTried = false;  // Failed, Stopped: no engine ran for it
@@ -60,6 +64,11 @@ struct QueuedJob {
     bool Ended() const { return state != State::Waiting && state != State::Converting && state != State::Paused; }
 };
 
+// One file of a batch, as the queue keeps it: what to convert and how it went.
+struct QueuedJob : JobRequest, JobOutcome {
+    int id = -1;  // its place in the batch, from 0; stable for its life
+};
+
 // What a refused job's row or line says (the CLI's words). `name` shows a file name,
 // `text` a message; `otherName` the job that has the same output.
 std::string RefusalText(const QueuedJob& job, const std::function<std::string(const std::string&)>& name,
@@ -68,7 +77,7 @@ std::string RefusalText(const QueuedJob& job, const std::function<std::string(co
 // The size and modification time of a source, for telling later whether it changed.
 bool SourceStamp(const std::string& path, int64_t& size, int64_t& modifiedNs);
 
-// The batch: jobs in order, run through up to `parallel` engine runners at once, the
+// The batch: jobs in order, run through up to the policy's `jobs` engine runners at once, the
 // output names handed out in job order as each starts (so they do not depend on how
 // many run at once). The window and the command line are its views.
 //
@@ -79,27 +88,9 @@ bool SourceStamp(const std::string& path, int64_t& size, int64_t& modifiedNs);
 class JobQueue : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        int parallel = 1;
-        bool autoPump = true;
-        // Keep a marker beside each output while it is written (OutputMarker), so that a
-        // later run can tell an interrupted output of ours from anybody else's file.
-        bool markOutputs = false;
-        // Every output gets its plain name, never "(1)": one that is there already and
-        // whole is skipped, one left partial by an interrupted run of ours replaced,
-        // anything else left alone (the job fails with a Refusal).
-        bool plainNames = false;
-        // The length of the media in a file in seconds, negative when none is found; tells
-        // a whole output from a partial one (plainNames).
-        std::function<double(const std::string& path)> mediaSeconds;
-        // A runner that refuses a job stalls the batch until it is cancelled (the window);
-        // otherwise the job fails and the next one starts.
-        bool stallOnRefusal = false;
-    };
-
     // `runners`: the caller's runners, used first (a runner outlives a window that
-    // must not wait for its engine to end); the queue makes the rest of `parallel`.
-    explicit JobQueue(Options options, std::vector<CEngineRunner*> runners = {});
+    // must not wait for its engine to end); the queue makes the rest of the policy's `jobs`.
+    explicit JobQueue(QueuePolicy policy, std::vector<CEngineRunner*> runners = {});
     ~JobQueue() override;
 
     // Adds a file before Start; returns its id. The preset is copied.
@@ -133,6 +124,8 @@ public:
     const std::vector<QueuedJob>& Jobs() const { return jobs; }
     const QueuedJob& Job(int id) const { return jobs.at(static_cast<size_t>(id)); }
     int Running() const;
+    // Files converted at once (the policy's jobs).
+    int AtOnce() const { return static_cast<int>(runnerSlots.size()); }
     // Nothing runs and nothing more will start; the batch's end was told.
     bool IsFinished() const { return finishedTold; }
     // Nothing can convert (the engine or ffmpeg is missing): the batch stopped for it.
@@ -153,21 +146,38 @@ signals:
     void changed();
     // Nothing runs and nothing more will start (not sent after Cancel or Abort).
     void batchEnded();
+    // Cancel or Abort ended the batch (sent on the thread that called it, once).
+    void batchStopped();
 
 private:
     struct Slot;
     struct Inbox;
 
     void StartMore();
+    // Starts `job` on `slot`: names its output, marks it, launches its engine. False when
+    // it does not run (it ended untried, or the runner refused it).
     bool StartOn(Slot& slot, QueuedJob& job);
-    bool Admit(QueuedJob& job, OutputMarker& marker);
+    // Naming: hands out the job's output name, in job order. `kept`: the plain name, or
+    // the one a saved batch gave it, never "(1)". False when another job of the batch
+    // has that name.
+    bool NameOutput(QueuedJob& job, bool kept);
+    // Marking: the marker its output is written under (null: none). False when the job
+    // is not to run: refused, or its output is there already, whole (skipped).
+    bool MarkOutput(QueuedJob& job, bool kept, std::shared_ptr<OutputMarker>& marker);
+    bool AdmitKeptName(QueuedJob& job, OutputMarker& marker);
+    std::shared_ptr<OutputMarker> MarkNumberedName(const QueuedJob& job);
+    // Launching: hands the job to the slot's runner.
+    bool Launch(Slot& slot, QueuedJob& job, std::shared_ptr<OutputMarker> marker, bool kept);
+    void SetMarker(Slot& slot, std::shared_ptr<OutputMarker> marker);
+    // The job ends without an engine run.
+    bool EndUntried(QueuedJob& job, QueuedJob::State state);
     void Finish(Slot& slot, const EngineJob& ended);
     void Halt(const QueuedJob& cause);
     void ApplyPause();
     void StopWaiting();
     void Announce();
 
-    Options options;
+    QueuePolicy policy;
     std::vector<QueuedJob> jobs;
     std::vector<std::unique_ptr<Slot>> runnerSlots;  // fixed from construction on
     std::shared_ptr<Inbox> inbox;

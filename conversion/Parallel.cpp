@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/JobCount.h"
 #include "base/Processors.h"
 #include "profiles/Preset.h"
 
@@ -73,6 +74,12 @@ int DefaultJobs(const profiles::Preset& preset, int processors, int64_t availabl
 int DefaultJobs(const profiles::Preset& preset)
 {
     return DefaultJobs(preset, app::UsableProcessors(), AvailableMemory());
+}
+
+int JobsAtOnce(int said, const profiles::Preset& preset, size_t files)
+{
+    const int jobs = said > 0 ? std::min(said, app::kMaxJobs) : DefaultJobs(preset);
+    return static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(jobs), files)));
 }
 
 int64_t AvailableMemory()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace profiles {
 struct Preset;
@@ -16,6 +18,11 @@ namespace parallel {
 int DefaultJobs(const profiles::Preset& preset, int processors, int64_t availableBytes);
 // The same for this machine: its usable processors and the memory available now.
 int DefaultJobs(const profiles::Preset& preset);
+
+// Files of a batch converted at once, decided here only: `said` as the user gave it
+// (app::ParseJobCount's form: 0 when not said), else DefaultJobs of the batch's preset;
+// never more than the batch's `files`, at least 1.
+int JobsAtOnce(int said, const profiles::Preset& preset, size_t files = std::numeric_limits<size_t>::max());
 
 // What one conversion with the preset's encoder takes at most, in bytes (measured at
 // 1280x720; see the README's table).

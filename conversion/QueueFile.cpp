@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QSysInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -68,18 +69,16 @@ QJsonObject JobObject(const QueuedJob& job)
     };
 }
 
-bool ReadJob(const QJsonObject& object, QueuedJob& job, std::string& reason)
+// What to convert. False, with the reason, when the job cannot be taken up.
+bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason)
 {
-    const QString state = object.value("state").toString();
-    int found = -1;
-    for (int i = 0; i < 7; ++i)
-        if (state == QLatin1String(kStates[i]))
-            found = i;
-    if (found < 0) {
-        reason = "a job has no known state";
+    const QJsonObject source = object.value("source").toObject();
+    MediaFile& s = job.source;
+    s.sourcePath = PathOf(source.value("path"));
+    if (s.sourcePath.empty()) {
+        reason = "it names no source";
         return false;
     }
-    job.state = static_cast<QueuedJob::State>(found);
     const QByteArray presetText = QJsonDocument(object.value("preset").toObject()).toJson(QJsonDocument::Compact);
     // A built-in that is still the same is taken as it is; anything else from its text.
     const profiles::Preset* known = profiles::Catalogue::Instance().Find(object.value("presetId").toInt(-1));
@@ -88,16 +87,9 @@ bool ReadJob(const QJsonObject& object, QueuedJob& job, std::string& reason)
     } else {
         const profiles::PresetFileOutcome read = profiles::ReadPresetText(presetText, job.preset);
         if (!read.ok) {
-            reason = "a job's preset cannot be read: " + read.reason;
+            reason = "its preset cannot be read: " + read.reason;
             return false;
         }
-    }
-    const QJsonObject source = object.value("source").toObject();
-    MediaFile& s = job.source;
-    s.sourcePath = PathOf(source.value("path"));
-    if (s.sourcePath.empty()) {
-        reason = "a job has no source";
-        return false;
     }
     s.width = source.value("width").toInt();
     s.height = source.value("height").toInt();
@@ -114,6 +106,20 @@ bool ReadJob(const QJsonObject& object, QueuedJob& job, std::string& reason)
     job.sourceSize = source.value("size").toString().toLongLong();
     job.sourceModified = source.value("modified").toString().toLongLong();
     job.outputFolder = PathOf(object.value("outputFolder"));
+    return true;
+}
+
+// How it went, as far as it is saved.
+bool ReadOutcome(const QJsonObject& object, JobOutcome& job, std::string& reason)
+{
+    const QString state = object.value("state").toString();
+    const auto known = std::find_if(std::begin(kStates), std::end(kStates),
+                                    [&](const char* name) { return state == QLatin1String(name); });
+    if (known == std::end(kStates)) {
+        reason = "its state is not known";
+        return false;
+    }
+    job.state = static_cast<QueuedJob::State>(known - std::begin(kStates));
     job.outputPath = PathOf(object.value("output"));
     job.reason = Text(object.value("reason"));
     job.doneSeconds = object.value("done").toDouble(-1);
@@ -163,9 +169,11 @@ QByteArray QueueText(const std::vector<QueuedJob>& jobs, bool paused)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string& reason)
+namespace {
+
+// The root object of the file at `path`, of the version this program writes.
+QueueRead ReadRoot(const std::string& path, QJsonObject& root, std::string& reason)
 {
-    saved = SavedQueue();
     QFile file(QString::fromLocal8Bit(path.c_str()));
     if (!file.exists())
         return QueueRead::None;
@@ -188,17 +196,44 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
         reason = path + " holds no saved batch (its text is not a JSON object)";
         return QueueRead::Broken;
     }
-    const QJsonObject root = document.object();
-    const QJsonArray list = root.value("jobs").toArray();
+    root = document.object();
     if (root.value("format").toString() != QLatin1String(kQueueFileFormat)) {
         reason = path + " is not a saved batch of Clipforge";
         return QueueRead::Unusable;
     }
-    if (root.value("version").toInt() != kQueueFileVersion) {
-        reason = path + " is a saved batch of version " + std::to_string(root.value("version").toInt()) +
-                 ", which this Clipforge (version " + std::to_string(kQueueFileVersion) + ") cannot take";
+    if (UpgradeQueueObject(root, kQueueFileSteps.data(), kQueueFileSteps.size(), reason) != QueueRead::Loaded) {
+        reason = path + " " + reason;
         return QueueRead::Unusable;
     }
+    return QueueRead::Loaded;
+}
+
+// The jobs, one by one: one that cannot be read is left out with its reason.
+void ReadJobs(const QJsonArray& list, SavedQueue& read)
+{
+    for (const QJsonValue& value : list) {
+        const QJsonObject object = value.toObject();
+        QueuedJob job;
+        DroppedJob dropped;
+        dropped.place = static_cast<int>(read.jobs.size() + read.dropped.size()) + 1;
+        dropped.source = PathOf(object.value("source").toObject().value("path"));
+        if (ReadRequest(object, job, dropped.reason) && ReadOutcome(object, job, dropped.reason))
+            read.jobs.push_back(std::move(job));
+        else
+            read.dropped.push_back(std::move(dropped));
+    }
+}
+
+}  // namespace
+
+QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string& reason)
+{
+    saved = SavedQueue();
+    QJsonObject root;
+    const QueueRead found = ReadRoot(path, root, reason);
+    if (found != QueueRead::Loaded)
+        return found;
+    const QJsonArray list = root.value("jobs").toArray();
     if (root.value("jobCount").toInt(-1) != list.size()) {
         reason = path + " is incomplete: it lists " + std::to_string(list.size()) + " of its " +
                  std::to_string(root.value("jobCount").toInt(-1)) + " files";
@@ -206,17 +241,48 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
     }
     SavedQueue read;
     read.paused = root.value("paused").toBool();
-    for (const QJsonValue& value : list) {
-        QueuedJob job;
-        std::string why;
-        if (!ReadJob(value.toObject(), job, why)) {
-            reason = path + ": " + why;
-            return QueueRead::Broken;
-        }
-        read.jobs.push_back(std::move(job));
+    ReadJobs(list, read);
+    if (read.jobs.empty() && !read.dropped.empty()) {
+        reason = path + ": not one of its files can be read: " + DroppedText(read.dropped);
+        return QueueRead::Broken;
     }
     saved = std::move(read);
     return QueueRead::Loaded;
+}
+
+QueueRead UpgradeQueueObject(QJsonObject& root, const QueueFileStep* steps, size_t count, std::string& reason)
+{
+    const int newest = 1 + static_cast<int>(count);
+    const QJsonValue given = root.value("version");
+    const int version = given.isDouble() && given.toDouble() == given.toInt() ? given.toInt() : 0;
+    if (version < 1 || version > newest) {
+        reason = (version > 0 ? "is a saved batch of version " + std::to_string(version)
+                              : std::string("is a saved batch of an unknown version")) +
+                 ", which this Clipforge (version " + std::to_string(newest) + ") cannot take";
+        return QueueRead::Unusable;
+    }
+    for (int from = version; from < newest; ++from) {
+        std::string why;
+        if (!steps[from - 1](root, why)) {
+            reason = "is a saved batch of version " + std::to_string(version) + " that cannot be read as version " +
+                     std::to_string(from + 1) + ": " + why;
+            return QueueRead::Unusable;
+        }
+        root["version"] = from + 1;
+    }
+    return QueueRead::Loaded;
+}
+
+std::string DroppedText(const std::vector<DroppedJob>& dropped)
+{
+    std::string text;
+    for (const DroppedJob& job : dropped) {
+        if (!text.empty())
+            text += "; ";
+        text += "file " + std::to_string(job.place) + (job.source.empty() ? "" : " (" + job.source + ")") + ": " +
+                job.reason;
+    }
+    return text;
 }
 
 std::string KeepAside(const std::string& path)

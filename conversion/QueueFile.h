@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QTimer>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,28 +17,56 @@
 // not lose it: $XDG_STATE_HOME/Brevonix Clipforge/queue.json (~/.local/state when
 // unset), written whole or not at all.
 
+enum class QueueRead {
+    None,      // there is no saved batch
+    Loaded,    // `saved` holds it
+    Broken,    // it is cut short or damaged as a whole; `reason` says why and nothing was taken from it
+    Unusable,  // a batch of a newer version, or a file that cannot be read: `reason` says why; to be kept
+};
+
+// A job of a saved batch that could not be read, and was left out of it.
+struct DroppedJob {
+    int place = 0;       // its place in the file, from 1
+    std::string source;  // its source's path, when that much could be read
+    std::string reason;
+};
+
 struct SavedQueue {
     std::vector<QueuedJob> jobs;
     bool paused = false;
+    std::vector<DroppedJob> dropped;  // the jobs left out, in file order
 
     // Jobs that had not ended: what a next start offers to continue.
     size_t Unfinished() const;
 };
 
+// The jobs left out, each with its place, source and reason, for a sentence of the
+// caller's; empty when none was.
+std::string DroppedText(const std::vector<DroppedJob>& dropped);
+
+// One step of the queue file's upgrade chain: turns the root object of a saved batch of
+// one version into that of the next (the step of version N is the N-th, from 1), so that
+// the reader of a version reads the one before it with one step more. False, with the
+// reason, when it cannot.
+using QueueFileStep = bool (*)(QJsonObject& root, std::string& reason);
+// The chain as it stands; the version written is the one it leads to.
+inline constexpr std::array<QueueFileStep, 0> kQueueFileSteps{};
+
 inline constexpr const char* kQueueFileFormat = "clipforge-queue";
-inline constexpr int kQueueFileVersion = 1;
+inline constexpr int kQueueFileVersion = 1 + static_cast<int>(kQueueFileSteps.size());
 inline constexpr qint64 kMaxQueueFileBytes = 64 << 20;
+
+// Brings `root` (a saved batch's root object, of the version it names) to the version that
+// `steps` lead to, one step per version. Unusable, with the reason, when its version is
+// newer than that, is no version at all, or a step fails: the file is then to be kept.
+QueueRead UpgradeQueueObject(QJsonObject& root, const QueueFileStep* steps, size_t count, std::string& reason);
 
 std::string QueueFilePath();
 QByteArray QueueText(const std::vector<QueuedJob>& jobs, bool paused);
 
-enum class QueueRead {
-    None,      // there is no saved batch
-    Loaded,    // `saved` holds it
-    Broken,    // it is cut short or damaged; `reason` says why and nothing was taken from it
-    Unusable,  // a batch of another version, or a file that cannot be read: `reason` says why; to be kept
-};
-// Reads the whole file or nothing: a file cut short or not parseable is Broken.
+// Reads the file job by job, through the upgrade chain: a file cut short or not parseable
+// is Broken; a job that cannot be read is left out (SavedQueue::dropped), and only when
+// every job is left out is the batch Broken.
 QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string& reason);
 // Moves a saved batch that is not used out of the way of the next one, to the first free
 // name of "queue.json.unused", "queue.json.unused(1)", ... beside it. The name it got, or

@@ -9,7 +9,7 @@
 #include "conversion/Parallel.h"
 #include "profiles/Catalogue.h"
 
-Session::Session() : runner(std::make_unique<CEngineRunner>()) {}
+Session::Session() = default;
 
 Session::~Session() = default;
 
@@ -37,17 +37,20 @@ int Session::FindSource(const std::string& path) const
 
 int Session::Parallel(const profiles::Preset& preset) const
 {
-    return folders.jobs > 0 ? folders.jobs : parallel::DefaultJobs(preset);
+    return parallel::JobsAtOnce(folders.jobs, preset);
 }
 
-std::vector<CEngineRunner*> Session::MoreRunners(int parallel)
+JobQueue& Session::NewBatch(std::vector<QueuedJob> saved)
 {
-    while (static_cast<int>(moreRunners.size()) < parallel - 1)
-        moreRunners.push_back(std::make_unique<CEngineRunner>());
-    std::vector<CEngineRunner*> more;
-    for (int i = 0; i + 1 < parallel; ++i)
-        more.push_back(moreRunners[static_cast<size_t>(i)].get());
-    return more;
+    JobQueue& queue = saved.empty() ? batches.Begin(QueuePolicy::Window(), folders.jobs, sources, profile.Selected(),
+                                                    folders.outputFolder)
+                                    : batches.Continue(QueuePolicy::Window(), folders.jobs, std::move(saved));
+    if (QueueStore* saving = LockedStore()) {
+        saving->Follow(queue);
+        QObject::connect(&queue, &JobQueue::batchEnded, saving, &QueueStore::Forget);
+        QObject::connect(&queue, &JobQueue::batchStopped, saving, &QueueStore::Forget);
+    }
+    return queue;
 }
 
 QueueStore* Session::LockedStore()
@@ -91,6 +94,8 @@ Session::SavedBatch Session::TakeFoundBatch(FoundBatch found, std::string& reaso
         reason += kept.empty() ? "; it stays where it is" : "; it is kept as " + kept;
         return SavedBatch::Kept;
     }
+    // The jobs that could not be read are said; the others go on.
+    reason = DroppedText(saved.dropped);
     if (saved.Unfinished() == 0) {
         store->Remove();
         return SavedBatch::Finished;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/SettingsFile.h"
+#include "conversion/BatchHost.h"
 #include "conversion/CEngineRunner.h"
 #include "conversion/QueueFile.h"
 #include "profiles/CMediaProfile.h"
@@ -46,12 +47,17 @@ public:
 
     // --- The batch
     // Files converted at once with `preset`: settings.ini's jobs=, else the encoder's
-    // default for this machine (see parallel::DefaultJobs).
+    // default for this machine (see parallel::JobsAtOnce).
     int Parallel(const profiles::Preset& preset) const;
-    CEngineRunner& Runner() { return *runner; }
-    // The engines for the files beyond the first, kept between batches so that the
-    // window never waits for one to end.
-    std::vector<CEngineRunner*> MoreRunners(int parallel);
+    CEngineRunner& Runner() { return batches.Runner(); }
+    // Makes the batch the window shows, by the window's policy: the listed sources with
+    // the chosen preset into the output folder, or `saved` (a saved batch taken up
+    // again). It lives until the next batch, so that the runners' last words reach it
+    // after its window has gone. It is saved as it runs when the saved batch is this
+    // session's (see UnsavedBecause), and forgotten once it ends or is stopped.
+    JobQueue& NewBatch(std::vector<QueuedJob> saved = {});
+    // The batch now on, or the last one; null before the first.
+    JobQueue* Batch() { return batches.Current(); }
     // The store that saves the batch while it runs; null when another copy of the
     // program holds the saved batch (this one then runs unsaved).
     QueueStore* LockedStore();
@@ -64,7 +70,8 @@ public:
     // be read, and was moved aside, not deleted (`reason` says why and where);
     // HeldElsewhere: its lock names another machine (`reason` says which), so it is not
     // offered and a new batch would run unsaved, until TakeOverSavedBatch; Finished:
-    // nothing was left to do.
+    // nothing was left to do. Offered and Finished: the jobs of it that could not be read
+    // are left out, and `reason` names them (empty when there were none).
     SavedBatch CheckSavedBatch(std::string& reason) { return TakeFoundBatch(ReadSavedBatch(), reason); }
     // The two halves of CheckSavedBatch, so that a large saved batch is read off the
     // window's thread: the read takes nothing and may run on any thread; the rest (the
@@ -97,8 +104,7 @@ private:
     std::string chosenUserPath;
     app::FolderSettings folders;
     std::vector<MediaFile> sources;
-    std::unique_ptr<CEngineRunner> runner;
-    std::vector<std::unique_ptr<CEngineRunner>> moreRunners;
-    std::unique_ptr<QueueStore> store;
+    std::unique_ptr<QueueStore> store;  // goes after the batches, whose queue it follows
+    BatchHost batches;
     SavedQueue recovered;
 };

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <thread>
 
+#include "base/JobCount.h"
 #include "base/Processors.h"
 #include "conversion/Parallel.h"
 #include "profiles/Catalogue.h"
@@ -75,4 +76,43 @@ TEST(DefaultJobs, CountTheProcessorsOfTheAffinityMask)
     EXPECT_EQ(counted, 1);
     EXPECT_EQ(jobs, 1);
     EXPECT_GE(app::UsableProcessors(), 1);
+}
+
+// settings.ini's jobs= and --jobs say the count in one form, with one limit; the count a
+// batch runs is decided from it in one place.
+TEST(JobsAtOnce, TheUsersCountElseThePresetsDefaultNeverMoreThanTheFiles)
+{
+    const profiles::Preset& mp3 = *profiles::Catalogue::Instance().FindByName("MP3 (.mp3)");
+    const int byDefault = parallel::DefaultJobs(mp3);
+    struct Case {
+        const char* text;  // as the user wrote it
+        int parsed;        // -1: refused
+        size_t files;
+        int atOnce;  // 0: refused, nothing to run
+    };
+    const Case cases[] = {
+        {"0", 0, 1000, byDefault},
+        {"0", 0, 1, 1},
+        {"3", 3, 1000, 3},
+        {"3", 3, 2, 2},
+        {"007", 7, 1000, 7},
+        {"64", app::kMaxJobs, 1000, app::kMaxJobs},
+        {"65", -1, 1000, 0},
+        {"256", -1, 1000, 0},
+        {"", -1, 1000, 0},
+        {"-1", -1, 1000, 0},
+        {"+2", -1, 1000, 0},
+        {"2 ", -1, 1000, 0},
+        {"99999999999999999999", -1, 1000, 0},
+        {"1", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\" over " + std::to_string(c.files) + " files");
+        const int said = app::ParseJobCount(c.text);
+        EXPECT_EQ(said, c.parsed);
+        if (said >= 0) {
+            EXPECT_EQ(parallel::JobsAtOnce(said, mp3, c.files), c.atOnce);
+        }
+    }
+    EXPECT_EQ(parallel::JobsAtOnce(0, mp3), byDefault);
 }

@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -898,6 +901,34 @@ TEST_F(MainWindowTest, AnInterruptedBatchComesBackWithAChoiceAndDiscardDropsItsR
     EXPECT_EQ(again.BatchNotice()->ChoiceButton(0), nullptr);
     EXPECT_TRUE(SourcePaths().empty());
     EXPECT_FALSE(Exists(QueueFilePath()));
+}
+
+// A saved batch with a job that cannot be read: the others are offered, and the notice
+// says which file was left out and why.
+TEST_F(MainWindowTest, AnInterruptedBatchWithADamagedJobOffersTheOthersAndSaysWhichWasLeftOut)
+{
+    const std::vector<QueuedJob> jobs = SavedJobs(3);
+    QJsonObject root = QJsonDocument::fromJson(QueueText(jobs, false)).object();
+    QJsonArray list = root.value("jobs").toArray();
+    QJsonObject damaged = list[1].toObject();
+    damaged["state"] = QStringLiteral("exploded");
+    list[1] = damaged;
+    root["jobs"] = list;
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QJsonDocument(root).toJson(), error)) << error;
+
+    CAppDlg& w = Window();
+    NoticeLine& notice = *w.BatchNotice();
+    ASSERT_TRUE(WaitFor([&] { return notice.isVisible(); }));
+    const std::string text = notice.Text().toStdString();
+    EXPECT_NE(text.find("2 of its 2 files"), std::string::npos) << text;
+    EXPECT_NE(text.find("Left out, as they cannot be read: file 2 (" + jobs[1].source.sourcePath +
+                        "): its state is not known."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(SourcePaths(), (std::vector<std::string>{jobs[0].source.sourcePath, jobs[2].source.sourcePath}));
+    ASSERT_NE(notice.ChoiceButton(0), nullptr);  // Continue
+    EXPECT_TRUE(w.HasSavedBatch());
 }
 
 // A saved batch whose lock names another machine: said, with Take Over; taken over, the

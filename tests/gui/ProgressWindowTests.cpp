@@ -39,15 +39,28 @@ bool Playable(const std::string& path)
 
 class ProgressWindowTest : public EngineHomeTest {
 protected:
+    // The batch as the main window's session makes it, on runners of the test's.
+    JobQueue& Batch(std::vector<MediaFile> files, std::vector<CEngineRunner*> runners)
+    {
+        window.reset();
+        queue.reset();
+        sources = std::move(files);
+        QueuePolicy policy = QueuePolicy::Window();
+        policy.jobs = static_cast<int>(runners.size());
+        queue = std::make_unique<JobQueue>(policy, runners);
+        for (const MediaFile& source : sources)
+            queue->Add(source, profile.Selected(), out);
+        return *queue;
+    }
     // Opens the window over `files` as the main window does: the runner works on the
     // owner's sources, the window on its copy.
     CConvertingProgressDialog& Open(std::vector<MediaFile> files)
     {
         window.reset();
-        sources = std::move(files);
+        queue.reset();
         runner = std::make_unique<CEngineRunner>();
-        window = std::make_unique<CConvertingProgressDialog>(
-            nullptr, CConvertingProgressDialog::Batch{sources, *runner, profile, out}, fake, fake);
+        JobQueue& batch = Batch(std::move(files), {runner.get()});
+        window = std::make_unique<CConvertingProgressDialog>(nullptr, batch, fake, fake);
         window->show();
         return *window;
     }
@@ -55,17 +68,16 @@ protected:
     CConvertingProgressDialog& OpenParallel(std::vector<MediaFile> files, int parallel)
     {
         window.reset();
-        sources = std::move(files);
+        queue.reset();
         runner = std::make_unique<CEngineRunner>();
-        CConvertingProgressDialog::Options options;
-        options.parallel = parallel;
+        std::vector<CEngineRunner*> runners{runner.get()};
         more.clear();
         for (int i = 1; i < parallel; ++i) {
             more.push_back(std::make_unique<CEngineRunner>());
-            options.moreRunners.push_back(more.back().get());
+            runners.push_back(more.back().get());
         }
-        window = std::make_unique<CConvertingProgressDialog>(
-            nullptr, CConvertingProgressDialog::Batch{sources, *runner, profile, out}, fake, fake, options);
+        JobQueue& batch = Batch(std::move(files), runners);
+        window = std::make_unique<CConvertingProgressDialog>(nullptr, batch, fake, fake);
         window->show();
         return *window;
     }
@@ -94,6 +106,7 @@ protected:
     {
         gate->Open();
         window.reset();
+        queue.reset();
         EngineHomeTest::TearDown();
     }
 
@@ -128,6 +141,7 @@ protected:
     std::unique_ptr<CEngineRunner> runner;
     std::vector<std::unique_ptr<CEngineRunner>> more;
     CEngineRunner refusing;
+    std::unique_ptr<JobQueue> queue;
     std::unique_ptr<CConvertingProgressDialog> window;
 };
 
@@ -434,7 +448,7 @@ TEST_F(ProgressWindowTest, CancelAsksAndYesStopsTheBatchAtOnce)
 
 TEST_F(ProgressWindowTest, RefusedStartStallsUntilCancelled)
 {
-    CConvertingProgressDialog w(nullptr, {{VideoSource(*clips / "a.mp4", 1.0f)}, Refusing(), profile, out}, fake, fake);
+    CConvertingProgressDialog w(nullptr, Batch({VideoSource(*clips / "a.mp4", 1.0f)}, {&Refusing()}), fake, fake);
     w.show();
     ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Error"); }));
     EXPECT_EQ(fake.Texts(), std::vector<std::string>{"error"});
@@ -478,7 +492,7 @@ TEST_F(ProgressWindowTest, BarsStayOnTheirCells)
     for (int i = 0; i < 12; ++i)
         many.push_back(VideoSource(*clips / "notes.txt", 0.0f));
     // Refused from the start, so nothing runs while the list is moved about.
-    CConvertingProgressDialog w(nullptr, {many, Refusing(), profile, out}, fake, fake);
+    CConvertingProgressDialog w(nullptr, Batch(many, {&Refusing()}), fake, fake);
     w.show();
     CProgressListCtrl& list = *w.List();
     auto onCells = [&] {
@@ -615,10 +629,10 @@ TEST_F(ProgressWindowTest, AnsweringTheRealQuestionAfterTheFileEndedLeavesNoBoxB
 {
     // The real message box, answered Yes once the running file has ended under it.
     platform::QtMessages boxes(nullptr, "Brevonix Clipforge");
-    sources = {VideoSource(*clips / "a.mp4", 1.0f), VideoSource(*clips / "a.mp4", 1.0f)};
+    window.reset();
     runner = std::make_unique<CEngineRunner>();
-    window = std::make_unique<CConvertingProgressDialog>(
-        nullptr, CConvertingProgressDialog::Batch{sources, *runner, profile, out}, boxes, fake);
+    JobQueue& batch = Batch({VideoSource(*clips / "a.mp4", 1.0f), VideoSource(*clips / "a.mp4", 1.0f)}, {runner.get()});
+    window = std::make_unique<CConvertingProgressDialog>(nullptr, batch, boxes, fake);
     CConvertingProgressDialog& w = *window;
     w.show();
     ASSERT_TRUE(WaitFor([&] { return w.Status(0) == QStringLiteral("Converting"); }));

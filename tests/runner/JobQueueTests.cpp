@@ -11,6 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "conversion/BatchHost.h"
 #include "conversion/JobProgress.h"
 #include "conversion/JobQueue.h"
 #include "conversion/OutputMarker.h"
@@ -81,10 +86,10 @@ bool PumpUntil(JobQueue& queue, const std::function<bool()>& condition,
 
 class JobQueueTest : public EngineHomeTest {
 protected:
-    JobQueue::Options Manual(int parallel)
+    QueuePolicy Manual(int parallel)
     {
-        JobQueue::Options options;
-        options.parallel = parallel;
+        QueuePolicy options;
+        options.jobs = parallel;
         options.autoPump = false;
         return options;
     }
@@ -162,7 +167,7 @@ TEST_F(JobQueueTest, PauseStopsEngineAndFfmpegUntilResumeOrCancel)
         const std::string folder = out + (c.cancel ? "/cancel" : "/resume");
         MakeFolder(folder);
         // Marked as the window marks its outputs.
-        JobQueue::Options options = Manual(1);
+        QueuePolicy options = Manual(1);
         options.markOutputs = true;
         JobQueue queue(options);
         Told told;
@@ -244,7 +249,7 @@ TEST_F(JobQueueTest, ASavedBatchKeepsItsNamesAndTouchesNoFinishedOutput)
         SourceStamp(source, job.sourceSize, job.sourceModified);
         return job;
     };
-    JobQueue::Options options = Manual(2);
+    QueuePolicy options = Manual(2);
     options.markOutputs = true;
     JobQueue queue(options);
     queue.Restore(saved(*clips / "a.mp4", QueuedJob::State::Converted, out + "/a.mp4"));
@@ -507,4 +512,199 @@ TEST(SessionTest, DiscardRemovesTheOutputsTheBatchBeganAndTheirMarkers)
     EXPECT_EQ(testsupport::ReadFile(someones), "someone's video");
     for (const std::string& output : outputs)
         EXPECT_FALSE(testsupport::Exists(OutputMarker::PathFor(output))) << output;
+}
+
+namespace {
+
+// A saved batch's text with one field of one of its jobs replaced.
+QByteArray WithJobField(const QByteArray& text, int job, const char* key, const QJsonValue& value)
+{
+    QJsonObject root = QJsonDocument::fromJson(text).object();
+    QJsonArray jobs = root.value("jobs").toArray();
+    QJsonObject changed = jobs[job].toObject();
+    changed[QLatin1String(key)] = value;
+    jobs[job] = changed;
+    root["jobs"] = jobs;
+    return QJsonDocument(root).toJson();
+}
+
+}  // namespace
+
+// One damaged job leaves the saved batch: the others are offered and continue under the
+// names they had, and what was left out is said with its reason.
+TEST_F(JobQueueTest, ASavedBatchWithADamagedJobContinuesTheOthers)
+{
+    std::vector<QueuedJob> jobs(4);
+    const std::string sources[] = {*clips / "a.mp4", *clips / "b.mkv", *clips / "a.mp4", *clips / "b.mkv"};
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].preset = profile.Selected();
+        jobs[i].source = VideoSource(sources[i], 1);
+        jobs[i].outputFolder = out;
+        jobs[i].outputPath = out + "/" + std::to_string(i) + ".mp4";
+        SourceStamp(sources[i], jobs[i].sourceSize, jobs[i].sourceModified);
+    }
+    const QByteArray whole = QueueText(jobs, false);
+    struct Case {
+        const char* what;
+        int damaged;
+        const char* key;
+        QJsonValue value;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a preset that cannot be read", 1, "preset", QJsonObject{{"name", 5}}, "its preset cannot be read"},
+        {"a state of no known kind", 2, "state", QStringLiteral("exploded"), "its state is not known"},
+        {"no source", 0, "source", QJsonObject{}, "it names no source"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ASSERT_TRUE(WriteQueueFile(QueueFilePath(), WithJobField(whole, c.damaged, c.key, c.value), error)) << error;
+        Session session;
+        std::string reason;
+        ASSERT_EQ(session.CheckSavedBatch(reason), Session::SavedBatch::Offered) << reason;
+        const std::string place = "file " + std::to_string(c.damaged + 1);
+        EXPECT_NE(reason.find(place), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.said), std::string::npos) << reason;
+        if (c.damaged != 0) {
+            EXPECT_NE(reason.find(sources[c.damaged]), std::string::npos) << "the dropped job's source: " << reason;
+        }
+        ASSERT_EQ(session.Recovered().dropped.size(), 1u);
+        EXPECT_EQ(session.Recovered().Unfinished(), 3u);
+
+        // Continued: the three others convert under their own names; the damaged one's
+        // name stays free.
+        BatchHost host;
+        JobQueue& queue = host.Continue(Manual(2), 2, session.TakeSavedBatch());
+        queue.Start();
+        ASSERT_TRUE(PumpUntil(queue, [&] { return queue.IsFinished(); }));
+        ASSERT_EQ(queue.Jobs().size(), 3u);
+        for (const QueuedJob& job : queue.Jobs()) {
+            EXPECT_EQ(job.state, QueuedJob::State::Converted) << job.reason;
+            EXPECT_GT(DecodedSeconds(job.outputPath), 0.5) << job.outputPath;
+            EXPECT_NE(job.outputPath, out + "/" + std::to_string(c.damaged) + ".mp4");
+        }
+        EXPECT_FALSE(Exists(out + "/" + std::to_string(c.damaged) + ".mp4"));
+        for (const QueuedJob& job : queue.Jobs())
+            ::unlink(job.outputPath.c_str());
+    }
+
+    // Every job damaged: nothing to go on with, said as a damaged batch.
+    QByteArray none = whole;
+    for (int i = 0; i < 4; ++i)
+        none = WithJobField(none, i, "state", QStringLiteral("exploded"));
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), none, error)) << error;
+    SavedQueue saved;
+    std::string reason;
+    EXPECT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Broken);
+    EXPECT_TRUE(saved.jobs.empty());
+    EXPECT_NE(reason.find("file 4"), std::string::npos) << reason;
+}
+
+namespace {
+
+// A step of a chain of the test's: its version 1 listed the files under "files".
+bool JobsWereFiles(QJsonObject& root, std::string& reason)
+{
+    if (!root.contains("files")) {
+        reason = "it lists no files";
+        return false;
+    }
+    root["jobs"] = root.take("files");
+    return true;
+}
+
+}  // namespace
+
+// Version N is read by the reader of N - 1 with one step more; a newer version, or one
+// that is none, is refused with its reason and its file kept as it was.
+TEST(QueueFileTest, OlderVersionsGoThroughTheChainAndNewerOnesAreKeptAndRefused)
+{
+    const QueueFileStep chain[] = {&JobsWereFiles};
+    struct Case {
+        const char* what;
+        QJsonObject root;
+        QueueRead read;
+        const char* said;  // in the reason
+    };
+    const QJsonArray list{QStringLiteral("one job")};
+    const Case cases[] = {
+        {"the version before: one step", {{"version", 1}, {"files", list}}, QueueRead::Loaded, ""},
+        {"the newest: as it is", {{"version", 2}, {"jobs", list}}, QueueRead::Loaded, ""},
+        {"a newer one", {{"version", 3}, {"jobs", list}}, QueueRead::Unusable, "version 3, which this Clipforge (version 2)"},
+        {"no version", {{"jobs", list}}, QueueRead::Unusable, "an unknown version"},
+        {"a version of no number", {{"version", QStringLiteral("2")}, {"jobs", list}}, QueueRead::Unusable, "an unknown version"},
+        {"a step that fails", {{"version", 1}}, QueueRead::Unusable, "cannot be read as version 2: it lists no files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject root = c.root;
+        std::string reason;
+        EXPECT_EQ(UpgradeQueueObject(root, chain, 1, reason), c.read);
+        EXPECT_NE(reason.find(c.said), std::string::npos) << reason;
+        if (c.read == QueueRead::Loaded) {
+            EXPECT_EQ(root.value("version").toInt(), 2);
+            EXPECT_EQ(root.value("jobs").toArray(), list);
+            EXPECT_FALSE(root.contains("files"));
+        }
+    }
+
+    // The chain as it stands: what this version writes is read as it is; a newer file is
+    // refused and left where it is, byte for byte.
+    TempDir home;
+    ScopedEnv state("XDG_STATE_HOME", home.path());
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(1);
+    jobs[0].preset = profile.Selected();
+    jobs[0].source = VideoSource(home / "clip.mkv", 2.0f);
+    jobs[0].outputFolder = home.path();
+    const QByteArray current = QueueText(jobs, false);
+    QJsonObject root = QJsonDocument::fromJson(current).object();
+    std::string reason;
+    EXPECT_EQ(UpgradeQueueObject(root, kQueueFileSteps.data(), kQueueFileSteps.size(), reason), QueueRead::Loaded);
+    EXPECT_EQ(root, QJsonDocument::fromJson(current).object());
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), current, error)) << error;
+    SavedQueue saved;
+    ASSERT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Loaded) << reason;
+    EXPECT_EQ(saved.jobs.size(), 1u);
+
+    root["version"] = kQueueFileVersion + 1;
+    const QByteArray newer = QJsonDocument(root).toJson();
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), newer, error)) << error;
+    EXPECT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Unusable);
+    EXPECT_NE(reason.find("version " + std::to_string(kQueueFileVersion + 1)), std::string::npos) << reason;
+    EXPECT_TRUE(saved.jobs.empty());
+    EXPECT_EQ(ReadFile(QueueFilePath()), newer.toStdString());
+}
+
+// The window's batch is the session's, built by the window's policy with the jobs of the
+// settings; it is saved while it runs and forgotten once it is stopped. The next batch
+// takes its place on the same runners.
+TEST_F(JobQueueTest, TheSessionsBatchFollowsThePolicyAndTheSavedBatchFollowsIt)
+{
+    WriteFile(DataFolder() + "/settings.ini", "savedir=" + out + "\njobs=2\n");
+    Session session;
+    EXPECT_TRUE(session.LoadSettings().empty());
+    for (const char* name : {"a.mp4", "b.mkv", "a.mp4"})
+        session.AddSource(VideoSource(*clips / name, 1));
+    JobQueue& first = session.NewBatch();
+    EXPECT_EQ(session.Batch(), &first);
+    EXPECT_EQ(first.AtOnce(), 2);
+    ASSERT_EQ(first.Jobs().size(), 3u);
+    EXPECT_EQ(first.Job(2).outputFolder, out);
+    SavedQueue saved;
+    std::string reason;
+    ASSERT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Loaded) << reason;
+    EXPECT_EQ(saved.jobs.size(), 3u);
+    first.Cancel();
+    EXPECT_FALSE(Exists(QueueFilePath())) << "a stopped batch is forgotten";
+
+    // Never more at once than files.
+    session.RemoveSources(1, 2);
+    JobQueue& second = session.NewBatch();
+    EXPECT_EQ(second.AtOnce(), 1);
+    EXPECT_EQ(session.Batch(), &second);
+    EXPECT_TRUE(Exists(QueueFilePath()));
 }
