@@ -723,15 +723,16 @@ TEST_F(MainWindowTest, TabVisitsEveryControlInReadingOrderAndFocusShowsOnSkinned
 
 TEST_F(MainWindowTest, ClosingDuringALoadWaitsForTheFileBeingProbed)
 {
-    std::vector<std::string> files;
-    for (int i = 0; i < 30; ++i)
+    // The first file is told by its name, since the pool may probe any of them first.
+    const std::string first = *clips / "b.mp4";
+    std::vector<std::string> files{first};
+    for (int i = 1; i < 30; ++i)
         files.push_back(*clips / "a.mp4");
     // Probes start as soon as files are queued: all but the first are held until the
     // window has been asked to close.
     ProbeGate gate;
-    std::atomic<int> probes{0};
-    Window().Loader().Pool().SetProbeHook([&](const std::string&) {
-        if (probes++ > 0)
+    Window().Loader().Pool().SetProbeHook([&](const std::string& path) {
+        if (path != first)
             gate.Hold();
     });
     fake.ChooseFiles(files);
