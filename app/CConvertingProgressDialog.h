@@ -13,11 +13,17 @@
 #include "conversion/JobProgress.h"
 #include "conversion/JobQueue.h"
 #include "conversion/QueueFile.h"
+#include "conversion/WhenDone.h"
+#include "platform/Desktop.h"
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"
 
+class BatchPercent;
 class CDrawStringLabel;
 class CLabel;
+class NoticeLine;
+class QComboBox;
+class SleepGuard;
 class CProgressListCtrl;
 class QPushButton;
 class SkinImage;
@@ -59,6 +65,9 @@ public:
         std::vector<QueuedJob> restored;
         // Saves the batch while it runs, and forgets it once it is over (ended or cancelled).
         QueueStore* store = nullptr;
+        // Keeps the computer awake while converting, shows the share done on the
+        // launcher, and acts when done.
+        platform::Desktop desktop = platform::InstalledDesktop();
     };
 
     CConvertingProgressDialog(QWidget* owner, Batch batch, platform::IMessages& messages, platform::IShell& shell);
@@ -88,6 +97,10 @@ public:
     CProgressListCtrl* List() const { return list; }
     QPushButton* CancelButton() const { return cancelButton; }
     QPushButton* PauseButton() const { return pauseButton; }
+    // What happens once the batch has ended, and the notice that counts down to it.
+    QComboBox* WhenDoneBox() const { return whenDoneBox; }
+    NoticeLine* CountdownNotice() const { return countdown; }
+    WhenDone& Ending() { return whenDone; }
     QString EstimatedText() const;
     QString ElapsedText() const;
     QString RemainingText() const;
@@ -115,8 +128,9 @@ signals:
     // The batch has ended by itself (after its last file, or when nothing more can be
     // converted), before the window asks or tells the user anything: the files
     // converted, the files failed (those never tried included) and the first failure as
-    // "name: reason" (empty when none failed). Not sent when the user stops the batch.
-    void batchEnded(int converted, int failed, const QString& firstFailure);
+    // "name: reason" (empty when none failed), and the seconds since its first file
+    // started. Not sent when the user stops the batch.
+    void batchEnded(int converted, int failed, const QString& firstFailure, int seconds);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -138,6 +152,9 @@ private:
     void UpdateBatchProgress();
     int64_t Estimate(int row) const;
     void FinishBatch();
+    int BatchSeconds() const;
+    void ShowRunStates();
+    void SetUpEnding();
     // Runs `next` now, or once the abort question is answered No when it is open (Yes
     // drops it): the batch takes no step of its own while the user is asked.
     void Then(std::function<void()> next);
@@ -154,6 +171,13 @@ private:
     QPushButton* cancelButton = nullptr;
     QPushButton* pauseButton = nullptr;
     std::unique_ptr<JobQueue> queue;
+    platform::Desktop desktop;
+    std::unique_ptr<SleepGuard> sleepGuard;
+    std::unique_ptr<BatchPercent> batchPercent;
+    WhenDone whenDone;
+    QComboBox* whenDoneBox = nullptr;
+    NoticeLine* countdown = nullptr;
+    QElapsedTimer batchClock;  // since the first file's start
     QueueStore* store = nullptr;
     int parallel = 1;
     int current = -1;  // one at a time: the running (or last) row
