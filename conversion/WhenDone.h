@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "base/AppNames.h"
 
@@ -31,6 +32,8 @@ public:
     explicit WhenDone(platform::IPower* power, std::function<bool()> othersConverting = {});
 
     void SetChoice(Choice choice) { this->choice = choice; }
+    // Tests that run beside other programs' engines say for themselves.
+    void SetOthersConverting(std::function<bool()> check) { othersConverting = std::move(check); }
     Choice GetChoice() const { return choice; }
     // The period of a countdown step (tests make it short).
     void SetStepInterval(int milliseconds) { step.setInterval(milliseconds); }

@@ -173,6 +173,17 @@ TEST(BatchNotifierTest, SaysTheCountsAndTheFirstFailureOnlyWhenTheUserLooksElsew
     }
 }
 
+TEST(BatchNotifierTest, ABatchOfMoreThanAMinuteIsToldEvenWhileTheProgramIsActive)
+{
+    for (int seconds : {0, BatchNotifier::kLongBatchSeconds, BatchNotifier::kLongBatchSeconds + 1, 3600}) {
+        SCOPED_TRACE(seconds);
+        FakePlatform fake;
+        BatchNotifier notifier(fake, [] { return true; });
+        notifier.OnBatchEnded(2, 0, "", seconds);
+        EXPECT_EQ(fake.Notices().size(), seconds > BatchNotifier::kLongBatchSeconds ? 1u : 0u);
+    }
+}
+
 TEST_F(NotificationTest, ANoticeIsOneCallAndItsBodyIsEscapedOnlyWhereTheServiceReadsMarkup)
 {
     RegisterStandIn();
