@@ -562,9 +562,10 @@ int CConvertingProgressDialog::BatchSeconds() const
 
 void CConvertingProgressDialog::SetUpEnding()
 {
-    MakeFormCaption(QStringLiteral("When done:"), this, platform::DialogRect(190, 152, 40, 8), 9, Qt::black);
+    // Beside Cancel, as far as the list's right edge.
+    MakeFormCaption(QStringLiteral("When done:"), this, platform::DialogRect(184, 152, 47, 8), 8, Qt::black);
     whenDoneBox = new QComboBox(this);
-    whenDoneBox->setGeometry(platform::DialogRect(228, 149, 80, 14));
+    whenDoneBox->setGeometry(platform::DialogRect(231, 149, 77, 14));
     for (const char* text : WhenDone::kChoiceTexts)
         whenDoneBox->addItem(QString::fromLatin1(text));
     connect(whenDoneBox, qOverload<int>(&QComboBox::currentIndexChanged), this,

@@ -132,7 +132,7 @@ void DBusSleepInhibitor::Settle()
     if (pending)
         return;  // settled again when the answer comes
     if (wanted && holder == Service::None && !gaveUp)
-        Try(Service::Portal);
+        Try(first);
     else if (!wanted && holder != Service::None)
         Drop();
 }
@@ -185,6 +185,7 @@ void DBusSleepInhibitor::Try(Service service)
         else
             cookie = answer.toUInt();
         holder = service;
+        first = service;  // those before it are not there: not asked again
         emit held(service);
         Settle();
     });

@@ -71,6 +71,7 @@ private:
     bool pending = false;   // an Inhibit call is under way
     bool gaveUp = false;    // no service took it; tried again after the next Release
     Service holder = Service::None;
+    Service first = Service::Portal;  // the first to ask
     uint cookie = 0;                  // SessionManager, ScreenSaver
     QString request;                  // Portal: the request object to close
     QDBusUnixFileDescriptor lock;     // Logind

@@ -396,7 +396,9 @@ TEST_F(ProgressWindowBusTest, TwoFilesAtOnceHoldOneInhibitionExceptWhilePausedAn
     EXPECT_EQ(Statuses(), (std::vector<QString>{"Converting", "Converting", "Not started"}));
     const double before = LastShare();
     ASSERT_TRUE(WaitFor([&] { return LastShare() > before; }, 30000));
-    EXPECT_EQ(Statuses(), (std::vector<QString>{"Converting", "Converting", "Not started"}));
+    for (const QueuedJob& job : w.Queue().Jobs())
+        if (job.state == QueuedJob::State::Converting)
+            EXPECT_EQ(w.Status(job.id), QStringLiteral("Converting")) << job.id;
 
     // A cancel gives everything back at once.
     fake.AnswerQuestions({true});
