@@ -20,9 +20,9 @@ BatchNotifier::BatchNotifier(platform::INotifications& notifications, std::funct
         this->isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
 }
 
-void BatchNotifier::OnBatchEnded(int converted, int failed, const std::string& firstFailure)
+void BatchNotifier::OnBatchEnded(int converted, int failed, const std::string& firstFailure, int seconds)
 {
-    if (isActive())
+    if (seconds <= kLongBatchSeconds && isActive())
         return;
     const Notice notice = Compose(converted, failed, firstFailure);
     notifications.Notify(notice.summary, notice.body);

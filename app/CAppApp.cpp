@@ -179,8 +179,8 @@ int CAppApp::Run()
                      [&window](const platform::HandOverMessage& message) { TakeHandOver(window, message); });
     BatchNotifier notifier(notifications);
     QObject::connect(&window, &CAppDlg::batchEnded, &window,
-                     [&notifier](int converted, int failed, const QString& firstFailure) {
-                         notifier.OnBatchEnded(converted, failed, firstFailure.toLocal8Bit().toStdString());
+                     [&notifier](int converted, int failed, const QString& firstFailure, int seconds) {
+                         notifier.OnBatchEnded(converted, failed, firstFailure.toLocal8Bit().toStdString(), seconds);
                      });
     if (const char* listFile = std::getenv(kSourceListVariable)) {
         const std::string path = listFile;

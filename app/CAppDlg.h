@@ -139,7 +139,7 @@ signals:
     void loadingFinished();
     // A batch has ended (not when the user stopped it): how many files were converted,
     // how many failed, and the first failure ("name: reason", empty when none).
-    void batchEnded(int converted, int failed, const QString& firstFailure);
+    void batchEnded(int converted, int failed, const QString& firstFailure, int seconds);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

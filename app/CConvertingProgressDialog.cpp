@@ -1,5 +1,7 @@
 #include "app/CConvertingProgressDialog.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -10,10 +12,13 @@
 #include "controls/CDrawStringLabel.h"
 #include "controls/CLabel.h"
 #include "controls/CProgressListCtrl.h"
+#include "controls/NoticeLine.h"
 #include "controls/SkinFont.h"
 #include "controls/SkinIds.h"
 #include "controls/SkinImage.h"
+#include "conversion/BatchPercent.h"
 #include "conversion/CEngineRunner.h"
+#include "conversion/SleepGuard.h"
 #include "base/TimeSizeText.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
@@ -38,21 +43,28 @@ QString FileName(const std::string& path)
 }  // namespace
 
 CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, JobQueue& batch, platform::IMessages& messages,
-                                                     platform::IShell& shell)
+                                                     platform::IShell& shell, platform::Desktop desktop)
     : CBkDialogST(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowCloseButtonHint),
       messages(messages),
       shell(shell),
       fileSize(FileSizeOf),
       queue(&batch),
+      desktop(std::move(desktop)),
+      whenDone(this->desktop.power),
       parallel(batch.AtOnce())
 {
+    sleepGuard = std::make_unique<SleepGuard>(*queue, this->desktop.inhibitor);
+    batchPercent = std::make_unique<BatchPercent>(*queue, this->desktop.launcher);
+    connect(batchPercent.get(), &BatchPercent::percentChanged, this,
+            [this](int percent) { setWindowTitle(QString::fromLatin1(BatchPercent::Title(percent).c_str())); });
     setWindowTitle(QStringLiteral("Clipforge"));
     setModal(true);
     setFixedSize(platform::DialogUnits(315, 170));
     skin::UseFormFont(*this);
     SetBitmap(skin::id::kProgressBackground);
     SetUpControls();
+    SetUpEnding();
     // A saved batch: what had ended shows so from the start.
     for (const QueuedJob& job : queue->Jobs()) {
         if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned) {
@@ -237,6 +249,8 @@ void CConvertingProgressDialog::OnJobStarted(int id)
     if (closed)
         return;
     const QueuedJob& job = queue->Job(id);
+    if (!batchClock.isValid())
+        batchClock.start();
     if (!tickTimer.isActive() && !queue->IsPaused())
         tickTimer.start();
     SetStatus(id, kConverting, job.replacesPartial ? "the partial output of an interrupted run is converted again" : "");
@@ -321,20 +335,15 @@ void CConvertingProgressDialog::UpdateBatchProgress()
 {
     // The whole batch: media time done against the media time of every file, at the
     // pace kept so far; the sizes written and to expect over all files.
-    double mediaDone = 0, mediaAll = 0;
+    const BatchMedia media = MediaOf(queue->Jobs());
     int64_t written = 0;
     double estimate = 0;
     for (const QueuedJob& job : queue->Jobs()) {
-        const double length = job.totalSeconds > 0 ? job.totalSeconds : job.source.durationSeconds;
-        mediaAll += std::max(0.0, length);
         const bool ended = job.Ended();
-        if (ended && job.state != QueuedJob::State::Converted && job.state != QueuedJob::State::Warned) {
-            mediaAll -= std::max(0.0, length);  // nothing more to do for it
-            continue;
-        }
+        if (ended && job.state != QueuedJob::State::Converted && job.state != QueuedJob::State::Warned)
+            continue;  // nothing more to do for it
         const int64_t size = job.outputPath.empty() || job.state == QueuedJob::State::Waiting ? -1 : fileSize(job.outputPath);
         if (ended) {
-            mediaDone += std::max(0.0, length);
             written += std::max<int64_t>(0, size);
             estimate += static_cast<double>(std::max<int64_t>(0, size));
             continue;
@@ -343,23 +352,22 @@ void CConvertingProgressDialog::UpdateBatchProgress()
         if (job.state == QueuedJob::State::Waiting)
             continue;
         written += std::max<int64_t>(0, size);
-        const double done = std::clamp(job.doneSeconds, 0.0, std::max(0.0, length));
-        mediaDone += done;
+        const BatchMedia part = JobMedia(job);
         if (CTextProgressCtrl* bar = list->FindProgressBar(job.id)) {
-            const bool unknown = length <= 0;
+            const bool unknown = part.all <= 0;
             bar->SetBusy(unknown);
             if (!unknown)
-                bar->SetPos(static_cast<int>(done * 100 / length));
+                bar->SetPos(static_cast<int>(part.done * 100 / part.all));
         }
     }
     values[Elapsed]->SetText(QString::fromLatin1(FormatSeconds(batchSeconds).c_str()));
     values[Converted]->SetText(QString::fromLatin1(FormatByteSize(written).c_str()));
     values[Estimated]->SetText(QString::fromLatin1(FormatByteSize(static_cast<int64_t>(estimate)).c_str()));
     std::string remaining = kUnknownText;
-    if (mediaDone >= mediaAll && mediaAll > 0)
+    if (media.done >= media.all && media.all > 0)
         remaining = FormatSeconds(0);
-    else if (mediaDone > 0 && batchSeconds > 0)
-        remaining = FormatSeconds(static_cast<int32_t>((mediaAll - mediaDone) * batchSeconds / mediaDone + 0.5));
+    else if (media.done > 0 && batchSeconds > 0)
+        remaining = FormatSeconds(static_cast<int32_t>((media.all - media.done) * batchSeconds / media.done + 0.5));
     values[Remaining]->SetText(QString::fromLatin1(remaining.c_str()));
 }
 
@@ -402,6 +410,7 @@ void CConvertingProgressDialog::TogglePause()
         return;
     if (queue->IsPaused()) {
         queue->Resume();
+        ShowRunStates();
         pauseButton->setText(QStringLiteral("Pause"));
         // The quiet time of a pause is no stall.
         sinceProgress.start();
@@ -412,9 +421,16 @@ void CConvertingProgressDialog::TogglePause()
     queue->Pause();
     pauseButton->setText(QStringLiteral("Resume"));
     tickTimer.stop();
+    ShowRunStates();
+}
+
+void CConvertingProgressDialog::ShowRunStates()
+{
+    // The rows that run say whether they are paused; the queue's own states follow a
+    // moment later, when its engines have been told.
     for (const QueuedJob& job : queue->Jobs())
         if (job.state == QueuedJob::State::Converting || job.state == QueuedJob::State::Paused)
-            SetStatus(job.id, "Paused");
+            SetStatus(job.id, queue->IsPaused() ? "Paused" : kConverting);
 }
 
 void CConvertingProgressDialog::OnJobEnded(int id)
@@ -485,12 +501,48 @@ void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
     const int total = static_cast<int>(queue->Jobs().size());
     const std::string first = failures.empty() ? FileName(job.sourcePath).toLocal8Bit().toStdString() + ": " + job.failureReason
                                                : failures.front().first + ": " + failures.front().second;
-    emit batchEnded(converted, total - converted, QString::fromLocal8Bit(first.c_str()));
+    emit batchEnded(converted, total - converted, QString::fromLocal8Bit(first.c_str()), BatchSeconds());
     std::string text = QString::asprintf(kNothingCanConvertText, job.failureReason.c_str()).toStdString();
     // Reinstalling is no help when something stands where the data folder should be.
     if (job.state == EngineJob::State::NotLaunched && job.failureReason.rfind(kDataFolderReason, 0) != 0)
         text = std::string(kEngineLoadFailedText) + "\n\n" + text;
     messages.ShowMessage(text, kEngineLoadFailedCaption);
+}
+
+int CConvertingProgressDialog::BatchSeconds() const
+{
+    return batchClock.isValid() ? static_cast<int>(batchClock.elapsed() / 1000) : 0;
+}
+
+void CConvertingProgressDialog::SetUpEnding()
+{
+    // Beside Cancel, as far as the list's right edge.
+    MakeFormCaption(QStringLiteral("When done:"), this, platform::DialogRect(184, 152, 47, 8), 8, Qt::black);
+    whenDoneBox = new QComboBox(this);
+    whenDoneBox->setGeometry(platform::DialogRect(231, 149, 77, 14));
+    for (const char* text : WhenDone::kChoiceTexts)
+        whenDoneBox->addItem(QString::fromLatin1(text));
+    connect(whenDoneBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { whenDone.SetChoice(static_cast<WhenDone::Choice>(index)); });
+    countdown = new NoticeLine(this);
+    countdown->SetArea(platform::DialogRect(7, 76, 301, 70));
+    connect(&whenDone, &WhenDone::counting, this, [this](int seconds) {
+        countdown->ShowChoice(QString::fromLatin1(WhenDone::CountdownText(whenDone.GetChoice(), seconds).c_str()),
+                              NoticeLine::Tone::Done, {QStringLiteral("Cancel")});
+    });
+    connect(countdown, &NoticeLine::chosen, &whenDone, &WhenDone::Cancel);
+    connect(&whenDone, &WhenDone::stopped, this, [this](const QString& why) {
+        if (why.isEmpty())
+            countdown->hide();
+        else
+            countdown->ShowNotice(why, NoticeLine::Tone::Failed);
+    });
+    connect(&whenDone, &WhenDone::quitRequested, this, [this] {
+        closed = true;
+        done(QDialog::Accepted);
+        if (desktop.quit)
+            desktop.quit();
+    });
 }
 
 std::string CConvertingProgressDialog::FailureDetails() const
@@ -519,7 +571,11 @@ void CConvertingProgressDialog::FinishBatch()
     const int total = static_cast<int>(queue->Jobs().size());
     const int failed = static_cast<int>(failures.size());
     const std::string first = failures.empty() ? std::string() : failures.front().first + ": " + failures.front().second;
-    emit batchEnded(total - failed, failed, QString::fromLocal8Bit(first.c_str()));
+    emit batchEnded(total - failed, failed, QString::fromLocal8Bit(first.c_str()), BatchSeconds());
+    whenDoneBox->setEnabled(false);
+    // Whoever chose what happens next may be away: the window asks nothing and counts down.
+    if (whenDone.Start())
+        return;
     if (failed == total) {
         // Nothing to look at in the folder; the reasons are what the user needs.
         const std::string text =
@@ -578,6 +634,8 @@ void CConvertingProgressDialog::OnCancel()
     // The window goes at once; an engine that does not answer (stopped, stuck) is
     // ended by the runner in its own time, never on this thread.
     queue->Cancel();
+    sleepGuard->Update();
+    batchPercent->Update();
     done(QDialog::Rejected);
 }
 

@@ -11,9 +11,15 @@
 #include "controls/CBkDialogST.h"
 #include "conversion/JobProgress.h"
 #include "conversion/JobQueue.h"
+#include "conversion/WhenDone.h"
+#include "platform/Desktop.h"
 
+class BatchPercent;
 class CDrawStringLabel;
 class CLabel;
+class NoticeLine;
+class QComboBox;
+class SleepGuard;
 class CProgressListCtrl;
 class QPushButton;
 class SkinImage;
@@ -39,7 +45,10 @@ public:
     static constexpr int kStallSeconds = 10;
 
     // Shows `batch` (the caller's; it outlives the window) and starts it once shown.
-    CConvertingProgressDialog(QWidget* owner, JobQueue& batch, platform::IMessages& messages, platform::IShell& shell);
+    // `desktop` keeps the computer awake while converting, shows the share done on the
+    // launcher, and acts when done.
+    CConvertingProgressDialog(QWidget* owner, JobQueue& batch, platform::IMessages& messages, platform::IShell& shell,
+                              platform::Desktop desktop = platform::InstalledDesktop());
     ~CConvertingProgressDialog() override;
 
     // Reads an output file's size; -1 when it cannot be read. Tests put their own here.
@@ -64,6 +73,10 @@ public:
     CProgressListCtrl* List() const { return list; }
     QPushButton* CancelButton() const { return cancelButton; }
     QPushButton* PauseButton() const { return pauseButton; }
+    // What happens once the batch has ended, and the notice that counts down to it.
+    QComboBox* WhenDoneBox() const { return whenDoneBox; }
+    NoticeLine* CountdownNotice() const { return countdown; }
+    WhenDone& Ending() { return whenDone; }
     QString EstimatedText() const;
     QString ElapsedText() const;
     QString RemainingText() const;
@@ -91,8 +104,9 @@ signals:
     // The batch has ended by itself (after its last file, or when nothing more can be
     // converted), before the window asks or tells the user anything: the files
     // converted, the files failed (those never tried included) and the first failure as
-    // "name: reason" (empty when none failed). Not sent when the user stops the batch.
-    void batchEnded(int converted, int failed, const QString& firstFailure);
+    // "name: reason" (empty when none failed), and the seconds since its first file
+    // started. Not sent when the user stops the batch.
+    void batchEnded(int converted, int failed, const QString& firstFailure, int seconds);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -114,6 +128,9 @@ private:
     void UpdateBatchProgress();
     int64_t Estimate(int row) const;
     void FinishBatch();
+    int BatchSeconds() const;
+    void ShowRunStates();
+    void SetUpEnding();
     // Runs `next` now, or once the abort question is answered No when it is open (Yes
     // drops it): the batch takes no step of its own while the user is asked.
     void Then(std::function<void()> next);
@@ -129,6 +146,13 @@ private:
     QPushButton* cancelButton = nullptr;
     QPushButton* pauseButton = nullptr;
     JobQueue* queue;
+    platform::Desktop desktop;
+    std::unique_ptr<SleepGuard> sleepGuard;
+    std::unique_ptr<BatchPercent> batchPercent;
+    WhenDone whenDone;
+    QComboBox* whenDoneBox = nullptr;
+    NoticeLine* countdown = nullptr;
+    QElapsedTimer batchClock;  // since the first file's start
     int parallel = 1;
     int current = -1;  // one at a time: the running (or last) row
     int32_t batchSeconds = 0;  // more at a time: seconds of the batch, pauses left out

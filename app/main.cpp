@@ -8,6 +8,7 @@
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "controls/SkinMenuStyle.h"
+#include "platform/qt/DBusDesktop.h"
 #include "platform/qt/DBusNotifications.h"
 #include "platform/qt/QtMessages.h"
 #include "platform/qt/QtShell.h"
@@ -38,6 +39,12 @@ int main(int argc, char** argv)
     platform::QtMessages messages(nullptr, app::kAppTitle);
     platform::QtShell shell;
     platform::DBusNotifications notifications(QString::fromUtf8(app::kAppTitle));
+    // Sleep, the launcher's bar and the end of a batch, for every batch of this run.
+    platform::DBusBuses buses({}, {});
+    platform::DBusSleepInhibitor inhibitor(buses);
+    platform::DBusLauncherEntry launcher(buses);
+    platform::DBusPower power(buses);
+    platform::InstalledDesktop() = {&inhibitor, &launcher, &power, [] { QCoreApplication::exit(0); }};
     CAppApp theApp(instance, messages, shell, notifications);
     theApp.SetCommandLine(std::move(commandLine));
     if (!theApp.InitInstance(locked))

@@ -20,6 +20,7 @@
 #include "app/BatchNotifier.h"
 #include "app/CAppDlg.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/PrivateBus.h"
 #include "platform/qt/DBusNotifications.h"
 #include "support/EngineHome.h"
 
@@ -53,41 +54,6 @@ public slots:
         calls.push_back({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
         return 100 + static_cast<uint>(calls.size());
     }
-};
-
-// A session bus of the test's own, with no services to start: dbus-daemon with a minimal
-// configuration, ended with the object.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        WriteFile(folder / "bus.conf",
-                  "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                  "<busconfig><type>session</type><listen>unix:dir=" + folder.path() + "</listen>"
-                  "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        const ProgramResult started = RunProgram({"dbus-daemon", "--config-file=" + folder / "bus.conf",
-                                                  "--print-address=1", "--print-pid=1", "--fork"});
-        const std::vector<std::string> lines = SplitLines(started.out);
-        if (started.exitCode != 0 || lines.size() < 2)
-            throw std::runtime_error("dbus-daemon did not start: " + started.err);
-        address = lines[0];
-        pid = static_cast<pid_t>(std::stol(lines[1]));
-    }
-    ~PrivateBus() { Stop(); }
-    void Stop()
-    {
-        if (pid > 0)
-            ::kill(pid, SIGTERM);
-        pid = -1;
-    }
-    QString Address() const { return QString::fromStdString(address); }
-
-private:
-    TempDir folder;
-    std::string address;
-    pid_t pid = -1;
 };
 
 // A stand-in bus that takes every connection and never says a word, as a hung bus
@@ -204,6 +170,17 @@ TEST(BatchNotifierTest, SaysTheCountsAndTheFirstFailureOnlyWhenTheUserLooksElsew
             notifier.OnBatchEnded(c.converted, c.failed, c.firstFailure);
             EXPECT_EQ(fake.Notices(), active ? std::vector<Notice>{} : std::vector<Notice>{c.notice});
         }
+    }
+}
+
+TEST(BatchNotifierTest, ABatchOfMoreThanAMinuteIsToldEvenWhileTheProgramIsActive)
+{
+    for (int seconds : {0, BatchNotifier::kLongBatchSeconds, BatchNotifier::kLongBatchSeconds + 1, 3600}) {
+        SCOPED_TRACE(seconds);
+        FakePlatform fake;
+        BatchNotifier notifier(fake, [] { return true; });
+        notifier.OnBatchEnded(2, 0, "", seconds);
+        EXPECT_EQ(fake.Notices().size(), seconds > BatchNotifier::kLongBatchSeconds ? 1u : 0u);
     }
 }
 

@@ -2,6 +2,7 @@
 // on the offscreen platform with the fake desktop seams.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 
 #include "controls/CProgressListCtrl.h"
 #include "app/CConvertingProgressDialog.h"
+#include "controls/NoticeLine.h"
 #include "conversion/CEngineRunner.h"
 #include "base/TimeSizeText.h"
 #include "gui/GuiTestSupport.h"
@@ -77,7 +79,7 @@ protected:
             runners.push_back(more.back().get());
         }
         JobQueue& batch = Batch(std::move(files), runners);
-        window = std::make_unique<CConvertingProgressDialog>(nullptr, batch, fake, fake);
+        window = std::make_unique<CConvertingProgressDialog>(nullptr, batch, fake, fake, desktop);
         window->show();
         return *window;
     }
@@ -135,6 +137,7 @@ protected:
     }
 
     FakePlatform fake;
+    platform::Desktop desktop;  // OpenParallel's
     CMediaProfile profile;
     std::vector<MediaFile> sources;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
@@ -823,6 +826,60 @@ TEST_F(ProgressWindowTest, PauseStopsTheEnginesAndTheClockUntilResumedAndCancelS
     ASSERT_TRUE(Closed());
     EXPECT_EQ(w.Status(0), QStringLiteral("Compeleted"));
     EXPECT_TRUE(Playable(output));
+}
+
+TEST_F(ProgressWindowTest, AWhenDoneActionCountsDownInANoticeInsteadOfAskingAndCanBeCancelled)
+{
+    using Choice = WhenDone::Choice;
+    struct Case {
+        Choice choice;
+        bool cancel;
+        std::vector<platform::IPower::Action> actions;
+        bool quits;
+    };
+    const Case cases[] = {
+        {Choice::PowerOff, false, {platform::IPower::Action::PowerOff}, false},
+        {Choice::Suspend, false, {platform::IPower::Action::Suspend}, false},
+        {Choice::PowerOff, true, {}, false},
+        {Choice::Quit, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WhenDone::kChoiceTexts[static_cast<int>(c.choice)]);
+        FakePlatform power;
+        bool quit = false;
+        desktop = power.AsDesktop();
+        desktop.quit = [&quit] { quit = true; };
+        CConvertingProgressDialog& w = OpenParallel({VideoSource(*clips / "a.mp4", 1.0f)}, 1);
+        EXPECT_EQ(w.WhenDoneBox()->currentText(), QStringLiteral("Do nothing"));
+        w.WhenDoneBox()->setCurrentIndex(static_cast<int>(c.choice));
+        w.Ending().SetOthersConverting([] { return false; });  // other suites' engines may run
+        // Cancelled at leisure; otherwise the countdown runs fast.
+        if (!c.cancel)
+            w.Ending().SetStepInterval(5);
+        NoticeLine* notice = w.CountdownNotice();
+        ASSERT_TRUE(WaitFor([&] { return w.IsFinished() && notice->isVisible(); }, 60000));
+        EXPECT_EQ(notice->Text().toStdString(), WhenDone::CountdownText(c.choice, WhenDone::kCountdownSeconds));
+        EXPECT_FALSE(w.WhenDoneBox()->isEnabled());
+        // Whoever chose is away: nothing is asked.
+        EXPECT_TRUE(fake.Boxes().empty());
+        if (c.cancel) {
+            ASSERT_NE(notice->ChoiceButton(0), nullptr);
+            EXPECT_EQ(notice->ChoiceButton(0)->text(), QStringLiteral("Cancel"));
+            notice->ChoiceButton(0)->click();
+            EXPECT_FALSE(w.Ending().IsCounting());
+            EXPECT_FALSE(notice->isVisible());
+            EXPECT_EQ(w.CancelButton()->text(), QStringLiteral("OK"));
+            w.CancelButton()->click();
+        }
+        ASSERT_TRUE(WaitFor([&] { return !w.Ending().IsCounting(); }, 10000));
+        EXPECT_EQ(power.PowerActions(), c.actions) << notice->Text().toStdString();
+        EXPECT_EQ(quit, c.quits);
+        EXPECT_EQ(w.isVisible(), !c.quits && !c.cancel);
+        EXPECT_FALSE(power.Holding());
+        EXPECT_EQ(power.Holds(), 1);
+        EXPECT_EQ(power.LauncherShares().back(), -1);
+        window.reset();  // before the services it was given go
+    }
 }
 
 TEST(PartialOutputTest, AnMp4WithoutItsIndexDoesNotPlay)

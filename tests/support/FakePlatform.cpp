@@ -253,4 +253,65 @@ std::vector<FakePlatform::Notice> FakePlatform::Notices() const
     return notices;
 }
 
+void FakePlatform::Hold()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!holding)
+        ++holds;
+    holding = true;
+}
+
+void FakePlatform::Release()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    holding = false;
+}
+
+bool FakePlatform::Holding() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return holding;
+}
+
+int FakePlatform::Holds() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return holds;
+}
+
+void FakePlatform::ShowProgress(double share)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    launcherShares.push_back(share);
+}
+
+void FakePlatform::HideProgress()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    launcherShares.push_back(-1);
+}
+
+std::vector<double> FakePlatform::LauncherShares() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return launcherShares;
+}
+
+void FakePlatform::Act(Action action, std::function<void(const std::string& error)> done)
+{
+    std::string error;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        powerActions.push_back(action);
+        error = powerError;
+    }
+    done(error);
+}
+
+std::vector<FakePlatform::Action> FakePlatform::PowerActions() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return powerActions;
+}
+
 }  // namespace testsupport

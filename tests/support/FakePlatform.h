@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Notifications.h"
 #include "platform/Shell.h"
@@ -20,7 +21,10 @@ namespace testsupport {
 class FakePlatform : public platform::IMessages,
                      public platform::IShell,
                      public platform::ISingleInstance,
-                     public platform::INotifications {
+                     public platform::INotifications,
+                     public platform::ISleepInhibitor,
+                     public platform::ILauncherEntry,
+                     public platform::IPower {
 public:
     struct Box {
         enum class Kind { Message, Question, Async, Choice, TextQuestion };
@@ -110,6 +114,21 @@ public:
     void Notify(const std::string& summary, const std::string& body) override;
     std::vector<Notice> Notices() const;
 
+    // The desktop's batch services: what was held, shown and asked of the system.
+    void Hold() override;
+    void Release() override;
+    void ShowProgress(double share) override;
+    void HideProgress() override;
+    void Act(Action action, std::function<void(const std::string& error)> done) override;
+    platform::Desktop AsDesktop() { return {this, this, this, {}}; }
+    bool Holding() const;
+    int Holds() const;
+    // The launcher's bar: the shares shown, -1 for each time it was hidden.
+    std::vector<double> LauncherShares() const;
+    std::vector<Action> PowerActions() const;
+    // What the next power actions answer (empty: done).
+    std::string powerError;
+
 private:
     void Record(Box box);
 
@@ -127,6 +146,10 @@ private:
     std::vector<std::string> folderTitles;
     std::vector<std::string> openedFolders;
     std::vector<Notice> notices;
+    bool holding = false;
+    int holds = 0;
+    std::vector<double> launcherShares;
+    std::vector<Action> powerActions;
 };
 
 void PrintTo(const FakePlatform::Box& box, std::ostream* out);

@@ -1,0 +1,11 @@
+#include "platform/Desktop.h"
+
+namespace platform {
+
+Desktop& InstalledDesktop()
+{
+    static Desktop desktop;
+    return desktop;
+}
+
+}  // namespace platform
