@@ -1,5 +1,6 @@
 #include "FitRun.h"
 
+#include "CodecFacts.h"
 #include "LineTail.h"
 
 #include <algorithm>
@@ -62,7 +63,8 @@ std::string Kbits(int64_t bitsPerSecond)
 
 bool KeepsPassStatistics(const std::string& videoCodec)
 {
-    return videoCodec != "libsvtav1";
+    const VideoCodecFacts* codec = VideoCodec(videoCodec);
+    return codec == nullptr || codec->keepsPassStatistics;
 }
 
 bool ReadFitRequest(CommandLine& cmd, FitRequest& fit, std::vector<std::string>& notes, std::string& error)

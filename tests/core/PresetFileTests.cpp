@@ -88,9 +88,13 @@ TEST(PresetFile, AHandWrittenFileSplitsVideoFromSoundByTheOptionNames)
         FileWith(R"(["-c:a", "aac", "-c:v", "libx264", "-crf", "20", "-vf", "scale=640:-2", "-b:a", "128k", "-f", "mp4"])"),
         p);
     ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(Joined(p.videoArguments), "-c:v|libx264|-vf|scale=640:-2|");
-    EXPECT_EQ(Joined(p.rateArguments), "-crf|20|");
-    EXPECT_EQ(Joined(p.arguments), "-c:a|aac|-b:a|128k|-f|mp4|");
+    // The video's facts and words, its rate, then the sound and the container.
+    EXPECT_EQ(p.videoCodec, "libx264");
+    EXPECT_EQ(Joined(p.videoOptions), "-vf|scale=640:-2|");
+    EXPECT_EQ(p.rate.kind, profiles::RateKind::Quality);
+    EXPECT_EQ(p.rate.value, 20);
+    EXPECT_EQ(p.format, "mp4");
+    EXPECT_EQ(Joined(p.Arguments(Source(640, 480))), "-c:v|libx264|-vf|scale=640:-2|-crf|20|-c:a|aac|-b:a|128k|-f|mp4|");
     EXPECT_EQ(Joined(p.Arguments(Source(0, 0))), "-vn|-c:a|aac|-b:a|128k|-f|mp4|");
     // Without an estimate in the file, the codecs and bitrates come from the options.
     EXPECT_EQ(p.videoCodec, "libx264");

@@ -149,7 +149,7 @@ TEST(Shelf, EstimatesFollowTheModel)
     // Constant quality: bits per pixel of the frame actually written, plus the sound.
     const Preset& h264 = Shelf("libx264");
     const MediaFile hd = Clip(1920, 1080, 100.0f, 25.0f);
-    const double expected = (h264.bitsPerPixel * 1920 * 1080 * 25 * 100 + 160000.0 * 100) / 8 * 1.015;
+    const double expected = (h264.BitsPerPixel() * 1920 * 1080 * 25 * 100 + 160000.0 * 100) / 8 * 1.015;
     EXPECT_NEAR(static_cast<double>(h264.EstimateOutputSize(hd)), expected, expected * 1e-6);
     // A 4K source is written at 1080p: the same estimate.
     EXPECT_NEAR(static_cast<double>(h264.EstimateOutputSize(Clip(3840, 2160, 100.0f, 25.0f))), expected,
@@ -198,7 +198,7 @@ TEST(FitIn, PresetsCarryTheSizeToTheEngineAndEstimateTheTargetOrLess)
     for (int mb : {10, 25, 50}) {
         const Preset* shelf = catalogue.FindByName("Fit in " + std::to_string(mb) + " MB, H.264 (.mp4)");
         ASSERT_NE(shelf, nullptr) << mb;
-        EXPECT_EQ(shelf->fitBytes, mb * profiles::kMegabyte);
+        EXPECT_EQ(shelf->FitBytes(), mb * profiles::kMegabyte);
         EXPECT_NE(shelf->menu.command, 0);
     }
 }
