@@ -109,6 +109,39 @@ TEST(Catalogue, BuiltInsKeepTheirIdsCommandsAndTextThenTheShelfFollows)
     EXPECT_EQ(catalogue.Find(profiles::kPresetCount), nullptr);
 }
 
+// Users' files, saved batches and the command line name shelf presets by id: an id
+// never moves, so a row inserted in the shelf's table that renumbers the others fails here.
+TEST(Shelf, EveryPresetKeepsItsIdAndCommand)
+{
+    struct Row {
+        int id;
+        int command;
+        const char* name;
+    };
+    const Row rows[] = {
+        {1000, 33001, "H.264 + AAC, plays everywhere (.mp4)"},
+        {1001, 33002, "HEVC (x265) + AAC, half the size (.mp4)"},
+        {1002, 33003, "AV1 (SVT-AV1) + Opus (.mkv)"},
+        {1003, 33004, "VP9 + Opus for the web (.webm)"},
+        {1004, 33005, "Opus audio (.opus)"},
+        {1005, 33006, "FLAC lossless audio (.flac)"},
+        {1006, 33007, "AAC audio (.m4a)"},
+        {1007, 33008, "MP3 high quality VBR (.mp3)"},
+        {1008, 33009, "Fit in 10 MB, H.264 (.mp4)"},
+        {1009, 33010, "Fit in 25 MB, H.264 (.mp4)"},
+        {1010, 33011, "Fit in 50 MB, H.264 (.mp4)"},
+    };
+    const Catalogue catalogue{std::string()};
+    std::vector<std::string> shelf;
+    for (const Preset& p : catalogue.Presets())
+        if (p.id >= profiles::kPresetCount)
+            shelf.push_back(std::to_string(p.id) + " " + std::to_string(p.menu.command) + " " + p.name);
+    std::vector<std::string> expected;
+    for (const Row& r : rows)
+        expected.push_back(std::to_string(r.id) + " " + std::to_string(r.command) + " " + r.name);
+    EXPECT_EQ(shelf, expected);
+}
+
 TEST(Shelf, VideoKeepsTheSourcesFrameUpTo1080pAndLeavesPicturesOutOfSongs)
 {
     struct Case {
