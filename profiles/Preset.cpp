@@ -137,17 +137,7 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& from)
     to.insert(to.end(), from.begin(), from.end());
 }
 
-// A number as ffmpeg reads it, without trailing zeros: 800 800.5 29.97.
-std::string Decimal(double value)
-{
-    std::string text = FormatText("%.3f", value);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.')
-        text.pop_back();
-    return text;
-}
-
-std::string Kilobits(double bitsPerSecond) { return Decimal(bitsPerSecond / 1000.0) + "k"; }
+std::string Kilobits(double bitsPerSecond) { return DecimalText(bitsPerSecond / 1000.0) + "k"; }
 
 bool CarriesPictureFor(const Preset& p, const MediaFile& source)
 {
@@ -184,7 +174,7 @@ void RateWords(const Preset& p, std::vector<std::string>& out)
             out.insert(out.end(), {"-b:v", Kilobits(p.rate.value)});
         break;
     case RateKind::Quality: {
-        out.insert(out.end(), {cfengine::QualityOption(p.videoCodec), Decimal(p.rate.value)});
+        out.insert(out.end(), {cfengine::QualityOption(p.videoCodec), DecimalText(p.rate.value)});
         const cfengine::VideoCodecFacts* codec = cfengine::VideoCodec(p.videoCodec);
         if (codec && codec->crfNeedsZeroBitrate)
             out.insert(out.end(), {"-b:v", "0"});
@@ -223,7 +213,7 @@ void ClassicWords(const Preset& p, bool picture, std::vector<std::string>& out)
     if (p.audioBitrate > 0)
         out.insert(out.end(), {"-ab", FormatText("%.0f", static_cast<double>(p.audioBitrate))});
     if (p.audioQuality >= 0)
-        out.insert(out.end(), {"-q:a", Decimal(p.audioQuality)});
+        out.insert(out.end(), {"-q:a", DecimalText(p.audioQuality)});
     if (p.sampleRate != 0)
         out.insert(out.end(), {"-ar", FormatText("%u", p.sampleRate)});
     if (p.channels > 0)
@@ -241,7 +231,7 @@ void ModernSoundWords(const Preset& p, std::vector<std::string>& out)
     if (p.audioBitrate > 0)
         out.insert(out.end(), {"-b:a", Kilobits(p.audioBitrate)});
     if (p.audioQuality >= 0)
-        out.insert(out.end(), {"-q:a", Decimal(p.audioQuality)});
+        out.insert(out.end(), {"-q:a", DecimalText(p.audioQuality)});
     if (p.sampleRate != 0)
         out.insert(out.end(), {"-ar", FormatText("%u", p.sampleRate)});
     if (p.channels > 0)
@@ -287,6 +277,15 @@ void FrameAtMost1080(int width, int height, int& outWidth, int& outHeight)
     outHeight &= ~1;
 }
 
+std::string DecimalText(double value)
+{
+    std::string text = FormatText("%.3f", value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
 const char* const kAtMost1080Filter =
     "scale=w='min(1920,iw)':h='min(1080,ih)':force_original_aspect_ratio=decrease:force_divisible_by=2";
 
@@ -329,7 +328,7 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
             if (!videoCodec.empty())
                 out.insert(out.end(), {"-c:v", videoCodec});
             if (frameRate > 0)
-                out.insert(out.end(), {"-r", Decimal(frameRate)});
+                out.insert(out.end(), {"-r", DecimalText(frameRate)});
         }
         Append(out, videoOptions);
         if (spelling == Spelling::Modern)

@@ -118,6 +118,10 @@ struct Preset {
     int64_t EstimateForLength(float durationSeconds) const;
 };
 
+// A number as the arguments and the editor write it: at most three decimals, no
+// trailing zeros (800, 800.5, 29.97).
+std::string DecimalText(double value);
+
 // The filter of FrameRule::AtMost1080 and of FrameRule::MaxHeight.
 extern const char* const kAtMost1080Filter;
 std::string MaxHeightFilter(uint32_t height);

@@ -36,16 +36,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A number as the editor shows it: 800, 29.97.
-std::string FieldText(double value)
-{
-    std::string text = FormatText("%.3f", value);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.')
-        text.pop_back();
-    return text;
-}
-
 void Append(std::vector<std::string>& to, const std::vector<std::string>& from)
 {
     to.insert(to.end(), from.begin(), from.end());
@@ -180,10 +170,10 @@ PresetDraft PresetDraft::From(const Preset& preset)
         }
         switch (preset.rate.kind) {
         case RateKind::Encoder: break;
-        case RateKind::Bitrate: d.rateValue = FieldText(preset.rate.value / 1000.0); break;
+        case RateKind::Bitrate: d.rateValue = DecimalText(preset.rate.value / 1000.0); break;
         case RateKind::Quality:
             d.rate = Rate::Quality;
-            d.rateValue = FieldText(preset.rate.value);
+            d.rateValue = DecimalText(preset.rate.value);
             break;
         case RateKind::FitSize:
             d.rate = Rate::FitSize;
@@ -191,7 +181,7 @@ PresetDraft PresetDraft::From(const Preset& preset)
             break;
         }
         if (preset.frameRate > 0)
-            d.frameRate = FieldText(preset.frameRate);
+            d.frameRate = DecimalText(preset.frameRate);
         Append(rest, preset.videoOptions);
         Append(rest, preset.rateOptions);
     }
@@ -199,9 +189,9 @@ PresetDraft PresetDraft::From(const Preset& preset)
     if (d.audio) {
         d.audioCodec = preset.audioCodec;
         if (preset.audioBitrate > 0)
-            d.audioBitrate = FieldText(preset.audioBitrate / 1000.0);
+            d.audioBitrate = DecimalText(preset.audioBitrate / 1000.0);
         if (preset.audioQuality >= 0)
-            Append(rest, {"-q:a", FieldText(preset.audioQuality)});
+            Append(rest, {"-q:a", DecimalText(preset.audioQuality)});
         if (preset.sampleRate != 0)
             d.sampleRate = std::to_string(preset.sampleRate);
         if (preset.channels > 0)

@@ -222,6 +222,15 @@ bool ReadFacts(const std::vector<PresetOption>& options, size_t first, size_t en
     for (size_t i = first; i < end; ++i)
         hasQuality = hasQuality || (video && options[i].name == qualityOption);
 
+    // Whether a value comes back the same from the text it is written as.
+    auto keeps = [](double value, double scale) {
+        double back = 0;
+        return Bitrate(DecimalText(value / scale) + (scale == 1000 ? "k" : ""), back) && back == value;
+    };
+    auto keepsFloat = [](float value, double scale) {
+        double back = 0;
+        return Bitrate(DecimalText(value / scale) + (scale == 1000 ? "k" : ""), back) && static_cast<float>(back) == value;
+    };
     std::set<std::string> seen;  // the facts read so far
     bool strictRead = false;
     for (size_t i = first; i < end; ++i) {
@@ -249,12 +258,12 @@ bool ReadFacts(const std::vector<PresetOption>& options, size_t first, size_t en
             taken = p.noSound = true;
         } else if (o.name == "-b:a" || o.name == "-ab") {
             fact = "the sound's bitrate";
-            taken = Bitrate(v, number) && number <= 1e10;
+            taken = Bitrate(v, number) && number <= 1e10 && keepsFloat(static_cast<float>(number), 1000);
             if (taken)
                 p.audioBitrate = static_cast<float>(number);
         } else if (o.name == "-q:a" && cfengine::TakesSoundQuality(p.audioCodec)) {
             fact = "the sound's quality";
-            taken = PlainDecimal(v, number) && number <= 9;
+            taken = PlainDecimal(v, number) && number <= 9 && keeps(number, 1);
             if (taken)
                 p.audioQuality = number;
         } else if (o.name == "-ar") {
@@ -282,7 +291,8 @@ bool ReadFacts(const std::vector<PresetOption>& options, size_t first, size_t en
             taken = true;
         } else if (video && o.name == "-r") {
             fact = "the frame rate";
-            taken = PlainDecimal(v, number) && number > 0 && number <= 1000;
+            taken = PlainDecimal(v, number) && number > 0 && number <= 1000 &&
+                    keepsFloat(static_cast<float>(number), 1);
             if (taken)
                 p.frameRate = static_cast<float>(number);
         } else if (video && (o.name == "-b:v" || o.name == "-vb") && v == "0" && hasQuality && codec &&
@@ -290,12 +300,12 @@ bool ReadFacts(const std::vector<PresetOption>& options, size_t first, size_t en
             continue;  // part of the constant quality
         } else if (video && (o.name == "-b:v" || o.name == "-vb")) {
             fact = "the video's rate";
-            taken = Bitrate(v, number) && number <= 1e10;
+            taken = Bitrate(v, number) && number <= 1e10 && keeps(number, 1000);
             if (taken)
                 p.rate = {RateKind::Bitrate, number};
         } else if (video && o.name == qualityOption) {
             fact = "the video's rate";
-            taken = PlainDecimal(v, number) && cfengine::QualityInRange(p.videoCodec, number);
+            taken = PlainDecimal(v, number) && cfengine::QualityInRange(p.videoCodec, number) && keeps(number, 1);
             if (taken)
                 p.rate = {RateKind::Quality, number};
         } else if (video && o.name == "-s" && p.frame == FrameRule::None &&

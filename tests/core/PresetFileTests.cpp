@@ -371,3 +371,36 @@ TEST(UserPresets, AFileOfANewerVersionIsKeptAndRefused)
     EXPECT_EQ(catalogue.UserPresetProblems()[0], "later.json: " + outcome.reason);
     EXPECT_EQ(ReadFile(folder / "later.json"), later);
 }
+
+// A value is read into its fact only when writing the fact gives it back; else the option
+// stays a word as given. Either way the file written from what was read reads back alike.
+TEST(PresetFile, ValuesAFactCannotHoldExactlyStayWords)
+{
+    struct Case {
+        const char* options;
+        bool fact;  // read into its fact
+    };
+    const Case cases[] = {
+        {R"(["-c:v", "libx264", "-r", "29.97"])", true},
+        {R"(["-c:v", "libx264", "-r", "29.9704"])", false},
+        {R"(["-c:v", "libx264", "-r", "30000/1001"])", false},
+        {R"(["-c:v", "libx264", "-b:v", "1.5M"])", true},
+        {R"(["-c:v", "libx264", "-b:v", "800.1234k"])", false},
+        {R"(["-c:v", "libx264", "-crf", "20.5"])", true},
+        {R"(["-c:v", "libx264", "-crf", "20.12345"])", false},
+        {R"(["-c:a", "aac", "-b:a", "96.0001k"])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        Preset p;
+        const profiles::PresetFileOutcome outcome = profiles::ReadPresetText(FileWith(c.options), p);
+        ASSERT_TRUE(outcome.ok) << outcome.reason;
+        const bool asWords = !p.videoOptions.empty() || !p.rateOptions.empty() || !p.options.empty();
+        EXPECT_EQ(asWords, !c.fact);
+        Preset again;
+        ASSERT_TRUE(profiles::ReadPresetText(profiles::PresetFileText(p), again).ok)
+            << profiles::PresetFileText(p).toStdString();
+        EXPECT_EQ(Joined(again.Arguments(Source(640, 480))), Joined(p.Arguments(Source(640, 480))));
+        EXPECT_EQ(again.EstimateOutputSize(Source(640, 480)), p.EstimateOutputSize(Source(640, 480)));
+    }
+}
