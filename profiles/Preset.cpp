@@ -139,7 +139,8 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& from)
 
 std::string Kilobits(double bitsPerSecond) { return DecimalText(bitsPerSecond / 1000.0) + "k"; }
 
-bool CarriesPictureFor(const Preset& p, const MediaFile& source)
+// Whether the arguments for this source carry the video's options ("-vn" else).
+bool WritesVideo(const Preset& p, const MediaFile& source)
 {
     return !p.soundOnly && !(p.videoNeedsPicture && !source.hasVideo);
 }
@@ -319,7 +320,7 @@ float Preset::EstimatedAudioBitrate() const
 std::vector<std::string> Preset::Arguments(const MediaFile& source) const
 {
     std::vector<std::string> out;
-    const bool picture = CarriesPictureFor(*this, source);
+    const bool picture = WritesVideo(*this, source);
     if (!picture) {
         out.push_back("-vn");
     } else {
