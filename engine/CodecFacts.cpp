@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace cfengine {
 namespace {
@@ -12,12 +13,12 @@ const VideoCodecFacts kVideoCodecs[] = {
     {"libx264",    true, 0.096, 23, false,    0.035,    0.16,  0.965, true,  true},
     {"libx264rgb", true, 0.096, 23, false,    0,        0,     0,     false, true},
     {"libx265",    true, 0.039, 28, false,    0.022,    0.10,  0.965, true,  true},
-    {"libvpx-vp9", true, 0.13,  32, true,     0.022,    0.10,  0.965, true,  true},
-    {"libvpx",     true, 0.13,  10, false,    0,        0,     0,     false, true},
     // Fitted once at a rate measured by a trial run: it strays a little further. Its
     // bytes vary a little from run to run at any thread count but one (five times
     // slower), so it keeps the machine's count; the trial measures on the same machine.
     {"libsvtav1",  true, 0.079, 35, false,    0.018,    0.085, 0.955, false, false},
+    {"libvpx-vp9", true, 0.13,  32, true,     0.022,    0.10,  0.965, true,  true},
+    {"libvpx",     true, 0.13,  10, false,    0,        0,     0,     false, true},
     {"libaom-av1", true, 0.079, 35, false,    0,        0,     0,     false, true},
 };
 // clang-format on
@@ -36,6 +37,18 @@ const VideoCodecFacts* VideoCodec(const std::string& encoder)
         if (encoder == c.encoder)
             return &c;
     return nullptr;
+}
+
+std::string FitVideoCodecNames(const char* lastJoin)
+{
+    std::vector<const char*> names;
+    for (const VideoCodecFacts& c : kVideoCodecs)
+        if (c.fitMinBitsPerPixel > 0)
+            names.push_back(c.encoder);
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? std::string(" ") + lastJoin + " " : ", ") + names[i];
+    return text;
 }
 
 const char* QualityOption(const std::string& encoder)

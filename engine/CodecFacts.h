@@ -29,6 +29,10 @@ struct VideoCodecFacts {
 // The row of a video encoder; null for one the table does not know.
 const VideoCodecFacts* VideoCodec(const std::string& encoder);
 
+// The encoders a size can be fitted with, for a message: "libx264, libx265, ... or
+// libvpx-vp9" with `lastJoin` "or".
+std::string FitVideoCodecNames(const char* lastJoin);
+
 // The quality option of an encoder: "-crf" or "-q:v".
 const char* QualityOption(const std::string& encoder);
 // Whether `quality` lies on the encoder's scale.

@@ -144,7 +144,7 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
     }
     const VideoCodecFacts* rates = RatesOf(videoCodec);
     if (source.hasVideo && !rates) {
-        none.reason = "a size can be fitted with libx264, libx265, libsvtav1 or libvpx-vp9 only";
+        none.reason = "a size can be fitted with " + FitVideoCodecNames("or") + " only";
         return none;
     }
     if (source.hasVideo && (source.width <= 0 || source.height <= 0)) {

@@ -86,7 +86,7 @@ bool ReadFitRequest(CommandLine& cmd, FitRequest& fit, std::vector<std::string>&
     if (!HasOption(out, {"vn"})) {
         const auto vcodec = LastValue(out, {"vcodec", "c:v", "codec:v", "c", "codec"});
         if (!vcodec || !CanFitVideoCodec(*vcodec)) {
-            error = "-fit_size needs a video encoder among libx264, libx265, libsvtav1 and libvpx-vp9 (-vcodec)";
+            error = "-fit_size needs a video encoder among " + FitVideoCodecNames("and") + " (-vcodec)";
             return false;
         }
         fit.videoCodec = *vcodec;
