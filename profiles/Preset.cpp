@@ -202,10 +202,6 @@ void ClassicWords(const Preset& p, bool picture, std::vector<std::string>& out)
         if (!p.videoCodec.empty())
             out.insert(out.end(), {"-vcodec", p.videoCodec});
     }
-    if (p.noSound) {
-        out.push_back("-an");
-        return;
-    }
     if (!p.audioCodec.empty()) {
         out.insert(out.end(), {"-acodec", p.audioCodec});
         if (p.audioCodec == "aac")
@@ -219,14 +215,12 @@ void ClassicWords(const Preset& p, bool picture, std::vector<std::string>& out)
         out.insert(out.end(), {"-ar", FormatText("%u", p.sampleRate)});
     if (p.channels > 0)
         out.insert(out.end(), {"-ac", FormatText("%d", p.channels)});
+    if (p.noSound)
+        out.push_back("-an");
 }
 
 void ModernSoundWords(const Preset& p, std::vector<std::string>& out)
 {
-    if (p.noSound) {
-        out.push_back("-an");
-        return;
-    }
     if (!p.audioCodec.empty())
         out.insert(out.end(), {"-c:a", p.audioCodec});
     if (p.audioBitrate > 0)
@@ -237,6 +231,8 @@ void ModernSoundWords(const Preset& p, std::vector<std::string>& out)
         out.insert(out.end(), {"-ar", FormatText("%u", p.sampleRate)});
     if (p.channels > 0)
         out.insert(out.end(), {"-ac", FormatText("%d", p.channels)});
+    if (p.noSound)
+        out.push_back("-an");
 }
 
 }  // namespace

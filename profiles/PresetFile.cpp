@@ -193,6 +193,148 @@ bool Bitrate(const std::string& text, double& value)
     return value > 0;
 }
 
+bool Named(const std::string& name, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+const std::initializer_list<const char*> kVideoCodecNames = {"-c:v", "-vcodec", "-codec:v"};
+const std::initializer_list<const char*> kAudioCodecNames = {"-c:a", "-acodec", "-codec:a"};
+
+// Whether a value comes back the same from the text it is written as (a bitrate in
+// kbit/s when scale is 1000).
+bool Keeps(double value, double scale)
+{
+    double back = 0;
+    return Bitrate(DecimalText(value / scale) + (scale == 1000 ? "k" : ""), back) && back == value;
+}
+
+bool KeepsFloat(float value, double scale)
+{
+    double back = 0;
+    return Bitrate(DecimalText(value / scale) + (scale == 1000 ? "k" : ""), back) && static_cast<float>(back) == value;
+}
+
+bool WholeNumber(const std::string& text, double maximum, double& value)
+{
+    return text.find_first_not_of("0123456789") == std::string::npos && PlainDecimal(text, value) && value > 0 &&
+           value <= maximum;
+}
+
+// The fact an option of the sound or the container sets (named for a reason), empty for
+// any other option; `taken` when its value was read into `p`.
+std::string SoundFact(const PresetOption& o, Preset& p, bool& taken)
+{
+    const std::string& v = o.value;
+    double number = 0;
+    taken = true;
+    if (Named(o.name, kAudioCodecNames))
+        return "the sound's encoder";  // read before the others
+    if (o.name == "-f") {
+        p.format = v;
+        return "the container";
+    }
+    if (o.name == "-target") {
+        p.target = v;
+        return "the target";
+    }
+    if (o.name == "-an") {
+        p.noSound = true;
+        return "-an";
+    }
+    taken = false;
+    if (o.name == "-b:a" || o.name == "-ab") {
+        if ((taken = Bitrate(v, number) && number <= 1e10 && KeepsFloat(static_cast<float>(number), 1000)))
+            p.audioBitrate = static_cast<float>(number);
+        return "the sound's bitrate";
+    }
+    if (o.name == "-q:a" && cfengine::TakesSoundQuality(p.audioCodec)) {
+        if ((taken = PlainDecimal(v, number) && number <= 9 && Keeps(number, 1)))
+            p.audioQuality = number;
+        return "the sound's quality";
+    }
+    if (o.name == "-ar") {
+        if ((taken = WholeNumber(v, 1e6, number)))
+            p.sampleRate = static_cast<uint32_t>(number);
+        return "the sample rate";
+    }
+    if (o.name == "-ac") {
+        if ((taken = WholeNumber(v, 64, number)))
+            p.channels = static_cast<int32_t>(number);
+        return "the channels";
+    }
+    if (o.name == "-fit_size") {
+        if ((taken = WholeNumber(v, 1e15, number)))
+            p.rate = {RateKind::FitSize, number};
+        return "the video's rate";
+    }
+    return {};
+}
+
+// The same for an option of the pictures; `quality` when the options hold the codec's
+// quality option.
+std::string VideoFact(const PresetOption& o, bool quality, Preset& p, bool& taken)
+{
+    const std::string& v = o.value;
+    double number = 0;
+    taken = false;
+    if (Named(o.name, kVideoCodecNames)) {
+        taken = true;  // read before the others
+        return "the video's encoder";
+    }
+    if (o.name == "-r") {
+        if ((taken = PlainDecimal(v, number) && number > 0 && number <= 1000 &&
+                     KeepsFloat(static_cast<float>(number), 1)))
+            p.frameRate = static_cast<float>(number);
+        return "the frame rate";
+    }
+    if (o.name == "-b:v" || o.name == "-vb") {
+        const cfengine::VideoCodecFacts* codec = cfengine::VideoCodec(p.videoCodec);
+        if (v == "0" && quality && codec && codec->crfNeedsZeroBitrate) {
+            taken = true;  // part of the constant quality
+            return "the zero bitrate of a quality";
+        }
+        if ((taken = Bitrate(v, number) && number <= 1e10 && Keeps(number, 1000)))
+            p.rate = {RateKind::Bitrate, number};
+        return "the video's rate";
+    }
+    if (o.name == cfengine::QualityOption(p.videoCodec)) {
+        if ((taken = PlainDecimal(v, number) && cfengine::QualityInRange(p.videoCodec, number) && Keeps(number, 1)))
+            p.rate = {RateKind::Quality, number};
+        return "the video's rate";
+    }
+    if (p.frame != FrameRule::None && !(p.frame == FrameRule::AtMost1080 && o.name == "-vf"))
+        return {};
+    unsigned w = 0, h = 0;
+    char tail = 0;
+    if (o.name == "-s" && std::sscanf(v.c_str(), "%ux%u%c", &w, &h, &tail) == 2 &&
+        v == std::to_string(w) + "x" + std::to_string(h) && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+        taken = true;
+        p.frame = FrameRule::Size;
+        p.width = w;
+        p.height = h;
+        return "the frame";
+    }
+    if (o.name == "-vf" && v == kAtMost1080Filter) {
+        taken = true;
+        p.frame = FrameRule::AtMost1080;
+        return "the frame";
+    }
+    if (o.name == "-vf" && p.frame == FrameRule::None && v.rfind("scale=-2:'min(", 0) == 0) {
+        const size_t comma = v.find(',');
+        const std::string digits = comma == std::string::npos ? std::string() : v.substr(14, comma - 14);
+        if ((taken = WholeNumber(digits, 16384, number) && v == MaxHeightFilter(static_cast<uint32_t>(number)))) {
+            p.frame = FrameRule::MaxHeight;
+            p.height = static_cast<uint32_t>(number);
+            return "the frame";
+        }
+    }
+    return {};
+}
+
 // Reads the options between the frame rule's own into `p`'s facts, each option that a
 // fact models into that fact and the others into the word lists. A fact is taken only
 // when writing it again gives the same value; else its option stays a word as given.
@@ -201,136 +343,29 @@ bool ReadFacts(const std::vector<PresetOption>& options, size_t first, size_t en
 {
     const bool classic = p.spelling == Spelling::Classic;
     const bool video = !p.soundOnly;
-    auto is = [](const std::string& name, std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (name == n)
-                return true;
-        return false;
-    };
-    const std::initializer_list<const char*> videoCodecNames = {"-c:v", "-vcodec", "-codec:v"};
-    const std::initializer_list<const char*> audioCodecNames = {"-c:a", "-acodec", "-codec:a"};
     // The codecs first: the quality option and VP9's zero bitrate follow from them.
     for (size_t i = first; i < end; ++i) {
-        if (video && is(options[i].name, videoCodecNames) && p.videoCodec.empty())
+        if (video && Named(options[i].name, kVideoCodecNames) && p.videoCodec.empty())
             p.videoCodec = options[i].value;
-        if (is(options[i].name, audioCodecNames) && p.audioCodec.empty())
+        if (Named(options[i].name, kAudioCodecNames) && p.audioCodec.empty())
             p.audioCodec = options[i].value;
     }
-    const cfengine::VideoCodecFacts* codec = cfengine::VideoCodec(p.videoCodec);
-    const std::string qualityOption = cfengine::QualityOption(p.videoCodec);
-    bool hasQuality = false;
+    bool quality = false;
     for (size_t i = first; i < end; ++i)
-        hasQuality = hasQuality || (video && options[i].name == qualityOption);
+        quality = quality || (video && options[i].name == cfengine::QualityOption(p.videoCodec));
 
-    // Whether a value comes back the same from the text it is written as.
-    auto keeps = [](double value, double scale) {
-        double back = 0;
-        return Bitrate(DecimalText(value / scale) + (scale == 1000 ? "k" : ""), back) && back == value;
-    };
-    auto keepsFloat = [](float value, double scale) {
-        double back = 0;
-        return Bitrate(DecimalText(value / scale) + (scale == 1000 ? "k" : ""), back) && static_cast<float>(back) == value;
-    };
     std::set<std::string> seen;  // the facts read so far
     bool strictRead = false;
     for (size_t i = first; i < end; ++i) {
         const PresetOption& o = options[i];
-        const std::string& v = o.value;
-        // The fact this option sets, and whether its value was taken.
-        std::string fact;
-        bool taken = false;
-        double number = 0;
-        unsigned w = 0, h = 0;
-        char tail = 0;
-        if (is(o.name, audioCodecNames)) {
-            fact = "the sound's encoder";
-            taken = true;
-        } else if (o.name == "-f") {
-            fact = "the container";
-            taken = true;
-            p.format = v;
-        } else if (o.name == "-target") {
-            fact = "the target";
-            taken = true;
-            p.target = v;
-        } else if (o.name == "-an") {
-            fact = "-an";
-            taken = p.noSound = true;
-        } else if (o.name == "-b:a" || o.name == "-ab") {
-            fact = "the sound's bitrate";
-            taken = Bitrate(v, number) && number <= 1e10 && keepsFloat(static_cast<float>(number), 1000);
-            if (taken)
-                p.audioBitrate = static_cast<float>(number);
-        } else if (o.name == "-q:a" && cfengine::TakesSoundQuality(p.audioCodec)) {
-            fact = "the sound's quality";
-            taken = PlainDecimal(v, number) && number <= 9 && keeps(number, 1);
-            if (taken)
-                p.audioQuality = number;
-        } else if (o.name == "-ar") {
-            fact = "the sample rate";
-            taken = v.find_first_not_of("0123456789") == std::string::npos && PlainDecimal(v, number) && number > 0 &&
-                    number <= 1e6;
-            if (taken)
-                p.sampleRate = static_cast<uint32_t>(number);
-        } else if (o.name == "-ac") {
-            fact = "the channels";
-            taken = v.find_first_not_of("0123456789") == std::string::npos && PlainDecimal(v, number) && number > 0 &&
-                    number <= 64;
-            if (taken)
-                p.channels = static_cast<int32_t>(number);
-        } else if (o.name == "-fit_size") {
-            fact = "the video's rate";
-            taken = PlainDecimal(v, number) && number > 0 && number <= 1e15 && v.find('.') == std::string::npos;
-            if (taken)
-                p.rate = {RateKind::FitSize, number};
-        } else if (classic && o.name == "-strict" && v == "experimental" && p.audioCodec == "aac" && !strictRead) {
+        if (classic && o.name == "-strict" && o.value == "experimental" && p.audioCodec == "aac" && !strictRead) {
             strictRead = true;
             continue;
-        } else if (video && is(o.name, videoCodecNames)) {
-            fact = "the video's encoder";
-            taken = true;
-        } else if (video && o.name == "-r") {
-            fact = "the frame rate";
-            taken = PlainDecimal(v, number) && number > 0 && number <= 1000 &&
-                    keepsFloat(static_cast<float>(number), 1);
-            if (taken)
-                p.frameRate = static_cast<float>(number);
-        } else if (video && (o.name == "-b:v" || o.name == "-vb") && v == "0" && hasQuality && codec &&
-                   codec->crfNeedsZeroBitrate) {
-            continue;  // part of the constant quality
-        } else if (video && (o.name == "-b:v" || o.name == "-vb")) {
-            fact = "the video's rate";
-            taken = Bitrate(v, number) && number <= 1e10 && keeps(number, 1000);
-            if (taken)
-                p.rate = {RateKind::Bitrate, number};
-        } else if (video && o.name == qualityOption) {
-            fact = "the video's rate";
-            taken = PlainDecimal(v, number) && cfengine::QualityInRange(p.videoCodec, number) && keeps(number, 1);
-            if (taken)
-                p.rate = {RateKind::Quality, number};
-        } else if (video && o.name == "-s" && p.frame == FrameRule::None &&
-                   std::sscanf(v.c_str(), "%ux%u%c", &w, &h, &tail) == 2 && v == std::to_string(w) + "x" + std::to_string(h) &&
-                   w > 0 && h > 0 && w <= 16384 && h <= 16384) {
-            fact = "the frame";
-            taken = true;
-            p.frame = FrameRule::Size;
-            p.width = w;
-            p.height = h;
-        } else if (video && o.name == "-vf" && (p.frame == FrameRule::None || p.frame == FrameRule::AtMost1080) &&
-                   v == kAtMost1080Filter) {
-            fact = "the frame";
-            taken = true;
-            p.frame = FrameRule::AtMost1080;
-        } else if (video && o.name == "-vf" && p.frame == FrameRule::None && v.rfind("scale=-2:'min(", 0) == 0) {
-            const std::string digits = v.substr(14, v.find(',') == std::string::npos ? 0 : v.find(',') - 14);
-            fact = "the frame";
-            taken = PlainDecimal(digits, number) && number > 0 && number <= 16384 &&
-                    v == MaxHeightFilter(static_cast<uint32_t>(number));
-            if (taken) {
-                p.frame = FrameRule::MaxHeight;
-                p.height = static_cast<uint32_t>(number);
-            }
         }
+        bool taken = false;
+        std::string fact = SoundFact(o, p, taken);
+        if (fact.empty() && video)
+            fact = VideoFact(o, quality, p, taken);
         if (!fact.empty() && !seen.insert(fact).second) {
             reason = fact + " is given twice (" + o.name + ")";
             return false;
