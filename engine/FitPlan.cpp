@@ -1,5 +1,7 @@
 #include "FitPlan.h"
 
+#include "CodecFacts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,27 +10,6 @@
 namespace cfengine {
 
 namespace {
-
-struct CodecRates {
-    const char* encoder;
-    double minBitsPerPixel;  // below this the picture breaks up at any frame size
-    double maxBitsPerPixel;  // more is not seen any more: a short clip gets this, not the target
-    double aim;              // of the streams' room: how close its rate control lands
-    bool fixedThreads;       // its bytes follow its thread count: the count is set, not the machine's
-};
-
-// Bits per pixel of one frame. The floor is where blocks and smear start to show on
-// ordinary footage; the ceiling where a constant-quality encode of busy footage at a
-// high setting ends up. The newer codecs need less for the same look.
-const CodecRates kCodecs[] = {
-    {"libx264", 0.035, 0.16, 0.965, true},
-    {"libx265", 0.022, 0.10, 0.965, true},
-    {"libvpx-vp9", 0.022, 0.10, 0.965, true},
-    // Encoded once at a rate measured by a trial run: it strays a little further. Its
-    // bytes vary a little from run to run at any thread count but one (five times
-    // slower), so it keeps the machine's count; the trial measures on the same machine.
-    {"libsvtav1", 0.018, 0.085, 0.955, false},
-};
 
 // Each frame thread of a two-pass encode starts its frame before the ones ahead of it
 // are done, so the rate control lags by about that many frames: on a short clip many
@@ -61,12 +42,11 @@ constexpr double kAim = 0.965;
 constexpr double kRetryAim = 0.95;
 constexpr double kAssumedFrameRate = 30;
 
-const CodecRates* RatesOf(const std::string& encoder)
+// The encoder's row when a size can be fitted with it.
+const VideoCodecFacts* RatesOf(const std::string& encoder)
 {
-    for (const CodecRates& c : kCodecs)
-        if (encoder == c.encoder)
-            return &c;
-    return nullptr;
+    const VideoCodecFacts* c = VideoCodec(encoder);
+    return c && c->fitMinBitsPerPixel > 0 ? c : nullptr;
 }
 
 double FrameRateOf(const FitSource& s)
@@ -162,9 +142,9 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
         none.reason = "the source has neither pictures nor sound";
         return none;
     }
-    const CodecRates* rates = RatesOf(videoCodec);
+    const VideoCodecFacts* rates = RatesOf(videoCodec);
     if (source.hasVideo && !rates) {
-        none.reason = "a size can be fitted with libx264, libx265, libsvtav1 or libvpx-vp9 only";
+        none.reason = "a size can be fitted with " + FitVideoCodecNames("or") + " only";
         return none;
     }
     if (source.hasVideo && (source.width <= 0 || source.height <= 0)) {
@@ -176,7 +156,7 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
     if (!source.hasAudio)
         audioBitrate = 0;
 
-    const double aim = source.hasVideo ? rates->aim : kAim;
+    const double aim = source.hasVideo ? rates->fitAim : kAim;
     const double roomBits = std::max(0.0, static_cast<double>(targetBytes - ContainerBytes(source)) * 8 * aim);
     if (!source.hasVideo)
         return SoundOnly(targetBytes, source, audioBitrate, roomBits);
@@ -209,7 +189,7 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
         const Candidate& c = list[i];
         const double pixelsPerSecond = static_cast<double>(c.w) * c.h * fps;
         const double video = available - static_cast<double>(c.audio);
-        if (video < rates->minBitsPerPixel * pixelsPerSecond)
+        if (video < rates->fitMinBitsPerPixel * pixelsPerSecond)
             continue;
         FitChoice choice;
         choice.fits = true;
@@ -217,22 +197,22 @@ FitChoice PlanFit(int64_t targetBytes, const FitSource& source, const std::strin
         choice.height = c.h;
         choice.scaled = static_cast<int64_t>(c.w) * c.h < static_cast<int64_t>(source.width) * source.height;
         choice.audioBitrate = c.audio;
-        const double ceiling = rates->maxBitsPerPixel * pixelsPerSecond;
+        const double ceiling = rates->fitMaxBitsPerPixel * pixelsPerSecond;
         choice.capped = video > ceiling;
         choice.ceilingBitrate = static_cast<int64_t>(ceiling) / 1000 * 1000;
         choice.videoBitrate = static_cast<int64_t>(std::min(video, ceiling)) / 1000 * 1000;
-        if (rates->fixedThreads)
+        if (rates->fitFixedThreads)
             choice.threads = std::clamp(static_cast<int>(source.seconds * fps / kFramesPerThread), 1, kMostFitThreads);
         choice.expectedBytes = std::min<int64_t>(
             targetBytes, static_cast<int64_t>((choice.videoBitrate + choice.audioBitrate) * source.seconds / 8) +
                              ContainerBytes(source));
         const Candidate& last = list[count - 1];
-        choice.neededBytes = NeededFor(rates->minBitsPerPixel * last.w * last.h * fps + last.audio, source, aim);
+        choice.neededBytes = NeededFor(rates->fitMinBitsPerPixel * last.w * last.h * fps + last.audio, source, aim);
         return choice;
     }
     const Candidate& last = list[count - 1];
     return CannotFit(targetBytes, source,
-                     NeededFor(rates->minBitsPerPixel * last.w * last.h * fps + last.audio, source, aim));
+                     NeededFor(rates->fitMinBitsPerPixel * last.w * last.h * fps + last.audio, source, aim));
 }
 
 int64_t RetryVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredBytes, const FitSource& source)
@@ -297,14 +277,14 @@ int64_t NextFitBitrate(const std::vector<FitAttempt>& attempts, const FitChoice&
 int64_t MeasuredVideoBitrate(const FitChoice& choice, int64_t targetBytes, int64_t measuredVideoBytes,
                              const FitSource& source, const std::string& videoCodec)
 {
-    const CodecRates* rates = RatesOf(videoCodec);
+    const VideoCodecFacts* rates = RatesOf(videoCodec);
     if (!rates || measuredVideoBytes <= 0 || choice.videoBitrate <= 0)
         return choice.videoBitrate;
-    const double room = static_cast<double>(targetBytes - ContainerBytes(source)) * rates->aim -
+    const double room = static_cast<double>(targetBytes - ContainerBytes(source)) * rates->fitAim -
                         choice.audioBitrate * source.seconds / 8;
     double ratio = std::clamp(room / static_cast<double>(measuredVideoBytes), 0.2, 1.5);
     // A rate held at the ceiling stays there.
-    const double ceiling = rates->maxBitsPerPixel * choice.width * choice.height * FrameRateOf(source);
+    const double ceiling = rates->fitMaxBitsPerPixel * choice.width * choice.height * FrameRateOf(source);
     const double rate = std::min(choice.videoBitrate * ratio, std::max<double>(ceiling, choice.videoBitrate));
     return std::max<int64_t>(1000, static_cast<int64_t>(rate) / 1000 * 1000);
 }

@@ -1,5 +1,6 @@
 #include "FitRun.h"
 
+#include "CodecFacts.h"
 #include "LineTail.h"
 
 #include <algorithm>
@@ -62,7 +63,8 @@ std::string Kbits(int64_t bitsPerSecond)
 
 bool KeepsPassStatistics(const std::string& videoCodec)
 {
-    return videoCodec != "libsvtav1";
+    const VideoCodecFacts* codec = VideoCodec(videoCodec);
+    return codec == nullptr || codec->keepsPassStatistics;
 }
 
 bool ReadFitRequest(CommandLine& cmd, FitRequest& fit, std::vector<std::string>& notes, std::string& error)
@@ -84,7 +86,7 @@ bool ReadFitRequest(CommandLine& cmd, FitRequest& fit, std::vector<std::string>&
     if (!HasOption(out, {"vn"})) {
         const auto vcodec = LastValue(out, {"vcodec", "c:v", "codec:v", "c", "codec"});
         if (!vcodec || !CanFitVideoCodec(*vcodec)) {
-            error = "-fit_size needs a video encoder among libx264, libx265, libsvtav1 and libvpx-vp9 (-vcodec)";
+            error = "-fit_size needs a video encoder among " + FitVideoCodecNames("and") + " (-vcodec)";
             return false;
         }
         fit.videoCodec = *vcodec;

@@ -8,18 +8,6 @@ CMediaProfile::CMediaProfile()
     SetPreset(0);
 }
 
-void CMediaProfile::Clear()
-{
-    videoBitrate = frameRate = audioBitrate = 0.0f;
-    width = height = sampleRate = 0;
-    channels = fixedFrame = audioOnly = 0;
-    format.clear();
-    videoCodec.clear();
-    audioCodec.clear();
-    targetOptions.clear();
-    selected = {};
-}
-
 void CMediaProfile::SetPreset(int32_t index)
 {
     // A built-in needs none of the user's files, which may not have been read yet.
@@ -28,7 +16,7 @@ void CMediaProfile::SetPreset(int32_t index)
                                                : profiles::Catalogue::Instance();
     const profiles::Preset* found = catalogue.Find(index);
     if (found == nullptr) {
-        Clear();
+        selected = {};
         preset = index;
         return;
     }
@@ -37,22 +25,8 @@ void CMediaProfile::SetPreset(int32_t index)
 
 void CMediaProfile::SetPreset(const profiles::Preset& chosen)
 {
-    Clear();
     selected = chosen;
     preset = chosen.id;
-    fixedFrame = chosen.frame == profiles::FrameRule::Fixed ? 1 : 0;
-    format = chosen.format;
-    width = chosen.width;
-    height = chosen.height;
-    videoBitrate = chosen.videoBitrate;
-    frameRate = chosen.frameRate;
-    audioBitrate = chosen.audioBitrate;
-    sampleRate = chosen.sampleRate;
-    channels = chosen.channels;
-    videoCodec = chosen.videoCodec;
-    audioCodec = chosen.audioCodec;
-    targetOptions = chosen.target.empty() ? std::string() : "-target " + chosen.target + " ";
-    audioOnly = chosen.soundOnly ? 1 : 0;
 }
 
 std::string CMediaProfile::GetPresetName() const
@@ -67,12 +41,12 @@ std::string CMediaProfile::GetExtension() const
 
 int64_t CMediaProfile::EstimateOutputSize(float durationSeconds) const
 {
-    return selected.EstimateForLength(durationSeconds);
+    return selected.IsValid() ? selected.EstimateForLength(durationSeconds) : 0;
 }
 
 int64_t CMediaProfile::EstimateOutputSize(const MediaFile& source) const
 {
-    return selected.EstimateOutputSize(source);
+    return selected.IsValid() ? selected.EstimateOutputSize(source) : 0;
 }
 
 bool CMediaProfile::IsWide(const MediaFile& source)

@@ -8,15 +8,15 @@
 
 struct MediaFile;
 
-// The selected output preset: a copy of it, and its engine parameters as fields. Bitrates
-// are in bit/s.
+// The selected output preset: a copy of it, whose facts (Selected()) give the engine's
+// arguments and the estimates.
 class CMediaProfile {
 public:
     CMediaProfile();
     virtual ~CMediaProfile() = default;
 
-    // Selects the catalogue's preset of id `index`; an id that is none leaves every field
-    // but `preset` cleared.
+    // Selects the catalogue's preset of id `index`; an id that is none selects an invalid,
+    // empty preset.
     void SetPreset(int32_t index);
     // Selects a copy of `chosen` (one made here, such as a size to fit in).
     void SetPreset(const profiles::Preset& chosen);
@@ -41,23 +41,10 @@ public:
     // The frame height that goes with `width` on a 16:9 frame, rounded up to even.
     static uint32_t WideHeight(uint32_t width);
 
-    int32_t preset = 0;
-    int32_t fixedFrame = 0;
-    std::string format;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    float videoBitrate = 0.0f;
-    float frameRate = 0.0f;
-    float audioBitrate = 0.0f;
-    uint32_t sampleRate = 0;
-    int32_t channels = 0;
-    std::string videoCodec;
-    std::string audioCodec;
-    std::string targetOptions;
-    int32_t audioOnly = 0;
+    // The id last given to SetPreset, also one that is none.
+    int32_t PresetIndex() const { return preset; }
 
 private:
-    void Clear();
-
+    int32_t preset = 0;
     profiles::Preset selected;
 };

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "base/TextFormat.h"
+#include "engine/CodecFacts.h"
 #include "engine/FitPlan.h"
 #include "profiles/PresetCatalogue.h"
 #include "profiles/UserPresets.h"
@@ -12,31 +13,20 @@
 namespace profiles {
 namespace {
 
-// The frame of every shelf preset with pictures: the source's own, scaled down into
-// 1920x1080 keeping the shape, to even sizes (x264 and most players need them).
-const char* const kAtMost1080 =
-    "scale=w='min(1920,iw)':h='min(1080,ih)':force_original_aspect_ratio=decrease:force_divisible_by=2";
-
-// Bits per pixel that each constant-quality setting below writes: the geometric middle of
-// a still picture (0.003-0.005), a moving fractal (0.07-0.25) and film grain (0.3-1.9) at
-// 1280x720 (bench/shelf_estimate.sh). Real footage lies between; the figure is a model.
-constexpr double kH264Bpp = 0.096;
-constexpr double kHevcBpp = 0.039;
-constexpr double kAv1Bpp = 0.079;
-constexpr double kVp9Bpp = 0.13;
-
 Preset BuiltIn(int index, const PresetRow& row)
 {
     Preset p;
     p.id = index;
     p.name = row.name;
     p.extension = row.extension;
+    p.spelling = Spelling::Classic;
     p.format = row.format ? row.format : "";
     p.videoCodec = row.videoCodec ? row.videoCodec : "";
     p.audioCodec = row.audioCodec ? row.audioCodec : "";
     p.width = row.width;
     p.height = row.height;
-    p.videoBitrate = row.videoBitrate;
+    if (row.videoBitrate > 0)
+        p.rate = {RateKind::Bitrate, static_cast<double>(row.videoBitrate)};
     p.frameRate = row.frameRate;
     p.audioBitrate = row.audioBitrate;
     p.sampleRate = row.sampleRate;
@@ -44,123 +34,99 @@ Preset BuiltIn(int index, const PresetRow& row)
     p.target = row.targetOptions ? row.targetOptions : "";
     p.soundOnly = row.audioOnly;
     p.size = SizeRule::Bitrates;
-
-    std::vector<std::string>& a = p.arguments;
     if (index == kDvdNtscPreset || index == kDvdPalPreset) {
         p.frame = FrameRule::DiscAspect;
-        a = {"-target", index == kDvdNtscPreset ? "ntsc-dvd" : "pal-dvd", "-ps", "2000000000"};
-        return p;
+        p.target = index == kDvdNtscPreset ? "ntsc-dvd" : "pal-dvd";
+        p.options = {"-ps", "2000000000"};
+    } else if (p.target.empty()) {
+        p.frame = row.fixedFrame ? FrameRule::Fixed : FrameRule::Scaled;
     }
-    if (!p.target.empty()) {
-        a = {"-target", p.target};
-        return p;
-    }
-    p.frame = row.fixedFrame ? FrameRule::Fixed : FrameRule::Scaled;
-    if (!p.format.empty())
-        a.insert(a.end(), {"-f", p.format});
-    if (p.videoBitrate > 0)
-        a.insert(a.end(), {"-vb", FormatText("%.0f", static_cast<double>(p.videoBitrate))});
-    if (p.frameRate > 0)
-        a.insert(a.end(), {"-r", FormatText("%f", static_cast<double>(p.frameRate))});
-    if (!p.videoCodec.empty())
-        a.insert(a.end(), {"-vcodec", p.videoCodec});
-    if (!p.audioCodec.empty()) {
-        a.insert(a.end(), {"-acodec", p.audioCodec});
-        if (p.audioCodec == "aac")
-            a.insert(a.end(), {"-strict", "experimental"});
-    }
-    if (p.audioBitrate > 0)
-        a.insert(a.end(), {"-ab", FormatText("%.0f", static_cast<double>(p.audioBitrate))});
-    if (p.sampleRate != 0)
-        a.insert(a.end(), {"-ar", FormatText("%u", p.sampleRate)});
-    if (p.channels > 0)
-        a.insert(a.end(), {"-ac", FormatText("%d", p.channels)});
     return p;
 }
 
 struct Sound {
     const char* codec;
-    int bitrate;  // bit/s; 0 for lossless or a quality scale
-    std::vector<std::string> arguments;
+    int bitrate;         // bit/s; 0 for none given
+    double quality = -1;  // -q:a; below 0 for none
 };
 
-Sound Aac(int bitrate) { return {"aac", bitrate, {"-c:a", "aac", "-b:a", std::to_string(bitrate / 1000) + "k"}}; }
-Sound Opus(int bitrate) { return {"libopus", bitrate, {"-c:a", "libopus", "-b:a", std::to_string(bitrate / 1000) + "k"}}; }
+const Sound kAac160 = {"aac", 160000};
+const Sound kAac192 = {"aac", 192000};
+const Sound kOpus128 = {"libopus", 128000};
+// VBR quality 2 averages about 190 kbit/s on music.
+const Sound kMp3Vbr2 = {"libmp3lame", 0, 2};
+const Sound kFlac = {"flac", 0};
 
-// A shelf preset with pictures at constant quality.
-Preset ShelfVideo(const std::string& name, const std::string& extension, const std::string& codec,
-                  std::vector<std::string> codecArguments, std::vector<std::string> quality, double bitsPerPixel,
-                  const Sound& sound, std::vector<std::string> container)
+// One row of the shelf. The ids and command ids are the shelf's own for good: users'
+// files, saved batches and the command line name presets by id, so a new row takes a
+// new id and none moves.
+struct ShelfRow {
+    int id;
+    int command;
+    const char* name;
+    const char* extension;
+    const char* videoCodec;  // null: sound only
+    std::vector<std::string> codecOptions;
+    double quality;  // the video's -crf
+    Sound sound;
+    SizeRule size;  // of a sound-only row
+    std::vector<std::string> containerOptions;
+};
+
+const std::vector<ShelfRow>& ShelfRows()
+{
+    const std::vector<std::string> mp4 = {"-movflags", "+faststart"};
+    static const std::vector<ShelfRow> rows = {
+        {1000, 33001, "H.264 + AAC, plays everywhere (.mp4)", ".mp4", "libx264",
+         {"-preset", "medium", "-pix_fmt", "yuv420p"}, 23, kAac160, SizeRule::Quality, mp4},
+        // hvc1 is the tag Apple's players want for HEVC in MP4.
+        {1001, 33002, "HEVC (x265) + AAC, half the size (.mp4)", ".mp4", "libx265",
+         {"-preset", "medium", "-tag:v", "hvc1", "-pix_fmt", "yuv420p"}, 28, kAac160, SizeRule::Quality, mp4},
+        {1002, 33003, "AV1 (SVT-AV1) + Opus (.mkv)", ".mkv", "libsvtav1", {"-preset", "8", "-pix_fmt", "yuv420p"}, 35,
+         kOpus128, SizeRule::Quality, {}},
+        {1003, 33004, "VP9 + Opus for the web (.webm)", ".webm", "libvpx-vp9",
+         {"-deadline", "good", "-cpu-used", "4", "-row-mt", "1", "-pix_fmt", "yuv420p"}, 32, kOpus128,
+         SizeRule::Quality, {}},
+        {1004, 33005, "Opus audio (.opus)", ".opus", nullptr, {}, 0, kOpus128, SizeRule::Quality, {}},
+        {1005, 33006, "FLAC lossless audio (.flac)", ".flac", nullptr, {}, 0, kFlac, SizeRule::Lossless, {}},
+        {1006, 33007, "AAC audio (.m4a)", ".m4a", nullptr, {}, 0, kAac192, SizeRule::Quality, {}},
+        {1007, 33008, "MP3 high quality VBR (.mp3)", ".mp3", nullptr, {}, 0, kMp3Vbr2, SizeRule::Quality, {}},
+    };
+    return rows;
+}
+
+Preset ShelfPreset(const ShelfRow& row)
 {
     Preset p;
-    p.name = name;
-    p.extension = extension;
-    p.videoCodec = codec;
-    p.audioCodec = sound.codec;
-    p.audioBitrate = static_cast<float>(sound.bitrate);
+    p.id = row.id;
+    p.name = row.name;
+    p.extension = row.extension;
+    p.menu.command = row.command;
+    p.menu.groups = {Catalogue::kShelfTitle};
+    p.audioCodec = row.sound.codec;
+    p.audioBitrate = static_cast<float>(row.sound.bitrate);
+    p.audioQuality = row.sound.quality;
+    p.options = row.containerOptions;
+    p.size = row.size;
+    if (row.videoCodec == nullptr) {
+        p.soundOnly = true;
+        return p;
+    }
+    p.videoCodec = row.videoCodec;
     p.frame = FrameRule::AtMost1080;
     p.videoNeedsPicture = true;
-    p.videoArguments = {"-vf", kAtMost1080, "-c:v", codec};
-    p.videoArguments.insert(p.videoArguments.end(), codecArguments.begin(), codecArguments.end());
-    p.rateArguments = std::move(quality);
-    p.arguments = sound.arguments;
-    p.arguments.insert(p.arguments.end(), container.begin(), container.end());
-    p.size = SizeRule::Quality;
-    p.bitsPerPixel = bitsPerPixel;
+    p.videoOptions = row.codecOptions;
+    p.rate = {RateKind::Quality, row.quality};
     return p;
 }
 
-Preset ShelfSound(const std::string& name, const std::string& extension, const Sound& sound, SizeRule size)
-{
-    Preset p;
-    p.name = name;
-    p.extension = extension;
-    p.audioCodec = sound.codec;
-    p.audioBitrate = static_cast<float>(sound.bitrate);
-    p.soundOnly = true;
-    p.arguments = sound.arguments;
-    p.size = size;
-    return p;
-}
-
-std::vector<Preset> Shelf()
-{
-    const std::vector<std::string> yuv420 = {"-pix_fmt", "yuv420p"};
-    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
-    const std::vector<std::string> mp4 = {"-movflags", "+faststart"};
-    std::vector<Preset> shelf = {
-        ShelfVideo("H.264 + AAC, plays everywhere (.mp4)", ".mp4", "libx264", with({"-preset", "medium"}, yuv420),
-                   {"-crf", "23"}, kH264Bpp, Aac(160000), mp4),
-        // hvc1 is the tag Apple's players want for HEVC in MP4.
-        ShelfVideo("HEVC (x265) + AAC, half the size (.mp4)", ".mp4", "libx265",
-                   with({"-preset", "medium", "-tag:v", "hvc1"}, yuv420), {"-crf", "28"}, kHevcBpp, Aac(160000), mp4),
-        ShelfVideo("AV1 (SVT-AV1) + Opus (.mkv)", ".mkv", "libsvtav1", with({"-preset", "8"}, yuv420), {"-crf", "35"},
-                   kAv1Bpp, Opus(128000), {}),
-        ShelfVideo("VP9 + Opus for the web (.webm)", ".webm", "libvpx-vp9",
-                   with({"-deadline", "good", "-cpu-used", "4", "-row-mt", "1"}, yuv420), {"-crf", "32", "-b:v", "0"},
-                   kVp9Bpp, Opus(128000), {}),
-        ShelfSound("Opus audio (.opus)", ".opus", Opus(128000), SizeRule::Quality),
-        ShelfSound("FLAC lossless audio (.flac)", ".flac", {"flac", 0, {"-c:a", "flac"}}, SizeRule::Lossless),
-        ShelfSound("AAC audio (.m4a)", ".m4a", Aac(192000), SizeRule::Quality),
-        // VBR quality 2 averages about 190 kbit/s on music.
-        ShelfSound("MP3 high quality VBR (.mp3)", ".mp3", {"libmp3lame", 190000, {"-c:a", "libmp3lame", "-q:a", "2"}},
-                   SizeRule::Quality),
-    };
-    int id = Catalogue::kShelfFirstId;
-    int command = Catalogue::kShelfFirstCommand;
-    for (Preset& p : shelf) {
-        p.id = id++;
-        p.menu.command = command++;
-        p.menu.groups = {Catalogue::kShelfTitle};
-    }
-    return shelf;
-}
-
-// The fixed sizes of the shelf, in MB.
-constexpr int kFitShelfMegabytes[] = {10, 25, 50};
+// The fixed sizes of the shelf: id, command id, MB.
+struct FitShelfRow {
+    int id;
+    int command;
+    int megabytes;
+};
+constexpr FitShelfRow kFitShelf[] = {{1008, 33009, 10}, {1009, 33010, 25}, {1010, 33011, 50}};
 
 void PlaceBuiltIns(std::vector<Preset>& presets, const std::vector<FormatMenuGroup>& groups,
                    std::vector<std::string> path)
@@ -217,16 +183,14 @@ Catalogue::Catalogue(const std::string& userPresetFolder)
     menu = FormatMenuGroups();
 
     FormatMenuGroup shelfGroup{kShelfTitle, {}, {}};
-    for (Preset& p : Shelf()) {
-        shelfGroup.commands.push_back(p.menu.command);
-        presets.push_back(std::move(p));
+    for (const ShelfRow& row : ShelfRows()) {
+        shelfGroup.commands.push_back(row.command);
+        presets.push_back(ShelfPreset(row));
     }
-    int id = kShelfFirstId + static_cast<int>(shelfGroup.commands.size());
-    int command = kShelfFirstCommand + static_cast<int>(shelfGroup.commands.size());
-    for (int megabytes : kFitShelfMegabytes) {
-        Preset p = FitIn(megabytes * kMegabyte);
-        p.id = id++;
-        p.menu.command = command++;
+    for (const FitShelfRow& row : kFitShelf) {
+        Preset p = FitIn(row.megabytes * kMegabyte);
+        p.id = row.id;
+        p.menu.command = row.command;
         p.menu.groups = {kShelfTitle};
         shelfGroup.commands.push_back(p.menu.command);
         presets.push_back(std::move(p));
@@ -316,7 +280,7 @@ bool Catalogue::CanFit(const Preset& base)
 
 Preset Catalogue::FitIn(int64_t bytes) const
 {
-    return FitIn(presets[kPresetCount], bytes);
+    return FitIn(*Find(kShelfFirstId), bytes);
 }
 
 Preset Catalogue::FitIn(const Preset& base, int64_t bytes) const
@@ -325,10 +289,9 @@ Preset Catalogue::FitIn(const Preset& base, int64_t bytes) const
     p.id = kFitInId;
     p.menu = {};
     // The engine chooses the rate (two passes) and, where the room is small, the frame.
-    p.rateArguments.clear();
-    p.arguments.insert(p.arguments.end(), {"-fit_size", std::to_string(bytes)});
+    p.rate = {RateKind::FitSize, static_cast<double>(bytes)};
+    p.rateOptions.clear();
     p.size = SizeRule::FitSize;
-    p.fitBytes = bytes;
     const std::string codecs = base.videoCodec == "libx264" ? "H.264" : base.name.substr(0, base.name.find(' '));
     p.name = "Fit in " + cfengine::MegabytesText(bytes, false) + ", " + codecs + " (" + base.extension + ")";
     return p;

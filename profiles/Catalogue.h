@@ -26,7 +26,8 @@ public:
     // With the user's presets from `userPresetFolder` (none when it is empty).
     explicit Catalogue(const std::string& userPresetFolder);
 
-    // The shelf: its group in the format menu, ids and command ids.
+    // The shelf: its group in the format menu, and where its ids and command ids begin
+    // (each row of the shelf's table holds its own, which never move).
     static constexpr const char* kShelfTitle = "Modern Video and Audio";
     static constexpr int kShelfFirstId = 1000;
     static constexpr int kShelfFirstCommand = 33001;

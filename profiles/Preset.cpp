@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/TextFormat.h"
+#include "engine/CodecFacts.h"
 #include "engine/FitPlan.h"
 #include "sources/MediaFile.h"
 
@@ -28,22 +29,6 @@ int64_t ByteCount(double bytes)
 bool EndsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Bits per sample of an uncompressed PCM encoder ("pcm_s16le" 16, "pcm_u8" 8, A-law and
-// mu-law 8); 0 for every other encoder.
-int PcmBits(const std::string& codec)
-{
-    if (codec.compare(0, 4, "pcm_") != 0)
-        return 0;
-    int bits = 0;
-    for (size_t i = 4; i < codec.size(); ++i) {
-        if (codec[i] >= '0' && codec[i] <= '9')
-            bits = bits * 10 + (codec[i] - '0');
-        else if (bits > 0)
-            break;
-    }
-    return bits > 0 ? bits : 8;
 }
 
 // DV25 frames have one size whatever the picture: 120000 bytes at 30000/1001 frames/s
@@ -70,7 +55,7 @@ int64_t BitrateEstimate(const Preset& preset, const MediaFile& source)
     const bool plainDv = preset.format == "dv" || EndsWith(preset.target, "-dv");
     const bool dvFrames = plainDv || preset.videoCodec == "dvvideo";
     const bool pal = preset.target.compare(0, 4, "pal-") == 0 || preset.height == 576;
-    const int pcmBits = plainDv ? 0 : PcmBits(preset.audioCodec);
+    const int pcmBits = plainDv ? 0 : cfengine::PcmBits(preset.audioCodec);
     const bool pcm = pcmBits > 0 && preset.sampleRate != 0 && preset.channels > 0;
 
     // Bitrates follow the bitrate formula; fixed rates are exact bytes per second (the
@@ -81,12 +66,12 @@ int64_t BitrateEstimate(const Preset& preset, const MediaFile& source)
         if (dvFrames)
             fixedBytesPerSecond += pal ? kPalDvBytesPerSecond : kNtscDvBytesPerSecond;
         else
-            bitrate += static_cast<double>(preset.videoBitrate);
+            bitrate += static_cast<double>(preset.VideoBitrate());
     }
     if (pcm)
         fixedBytesPerSecond += static_cast<double>(preset.sampleRate) * preset.channels * pcmBits / 8.0;
     else if (!plainDv)
-        bitrate += static_cast<double>(preset.audioBitrate);
+        bitrate += static_cast<double>(preset.EstimatedAudioBitrate());
 
     const double seconds = SourceSeconds(source);
     double bytes = bitrate * 1.1 * seconds * 0.125;
@@ -97,6 +82,7 @@ int64_t BitrateEstimate(const Preset& preset, const MediaFile& source)
     return ByteCount(bytes);
 }
 
+// Whether the output holds pictures of this source.
 bool CarriesPicture(const Preset& preset, const MediaFile& source)
 {
     return !preset.soundOnly && source.hasVideo;
@@ -110,10 +96,10 @@ int64_t QualityEstimate(const Preset& preset, const MediaFile& source)
         int width = 0, height = 0;
         FrameAtMost1080(source.width, source.height, width, height);
         const double fps = source.frameRate > 0 ? static_cast<double>(source.frameRate) : kUsualFrameRate;
-        bits += preset.bitsPerPixel * width * height * fps * seconds;
+        bits += preset.BitsPerPixel() * width * height * fps * seconds;
     }
     if (source.hasAudio)
-        bits += static_cast<double>(preset.audioBitrate) * seconds;
+        bits += static_cast<double>(preset.EstimatedAudioBitrate()) * seconds;
     return ByteCount(bits / 8.0 * kContainerShare);
 }
 
@@ -136,18 +122,117 @@ cfengine::FitChoice FitChoiceFor(const Preset& preset, const MediaFile& source)
     fit.hasVideo = CarriesPicture(preset, source);
     fit.hasAudio = source.hasAudio;
     fit.frameRate = source.frameRate;
-    return cfengine::PlanFit(preset.fitBytes, fit, preset.videoCodec, static_cast<int64_t>(preset.audioBitrate));
+    return cfengine::PlanFit(preset.FitBytes(), fit, preset.videoCodec,
+                             static_cast<int64_t>(preset.EstimatedAudioBitrate()));
 }
 
 int64_t FitEstimate(const Preset& preset, const MediaFile& source)
 {
     const cfengine::FitChoice choice = FitChoiceFor(preset, source);
-    return choice.fits ? choice.expectedBytes : preset.fitBytes;
+    return choice.fits ? choice.expectedBytes : preset.FitBytes();
 }
 
 void Append(std::vector<std::string>& to, const std::vector<std::string>& from)
 {
     to.insert(to.end(), from.begin(), from.end());
+}
+
+std::string Kilobits(double bitsPerSecond) { return DecimalText(bitsPerSecond / 1000.0) + "k"; }
+
+// Whether the arguments for this source carry the video's options ("-vn" else).
+bool WritesVideo(const Preset& p, const MediaFile& source)
+{
+    return !p.soundOnly && !(p.videoNeedsPicture && !source.hasVideo);
+}
+
+// The options of the frame rule that come before the others.
+void FrameWords(const Preset& p, const MediaFile& source, std::vector<std::string>& out)
+{
+    switch (p.frame) {
+    case FrameRule::Scaled:
+    case FrameRule::Fixed:
+        if (p.width != 0 && p.height != 0) {
+            const bool wide = p.frame == FrameRule::Scaled && IsWide(source);
+            out.insert(out.end(), {"-s", FormatText("%ux%u", p.width, wide ? WideHeight(p.width) : p.height), "-aspect",
+                                   wide ? "16:9" : "4:3"});
+        }
+        break;
+    case FrameRule::Size: out.insert(out.end(), {"-s", FormatText("%ux%u", p.width, p.height)}); break;
+    case FrameRule::AtMost1080: out.insert(out.end(), {"-vf", kAtMost1080Filter}); break;
+    case FrameRule::MaxHeight: out.insert(out.end(), {"-vf", MaxHeightFilter(p.height)}); break;
+    case FrameRule::None:
+    case FrameRule::DiscAspect: break;
+    }
+}
+
+void RateWords(const Preset& p, std::vector<std::string>& out)
+{
+    switch (p.rate.kind) {
+    case RateKind::Bitrate:
+        if (p.spelling == Spelling::Classic)
+            out.insert(out.end(), {"-vb", FormatText("%.0f", static_cast<double>(p.VideoBitrate()))});
+        else
+            out.insert(out.end(), {"-b:v", Kilobits(p.rate.value)});
+        break;
+    case RateKind::Quality: {
+        out.insert(out.end(), {cfengine::QualityOption(p.videoCodec), DecimalText(p.rate.value)});
+        const cfengine::VideoCodecFacts* codec = cfengine::VideoCodec(p.videoCodec);
+        if (codec && codec->crfNeedsZeroBitrate)
+            out.insert(out.end(), {"-b:v", "0"});
+        break;
+    }
+    case RateKind::Encoder:
+    case RateKind::FitSize: break;
+    }
+}
+
+// The built-ins' words: -f, rate, frame rate, codecs, sound, as they have always been.
+void ClassicWords(const Preset& p, bool picture, std::vector<std::string>& out)
+{
+    if (!p.target.empty()) {
+        out.insert(out.end(), {"-target", p.target});
+        return;
+    }
+    if (!p.format.empty())
+        out.insert(out.end(), {"-f", p.format});
+    if (picture) {
+        RateWords(p, out);
+        if (p.frameRate > 0)
+            out.insert(out.end(), {"-r", FormatText("%f", static_cast<double>(p.frameRate))});
+        if (!p.videoCodec.empty())
+            out.insert(out.end(), {"-vcodec", p.videoCodec});
+    }
+    if (!p.audioCodec.empty()) {
+        out.insert(out.end(), {"-acodec", p.audioCodec});
+        if (p.audioCodec == "aac")
+            out.insert(out.end(), {"-strict", "experimental"});
+    }
+    if (p.audioBitrate > 0)
+        out.insert(out.end(), {"-ab", FormatText("%.0f", static_cast<double>(p.audioBitrate))});
+    if (p.audioQuality >= 0)
+        out.insert(out.end(), {"-q:a", DecimalText(p.audioQuality)});
+    if (p.sampleRate != 0)
+        out.insert(out.end(), {"-ar", FormatText("%u", p.sampleRate)});
+    if (p.channels > 0)
+        out.insert(out.end(), {"-ac", FormatText("%d", p.channels)});
+    if (p.noSound)
+        out.push_back("-an");
+}
+
+void ModernSoundWords(const Preset& p, std::vector<std::string>& out)
+{
+    if (!p.audioCodec.empty())
+        out.insert(out.end(), {"-c:a", p.audioCodec});
+    if (p.audioBitrate > 0)
+        out.insert(out.end(), {"-b:a", Kilobits(p.audioBitrate)});
+    if (p.audioQuality >= 0)
+        out.insert(out.end(), {"-q:a", DecimalText(p.audioQuality)});
+    if (p.sampleRate != 0)
+        out.insert(out.end(), {"-ar", FormatText("%u", p.sampleRate)});
+    if (p.channels > 0)
+        out.insert(out.end(), {"-ac", FormatText("%d", p.channels)});
+    if (p.noSound)
+        out.push_back("-an");
 }
 
 }  // namespace
@@ -189,25 +274,76 @@ void FrameAtMost1080(int width, int height, int& outWidth, int& outHeight)
     outHeight &= ~1;
 }
 
+std::string DecimalText(double value)
+{
+    std::string text = FormatText("%.3f", value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+const char* const kAtMost1080Filter =
+    "scale=w='min(1920,iw)':h='min(1080,ih)':force_original_aspect_ratio=decrease:force_divisible_by=2";
+
+std::string MaxHeightFilter(uint32_t height)
+{
+    return "scale=-2:'min(" + std::to_string(height) + ",ih)'";
+}
+
+float Preset::VideoBitrate() const
+{
+    return rate.kind == RateKind::Bitrate ? static_cast<float>(rate.value) : 0.0f;
+}
+
+double Preset::BitsPerPixel() const
+{
+    return rate.kind == RateKind::Quality ? cfengine::BitsPerPixelAt(videoCodec, rate.value) : 0.0;
+}
+
+int64_t Preset::FitBytes() const
+{
+    return rate.kind == RateKind::FitSize ? static_cast<int64_t>(rate.value) : 0;
+}
+
+float Preset::EstimatedAudioBitrate() const
+{
+    if (audioBitrate > 0 || noSound || !target.empty())
+        return noSound ? 0.0f : audioBitrate;
+    return static_cast<float>(cfengine::AssumedSoundBitrate(audioCodec, audioQuality));
+}
+
 std::vector<std::string> Preset::Arguments(const MediaFile& source) const
 {
     std::vector<std::string> out;
-    if (soundOnly || (videoNeedsPicture && !source.hasVideo)) {
+    const bool picture = WritesVideo(*this, source);
+    if (!picture) {
         out.push_back("-vn");
     } else {
-        if (frame == FrameRule::Scaled || frame == FrameRule::Fixed) {
-            if (width != 0 && height != 0) {
-                const bool wide = frame == FrameRule::Scaled && IsWide(source);
-                out.push_back("-s");
-                out.push_back(FormatText("%ux%u", width, wide ? WideHeight(width) : height));
-                out.push_back("-aspect");
-                out.push_back(wide ? "16:9" : "4:3");
-            }
+        FrameWords(*this, source, out);
+        if (spelling == Spelling::Modern) {
+            if (!videoCodec.empty())
+                out.insert(out.end(), {"-c:v", videoCodec});
+            if (frameRate > 0)
+                out.insert(out.end(), {"-r", DecimalText(frameRate)});
         }
-        Append(out, videoArguments);
-        Append(out, rateArguments);
+        Append(out, videoOptions);
+        if (spelling == Spelling::Modern)
+            RateWords(*this, out);
+        Append(out, rateOptions);
     }
-    Append(out, arguments);
+    if (spelling == Spelling::Classic) {
+        ClassicWords(*this, picture, out);
+    } else {
+        ModernSoundWords(*this, out);
+        if (!target.empty())
+            out.insert(out.end(), {"-target", target});
+        if (!format.empty())
+            out.insert(out.end(), {"-f", format});
+    }
+    Append(out, options);
+    if (rate.kind == RateKind::FitSize)
+        out.insert(out.end(), {"-fit_size", std::to_string(FitBytes())});
     if (frame == FrameRule::DiscAspect) {
         out.push_back("-aspect");
         out.push_back(IsWide(source) ? "16:9" : "4:3");
@@ -236,7 +372,7 @@ int64_t Preset::EstimateOutputSize(const MediaFile& source) const
 
 int64_t Preset::EstimateForLength(float durationSeconds) const
 {
-    double bytes = (static_cast<double>(videoBitrate) + static_cast<double>(audioBitrate));
+    double bytes = (static_cast<double>(VideoBitrate()) + static_cast<double>(EstimatedAudioBitrate()));
     bytes = bytes * 1.1 * static_cast<double>(durationSeconds) * 0.125;
     return ByteCount(bytes);
 }

@@ -21,7 +21,9 @@ enum class FrameRule {
     Scaled,      // -s WxH -aspect 4:3, or the 16:9 frame of that width for a wide source
     Fixed,       // -s WxH -aspect 4:3 whatever the source
     DiscAspect,  // the disc's own frame; -aspect 16:9 or 4:3 after the other options
-    AtMost1080,  // the source's frame, scaled down into 1920x1080 (a filter in the video arguments)
+    AtMost1080,  // the source's frame, scaled down into 1920x1080 (-vf)
+    Size,        // -s WxH: the frame the editor fixes
+    MaxHeight,   // the source's frame, scaled down to at most `height` lines (-vf)
 };
 
 // How the size of an output is estimated.
@@ -32,44 +34,75 @@ enum class SizeRule {
     FitSize,   // a size the output must fit in
 };
 
-// One output preset. A value: copied into the window's choice and into every job.
+// How the video's rate is controlled.
+enum class RateKind {
+    Encoder,  // not given: the encoder's (or the target's) own
+    Bitrate,  // value: bit/s
+    Quality,  // value: the encoder's quality number (-crf or -q:v, see engine/CodecFacts)
+    FitSize,  // value: the bytes the output must fit in
+};
+struct RateControl {
+    RateKind kind = RateKind::Encoder;
+    double value = 0;
+};
+
+// How the arguments are spelled: the built-ins keep the words and order they have always
+// had (-f first, -vb 1200000, -r 30.000000, -vcodec, -acodec aac -strict experimental);
+// every other preset is written as ffmpeg spells it today (-c:v, -b:v 800k, -c:a, -f last).
+enum class Spelling { Classic, Modern };
+
+// One output preset: its typed facts. Its engine arguments and its size estimate are
+// derived from them (Arguments, EstimateOutputSize). A value: copied into the window's
+// choice and into every job.
 struct Preset {
-    int id = -1;  // stable: the built-ins keep their index 0..123
+    int id = -1;  // stable: the built-ins keep their index 0..123, the shelf its table's ids
     std::string name;
     std::string extension;  // leading dot included
     MenuPlace menu;
+    Spelling spelling = Spelling::Modern;
 
-    // The engine arguments between the input and the output, in order:
-    //   "-vn" when the preset or the source carries no picture, else the video arguments
-    //   (frame options of `frame` first) and the rate arguments; then `arguments`.
-    FrameRule frame = FrameRule::None;
+    std::string format;  // the container (-f); empty lets ffmpeg choose by the extension
+    std::string target;  // the -target of a disc or DV preset, e.g. "pal-dv"; it implies the
+                         // classic preset's codecs and rates, which are then not written
+
+    // Pictures. Left out ("-vn") when soundOnly, and when videoNeedsPicture for a source
+    // without pictures (a song, also one with cover art). The built-ins keep every option
+    // whatever the source.
     bool soundOnly = false;
-    // Left out for a source without pictures (a song, also one with cover art), which then
-    // gets "-vn" instead. The built-ins keep every option whatever the source.
     bool videoNeedsPicture = false;
-    std::vector<std::string> videoArguments;
-    std::vector<std::string> rateArguments;  // the video's rate control (-crf N, -vb N)
-    std::vector<std::string> arguments;      // sound and container
-
-    // The encoder parameters the estimate and the frame options need. For the built-ins
-    // these are the catalogue's row.
-    std::string format;
-    std::string videoCodec;
-    std::string audioCodec;
-    uint32_t width = 0;
+    std::string videoCodec;  // empty: the container's default encoder
+    RateControl rate;
+    FrameRule frame = FrameRule::None;
+    uint32_t width = 0;  // Scaled, Fixed, Size; MaxHeight keeps only the height
     uint32_t height = 0;
-    float videoBitrate = 0.0f;  // bit/s
-    float frameRate = 0.0f;
-    float audioBitrate = 0.0f;  // bit/s
-    uint32_t sampleRate = 0;
-    int32_t channels = 0;
-    std::string target;  // the -target of a disc or DV preset, e.g. "pal-dv"
+    float frameRate = 0.0f;  // 0: the source's
+
+    // Sound ("-an" when noSound).
+    bool noSound = false;
+    std::string audioCodec;     // empty: the container's default encoder
+    float audioBitrate = 0.0f;  // bit/s given (-b:a); 0: none given
+    double audioQuality = -1;   // the encoder's variable-rate quality (-q:a); below 0: none given
+    uint32_t sampleRate = 0;    // 0: the source's
+    int32_t channels = 0;       // 0: the source's
+
+    // The options no field models, as words, in their order: those about the pictures
+    // (dropped with them), the video's other rate options (dropped when fitting a size too),
+    // and the rest (sound and container).
+    std::vector<std::string> videoOptions;
+    std::vector<std::string> rateOptions;
+    std::vector<std::string> options;
 
     SizeRule size = SizeRule::Bitrates;
-    double bitsPerPixel = 0.0;  // SizeRule::Quality
-    int64_t fitBytes = 0;       // SizeRule::FitSize
 
     bool IsValid() const { return id >= 0; }
+
+    // Facts derived from the rate control and the codec table.
+    float VideoBitrate() const;   // bit/s; 0 unless the rate is a bitrate
+    double BitsPerPixel() const;  // the quality's figure for SizeRule::Quality; 0 otherwise
+    int64_t FitBytes() const;     // 0 unless the rate is a size to fit in
+    // The sound's bit/s the estimate counts: the given bitrate, else what the encoder is
+    // known to write (0 for lossless and PCM sound, and for a target's own).
+    float EstimatedAudioBitrate() const;
 
     // The arguments for one source.
     std::vector<std::string> Arguments(const MediaFile& source) const;
@@ -84,6 +117,14 @@ struct Preset {
     // The bitrate estimate for a length alone: (video + audio bit/s) x 1.1 x seconds / 8.
     int64_t EstimateForLength(float durationSeconds) const;
 };
+
+// A number as the arguments and the editor write it: at most three decimals, no
+// trailing zeros (800, 800.5, 29.97).
+std::string DecimalText(double value);
+
+// The filter of FrameRule::AtMost1080 and of FrameRule::MaxHeight.
+extern const char* const kAtMost1080Filter;
+std::string MaxHeightFilter(uint32_t height);
 
 // A source is wide when width/height, as a float, exceeds 1.5556.
 bool IsWide(const MediaFile& source);

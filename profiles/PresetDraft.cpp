@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/TextFormat.h"
+#include "engine/CodecFacts.h"
 #include "engine/FitPlan.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetFile.h"
@@ -15,38 +16,6 @@
 
 namespace profiles {
 namespace {
-
-// Encoders whose quality scale is -crf; the others take -q:v.
-bool TakesCrf(const std::string& codec)
-{
-    for (const char* c : {"libx264", "libx264rgb", "libx265", "libvpx", "libvpx-vp9", "libsvtav1", "libaom-av1"})
-        if (codec == c)
-            return true;
-    return false;
-}
-
-// Bits per pixel at a quality number: the shelf's figures at its own settings, halving
-// for every 6 steps of -crf (x264's rule, near enough for the others). A model.
-double BitsPerPixel(const std::string& codec, double quality)
-{
-    struct Figure {
-        const char* codec;
-        double bpp;
-        double atCrf;
-    };
-    const Figure figures[] = {{"libx264", 0.096, 23}, {"libx265", 0.039, 28},    {"libsvtav1", 0.079, 35},
-                              {"libaom-av1", 0.079, 35}, {"libvpx-vp9", 0.13, 32}, {"libvpx", 0.13, 10}};
-    for (const Figure& f : figures)
-        if (codec == f.codec)
-            return f.bpp * std::pow(2.0, (f.atCrf - quality) / 6.0);
-    // -q:v scales: 2 is near transparent, 31 the coarsest.
-    return 0.6 / std::max(quality, 1.0);
-}
-
-bool LosslessSound(const std::string& codec)
-{
-    return codec == "flac" || codec == "alac" || codec == "wavpack" || codec == "tta";
-}
 
 // A number of the field: digits with at most one point, between the bounds.
 bool Number(const std::string& text, double minimum, double maximum, bool whole, double& value)
@@ -67,28 +36,10 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// "800k" or "800000" as kbit/s ("800"); empty when it is no plain rate.
-std::string Kilobits(const std::string& value)
+void Append(std::vector<std::string>& to, const std::vector<std::string>& from)
 {
-    double number = 0;
-    const char unit = value.empty() ? 0 : value.back();
-    const double scale = unit == 'k' || unit == 'K' ? 1e3 : unit == 'M' ? 1e6 : 1;
-    const std::string digits = scale == 1 ? value : value.substr(0, value.size() - 1);
-    if (!Number(digits, 0, 1e12, false, number))
-        return {};
-    return FormatText("%g", number * scale / 1000.0);
+    to.insert(to.end(), from.begin(), from.end());
 }
-
-// "29.970000" as "29.97".
-std::string ShortNumber(const std::string& value)
-{
-    double number = 0;
-    if (!Number(value, 0, 1e9, false, number))
-        return value;
-    return FormatText("%g", number);
-}
-
-std::string MaxHeightFilter(const std::string& height) { return "scale=-2:'min(" + height + ",ih)'"; }
 
 // Options a field of the editor writes; in the line of further options they would
 // fight with it.
@@ -181,70 +132,78 @@ PresetDraft PresetDraft::From(const Preset& preset)
     PresetDraft d;
     d.name = preset.name;
     d.extension = preset.extension;
-    d.rate = preset.size == SizeRule::FitSize ? Rate::FitSize
-             : preset.size == SizeRule::Quality ? Rate::Quality
-                                                : Rate::Bitrate;
-    const std::vector<std::string> arguments = preset.Arguments(PresetReferenceSource());
-    std::vector<PresetOption> options;
-    std::string reason;
-    if (!ParsePresetOptions(arguments, options, reason)) {
-        d.extra = JoinOptionWords(arguments);
+    d.rate = Rate::Bitrate;
+    std::vector<std::string> rest;  // what no field shows, as words of the further options
+    // A classic target writes its own codecs and rates: the editor shows the target alone.
+    if (preset.spelling == Spelling::Classic && !preset.target.empty()) {
+        rest = {"-target", preset.target};
+        Append(rest, preset.options);
+        if (preset.frame == FrameRule::DiscAspect)
+            Append(rest, {"-aspect", "4:3"});
+        d.extra = JoinOptionWords(rest);
         return d;
     }
-    std::set<std::string> seen;
-    auto first = [&](const char* key) { return seen.insert(key).second; };
-    std::vector<std::string> rest;
-    bool crf = false;
-    for (const PresetOption& o : options) {
-        const std::string& n = o.name;
-        const std::string& v = o.value;
-        unsigned width = 0, height = 0;
-        char x = 0;
-        const std::string kbit = Kilobits(v);
-        if (n == "-vn" && first("vn")) {
-            d.video = false;
-        } else if (n == "-an" && first("an")) {
-            d.audio = false;
-        } else if (n == "-f" && first("f")) {
-            d.container = v;
-        } else if ((n == "-c:v" || n == "-vcodec" || n == "-codec:v") && first("cv")) {
-            d.videoCodec = v;
-        } else if ((n == "-c:a" || n == "-acodec" || n == "-codec:a") && first("ca")) {
-            d.audioCodec = v;
-        } else if (n == "-s" && std::sscanf(v.c_str(), "%ux%u%c", &width, &height, &x) == 2 && first("frame")) {
+    d.container = preset.format;
+    d.video = !preset.soundOnly;
+    if (d.video) {
+        d.videoCodec = preset.videoCodec;
+        switch (preset.frame) {
+        case FrameRule::Scaled:
+        case FrameRule::Fixed:
+            if (preset.width == 0 || preset.height == 0)
+                break;
+            // The frame the reference source gets, with its shape.
+            Append(rest, {"-aspect", "4:3"});
+            [[fallthrough]];
+        case FrameRule::Size:
             d.frame = Frame::Fixed;
-            d.width = std::to_string(width);
-            d.height = std::to_string(height);
-        } else if (n == "-vf" && v.rfind("scale=-2:'min(", 0) == 0 && v.size() > 18 &&
-                   v == MaxHeightFilter(v.substr(14, v.find(',') - 14)) && first("frame")) {
+            d.width = std::to_string(preset.width);
+            d.height = std::to_string(preset.height);
+            break;
+        case FrameRule::MaxHeight:
             d.frame = Frame::MaxHeight;
-            d.maxHeight = v.substr(14, v.find(',') - 14);
-        } else if ((n == "-b:v" || n == "-vb") && v == "0" && crf) {
-            // VP9's constant quality: written again with its -crf.
-        } else if ((n == "-b:v" || n == "-vb") && !kbit.empty() && first("rate")) {
-            d.rate = Rate::Bitrate;
-            d.rateValue = kbit;
-        } else if ((n == "-crf" || n == "-q:v") && first("rate")) {
-            d.rate = Rate::Quality;
-            d.rateValue = v;
-            crf = true;
-        } else if (n == "-fit_size" && first("rate")) {
-            d.rate = Rate::FitSize;
-            d.rateValue = FormatText("%g", std::atof(v.c_str()) / static_cast<double>(kMegabyte));
-        } else if (n == "-r" && first("r")) {
-            d.frameRate = ShortNumber(v);
-        } else if ((n == "-b:a" || n == "-ab") && !kbit.empty() && first("ba")) {
-            d.audioBitrate = kbit;
-        } else if (n == "-ar" && first("ar")) {
-            d.sampleRate = v;
-        } else if (n == "-ac" && first("ac")) {
-            d.channels = v;
-        } else {
-            rest.push_back(n);
-            if (o.hasValue)
-                rest.push_back(v);
+            d.maxHeight = std::to_string(preset.height);
+            break;
+        case FrameRule::AtMost1080: Append(rest, {"-vf", kAtMost1080Filter}); break;
+        case FrameRule::None:
+        case FrameRule::DiscAspect: break;
         }
+        switch (preset.rate.kind) {
+        case RateKind::Encoder: break;
+        case RateKind::Bitrate: d.rateValue = DecimalText(preset.rate.value / 1000.0); break;
+        case RateKind::Quality:
+            d.rate = Rate::Quality;
+            d.rateValue = DecimalText(preset.rate.value);
+            break;
+        case RateKind::FitSize:
+            d.rate = Rate::FitSize;
+            d.rateValue = FormatText("%g", preset.rate.value / static_cast<double>(kMegabyte));
+            break;
+        }
+        if (preset.frameRate > 0)
+            d.frameRate = DecimalText(preset.frameRate);
+        Append(rest, preset.videoOptions);
+        Append(rest, preset.rateOptions);
     }
+    d.audio = !preset.noSound;
+    if (d.audio) {
+        d.audioCodec = preset.audioCodec;
+        if (preset.audioBitrate > 0)
+            d.audioBitrate = DecimalText(preset.audioBitrate / 1000.0);
+        if (preset.audioQuality >= 0)
+            Append(rest, {"-q:a", DecimalText(preset.audioQuality)});
+        if (preset.sampleRate != 0)
+            d.sampleRate = std::to_string(preset.sampleRate);
+        if (preset.channels > 0)
+            d.channels = std::to_string(preset.channels);
+        if (preset.spelling == Spelling::Classic && preset.audioCodec == "aac")
+            Append(rest, {"-strict", "experimental"});
+    }
+    if (!preset.target.empty())
+        Append(rest, {"-target", preset.target});
+    Append(rest, preset.options);
+    if (preset.frame == FrameRule::DiscAspect)
+        Append(rest, {"-aspect", "4:3"});
     d.extra = JoinOptionWords(rest);
     return d;
 }
@@ -265,15 +224,14 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
         return false;
     };
 
-    // A field that may stay empty (the encoder's own value). A number in range becomes
-    // `flag` with the text as typed (and `unit` after it) and is returned; else its error.
+    // A field that may stay empty (the encoder's own value): a number in range, else its
+    // error.
     struct Range {
         double minimum, maximum;
         bool whole;
     };
-    auto optionalNumber = [&](const std::string& given, DraftField field, Range range, const char* error,
-                              std::vector<std::string>& into, const char* flag,
-                              const char* unit = "") -> std::optional<double> {
+    auto optionalNumber = [&](const std::string& given, DraftField field, Range range,
+                              const char* error) -> std::optional<double> {
         const std::string text = Trimmed(given);
         double value = 0;
         if (text.empty())
@@ -282,7 +240,6 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
             fail(field, error);
             return std::nullopt;
         }
-        into.insert(into.end(), {flag, text + unit});
         return value;
     };
 
@@ -317,10 +274,9 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
                 fail(DraftField::FrameSize, "width and height are even whole numbers from 16 to 16384");
                 break;
             }
+            p.frame = FrameRule::Size;
             p.width = static_cast<uint32_t>(w);
             p.height = static_cast<uint32_t>(h);
-            p.videoArguments.insert(p.videoArguments.end(),
-                                    {"-s", std::to_string(p.width) + "x" + std::to_string(p.height)});
             break;
         }
         case Frame::MaxHeight:
@@ -328,15 +284,12 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
                 fail(DraftField::FrameSize, "the largest height is an even whole number from 16 to 16384");
                 break;
             }
+            p.frame = FrameRule::MaxHeight;
             p.height = static_cast<uint32_t>(number);
-            p.videoArguments.insert(p.videoArguments.end(), {"-vf", MaxHeightFilter(std::to_string(p.height))});
             break;
         }
-        if (!p.videoCodec.empty())
-            p.videoArguments.insert(p.videoArguments.end(), {"-c:v", p.videoCodec});
         if (const auto fps = optionalNumber(frameRate, DraftField::FrameRate, {1, 1000, false},
-                                            "the frame rate is a number of frames per second from 1 to 1000, such as 25 or 29.97",
-                                            p.videoArguments, "-r"))
+                                            "the frame rate is a number of frames per second from 1 to 1000, such as 25 or 29.97"))
             p.frameRate = static_cast<float>(*fps);
         const std::string value = Trimmed(rateValue);
         switch (rate) {
@@ -348,8 +301,7 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
                 fail(DraftField::Rate, "the bitrate is a number of kbit/s from 1 to 1000000");
                 break;
             }
-            p.videoBitrate = static_cast<float>(number * 1000);
-            p.rateArguments = {"-b:v", value + "k"};
+            p.rate = {RateKind::Bitrate, number * 1000};
             break;
         case Rate::Quality:
             p.size = SizeRule::Quality;
@@ -357,17 +309,13 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
                 fail(DraftField::Rate, "constant quality needs a video encoder chosen above");
                 break;
             }
-            if (TakesCrf(p.videoCodec) ? !Number(value, 0, 63, false, number) : !Number(value, 1, 31, false, number)) {
-                fail(DraftField::Rate, TakesCrf(p.videoCodec)
+            if (!Number(value, 0, 63, false, number) || !cfengine::QualityInRange(p.videoCodec, number)) {
+                fail(DraftField::Rate, std::string(cfengine::QualityOption(p.videoCodec)) == "-crf"
                                            ? "the quality of " + p.videoCodec + " is a number from 0 (best) to 63"
                                            : "the quality of " + p.videoCodec + " is a number from 1 (best) to 31");
                 break;
             }
-            p.bitsPerPixel = BitsPerPixel(p.videoCodec, number);
-            p.rateArguments = {TakesCrf(p.videoCodec) ? "-crf" : "-q:v", value};
-            // VP9 reads -crf as a cap unless its bitrate is 0.
-            if (p.videoCodec == "libvpx-vp9")
-                p.rateArguments.insert(p.rateArguments.end(), {"-b:v", "0"});
+            p.rate = {RateKind::Quality, number};
             break;
         case Rate::FitSize: {
             p.size = SizeRule::FitSize;
@@ -380,7 +328,7 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
                 fail(DraftField::Rate, reason);
                 break;
             }
-            p.fitBytes = bytes;
+            p.rate = {RateKind::FitSize, static_cast<double>(bytes)};
             break;
         }
         }
@@ -394,31 +342,21 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
             if (!encoders.Has('A', p.audioCodec))
                 fail(DraftField::AudioCodec, "this machine's ffmpeg has no sound encoder " + p.audioCodec);
         }
-        if (!p.audioCodec.empty())
-            p.arguments.insert(p.arguments.end(), {"-c:a", p.audioCodec});
         if (const auto kbit = optionalNumber(audioBitrate, DraftField::AudioBitrate, {1, 10000, false},
-                                             "the sound's bitrate is a number of kbit/s from 1 to 10000", p.arguments,
-                                             "-b:a", "k"))
+                                             "the sound's bitrate is a number of kbit/s from 1 to 10000"))
             p.audioBitrate = static_cast<float>(*kbit * 1000);
         if (const auto hz = optionalNumber(sampleRate, DraftField::SampleRate, {1000, 384000, true},
-                                           "the sample rate is a whole number of Hz from 1000 to 384000", p.arguments,
-                                           "-ar"))
+                                           "the sample rate is a whole number of Hz from 1000 to 384000"))
             p.sampleRate = static_cast<uint32_t>(*hz);
         if (const auto count = optionalNumber(channels, DraftField::Channels, {1, 8, true},
-                                              "channels are a whole number from 1 to 8", p.arguments, "-ac"))
+                                              "channels are a whole number from 1 to 8"))
             p.channels = static_cast<int32_t>(*count);
-        // The estimate counts a lossy encoder's own default when no bitrate is given.
-        if (p.audioBitrate == 0 && !LosslessSound(p.audioCodec) && p.audioCodec.rfind("pcm_", 0) != 0)
-            p.audioBitrate = 128000;
     } else {
-        p.arguments.push_back("-an");
+        p.noSound = true;
     }
     if (p.soundOnly)
-        p.size = audio && LosslessSound(p.audioCodec) ? SizeRule::Lossless : SizeRule::Bitrates;
-    if (!muxer.empty()) {
-        p.format = muxer;
-        p.arguments.insert(p.arguments.end(), {"-f", muxer});
-    }
+        p.size = audio && cfengine::LosslessSound(p.audioCodec) ? SizeRule::Lossless : SizeRule::Bitrates;
+    p.format = muxer;
 
     std::vector<std::string> words;
     std::vector<PresetOption> options;
@@ -436,11 +374,17 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
                 fail(DraftField::Extra, "-vf: the frame size above already writes the picture filter");
                 break;
             }
-            std::vector<std::string>* to = &p.arguments;
+            // The variable-rate quality of a sound encoder that takes one is a fact of the sound.
+            if (o.name == "-q:a" && audio && cfengine::TakesSoundQuality(p.audioCodec) &&
+                Number(o.value, 0, 9, false, number) && p.audioQuality < 0) {
+                p.audioQuality = number;
+                continue;
+            }
+            std::vector<std::string>* to = &p.options;
             if (video)
-                to = o.kind == OptionKind::Video ? &p.videoArguments
-                     : o.kind == OptionKind::Rate ? &p.rateArguments
-                                                  : &p.arguments;
+                to = o.kind == OptionKind::Video ? &p.videoOptions
+                     : o.kind == OptionKind::Rate ? &p.rateOptions
+                                                  : &p.options;
             // Without pictures the video options would only be refused by ffmpeg.
             if (!video && o.kind != OptionKind::Other)
                 continue;
@@ -449,9 +393,6 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
                 to->push_back(o.value);
         }
     }
-    if (p.size == SizeRule::FitSize && p.fitBytes > 0)
-        p.arguments.insert(p.arguments.end(), {"-fit_size", std::to_string(p.fitBytes)});
-
     // The last word: the preset as a whole passes the checks every preset file passes.
     if (out.errors.empty()) {
         Preset again;

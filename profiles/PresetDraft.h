@@ -51,8 +51,8 @@ struct PresetDraft {
 
     std::string extra;  // further options, split into words at blanks outside quotes
 
-    // The fields that give `preset`'s arguments, as far as they go; the rest of its options
-    // stay in `extra`.
+    // The fields of `preset`'s facts; what no field shows (its further options, and the
+    // words of a frame or target the editor has no field for) stays in `extra`.
     static PresetDraft From(const Preset& preset);
 
     struct Outcome {

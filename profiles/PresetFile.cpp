@@ -7,13 +7,19 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <iterator>
+#include <map>
+#include <set>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/CodecFacts.h"
 #include "profiles/PresetOptions.h"
 #include "sources/MediaFile.h"
 
@@ -28,6 +34,9 @@ const char* RuleName(FrameRule rule)
     case FrameRule::Fixed: return "fixed";
     case FrameRule::DiscAspect: return "disc";
     case FrameRule::AtMost1080: return "at-most-1080";
+    // Written as their options alone (-s, -vf), which give them back.
+    case FrameRule::Size:
+    case FrameRule::MaxHeight: return "none";
     }
     return "none";
 }
@@ -105,7 +114,26 @@ bool ReadFrame(const QJsonValue& value, Preset& preset, std::string& reason)
     return false;
 }
 
-bool ReadEstimate(const QJsonValue& value, Preset& preset, std::string& reason)
+// The upgrade chain: step i reads a file of version i + 1 as one of version i + 2, so
+// that a file of any earlier version reaches today's form step by step. Version 1 is
+// today's form and the chain is empty; a new version appends its step.
+using UpgradeStep = QJsonObject (*)(const QJsonObject&);
+const std::array<UpgradeStep, kPresetFileVersion - 1> kUpgradeSteps = {};
+
+// The numbers and words an estimate block states; an absent key states nothing.
+struct EstimateBlock {
+    bool given = false;
+    SizeRule rule = SizeRule::Bitrates;
+    std::map<std::string, double> numbers;
+    std::map<std::string, std::string> words;
+};
+
+const char* const kEstimateNumbers[] = {"videoBitrate", "audioBitrate", "frameRate", "sampleRate",
+                                        "channels",     "bitsPerPixel", "fitBytes"};
+const double kEstimateMaxima[] = {1e10, 1e10, 1000, 1e6, 64, 100, 1e15};
+const char* const kEstimateWords[] = {"format", "videoCodec", "audioCodec", "target"};
+
+bool ReadEstimate(const QJsonValue& value, EstimateBlock& block, std::string& reason)
 {
     if (value.isUndefined())
         return true;
@@ -113,63 +141,349 @@ bool ReadEstimate(const QJsonValue& value, Preset& preset, std::string& reason)
         reason = "\"estimate\" must be an object";
         return false;
     }
+    block.given = true;
     const QJsonObject estimate = value.toObject();
     const std::string rule = Text(estimate.value(QLatin1String("rule")));
     bool known = false;
     for (SizeRule r : {SizeRule::Bitrates, SizeRule::Quality, SizeRule::Lossless, SizeRule::FitSize})
         if (rule == RuleName(r)) {
-            preset.size = r;
+            block.rule = r;
             known = true;
         }
     if (!known) {
         reason = "the estimate's \"rule\" must be bitrates, quality, lossless or fit-size";
         return false;
     }
-    double videoBitrate, audioBitrate, frameRate, sampleRate, channels, bitsPerPixel, fitBytes;
-    if (!ReadNumber(estimate, "videoBitrate", 1e10, videoBitrate, reason) ||
-        !ReadNumber(estimate, "audioBitrate", 1e10, audioBitrate, reason) ||
-        !ReadNumber(estimate, "frameRate", 1000, frameRate, reason) ||
-        !ReadNumber(estimate, "sampleRate", 1e6, sampleRate, reason) ||
-        !ReadNumber(estimate, "channels", 64, channels, reason) ||
-        !ReadNumber(estimate, "bitsPerPixel", 100, bitsPerPixel, reason) ||
-        !ReadNumber(estimate, "fitBytes", 1e15, fitBytes, reason) ||
-        !ReadWord(estimate, "format", preset.format, reason) ||
-        !ReadWord(estimate, "videoCodec", preset.videoCodec, reason) ||
-        !ReadWord(estimate, "audioCodec", preset.audioCodec, reason) ||
-        !ReadWord(estimate, "target", preset.target, reason))
-        return false;
-    preset.videoBitrate = static_cast<float>(videoBitrate);
-    preset.audioBitrate = static_cast<float>(audioBitrate);
-    preset.frameRate = static_cast<float>(frameRate);
-    preset.sampleRate = static_cast<uint32_t>(sampleRate);
-    preset.channels = static_cast<int32_t>(channels);
-    preset.bitsPerPixel = bitsPerPixel;
-    preset.fitBytes = static_cast<int64_t>(fitBytes);
+    for (size_t i = 0; i < std::size(kEstimateNumbers); ++i) {
+        double number = 0;
+        if (!ReadNumber(estimate, kEstimateNumbers[i], kEstimateMaxima[i], number, reason))
+            return false;
+        if (estimate.contains(QLatin1String(kEstimateNumbers[i])))
+            block.numbers[kEstimateNumbers[i]] = number;
+    }
+    for (const char* key : kEstimateWords) {
+        std::string word;
+        if (!ReadWord(estimate, key, word, reason))
+            return false;
+        if (estimate.contains(QLatin1String(key)))
+            block.words[key] = word;
+    }
     return true;
 }
 
-// Codecs and bitrates for the estimate, from the options, when the file gives none.
-void EstimateFromOptions(const std::vector<PresetOption>& options, Preset& preset)
+// A plain decimal (digits with at most one point), as a field of a preset holds it.
+bool PlainDecimal(const std::string& text, double& value)
 {
-    auto rate = [](const std::string& text) {
-        double value = std::atof(text.c_str());
-        const char unit = text.empty() ? 0 : text.back();
-        value *= unit == 'k' || unit == 'K' ? 1e3 : unit == 'M' ? 1e6 : 1;
-        return static_cast<float>(value);
-    };
-    for (const PresetOption& o : options) {
-        if (o.name == "-c:v" || o.name == "-vcodec" || o.name == "-codec:v")
-            preset.videoCodec = o.value;
-        else if (o.name == "-c:a" || o.name == "-acodec" || o.name == "-codec:a")
-            preset.audioCodec = o.value;
-        else if (o.name == "-b:v" || o.name == "-vb")
-            preset.videoBitrate = rate(o.value);
-        else if (o.name == "-b:a" || o.name == "-ab")
-            preset.audioBitrate = rate(o.value);
-        else if (o.name == "-f")
-            preset.format = o.value;
+    const size_t point = text.find('.');
+    if (text.empty() || text == "." || text.size() > 20 || text.find_first_not_of("0123456789.") != std::string::npos ||
+        (point != std::string::npos && text.find('.', point + 1) != std::string::npos))
+        return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return true;
+}
+
+// "800k", "1.5M" or "800000" as bit/s.
+bool Bitrate(const std::string& text, double& value)
+{
+    const char unit = text.empty() ? 0 : text.back();
+    const double scale = unit == 'k' || unit == 'K' ? 1e3 : unit == 'M' ? 1e6 : 1;
+    if (!PlainDecimal(scale == 1 ? text : text.substr(0, text.size() - 1), value))
+        return false;
+    value *= scale;
+    return value > 0;
+}
+
+bool Named(const std::string& name, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+const std::initializer_list<const char*> kVideoCodecNames = {"-c:v", "-vcodec", "-codec:v"};
+const std::initializer_list<const char*> kAudioCodecNames = {"-c:a", "-acodec", "-codec:a"};
+
+// Whether a value comes back the same from the text it is written as (a bitrate in
+// kbit/s when scale is 1000).
+bool Keeps(double value, double scale)
+{
+    double back = 0;
+    return Bitrate(DecimalText(value / scale) + (scale == 1000 ? "k" : ""), back) && back == value;
+}
+
+bool KeepsFloat(float value, double scale)
+{
+    double back = 0;
+    return Bitrate(DecimalText(value / scale) + (scale == 1000 ? "k" : ""), back) && static_cast<float>(back) == value;
+}
+
+bool WholeNumber(const std::string& text, double maximum, double& value)
+{
+    return text.find_first_not_of("0123456789") == std::string::npos && PlainDecimal(text, value) && value > 0 &&
+           value <= maximum;
+}
+
+// The fact an option of the sound or the container sets (named for a reason), empty for
+// any other option; `taken` when its value was read into `p`.
+std::string SoundFact(const PresetOption& o, Preset& p, bool& taken)
+{
+    const std::string& v = o.value;
+    double number = 0;
+    taken = true;
+    if (Named(o.name, kAudioCodecNames))
+        return "the sound's encoder";  // read before the others
+    if (o.name == "-f") {
+        p.format = v;
+        return "the container";
     }
-    preset.size = SizeRule::Bitrates;
+    if (o.name == "-target") {
+        p.target = v;
+        return "the target";
+    }
+    if (o.name == "-an") {
+        p.noSound = true;
+        return "-an";
+    }
+    taken = false;
+    if (o.name == "-b:a" || o.name == "-ab") {
+        if ((taken = Bitrate(v, number) && number <= 1e10 && KeepsFloat(static_cast<float>(number), 1000)))
+            p.audioBitrate = static_cast<float>(number);
+        return "the sound's bitrate";
+    }
+    if (o.name == "-q:a" && cfengine::TakesSoundQuality(p.audioCodec)) {
+        if ((taken = PlainDecimal(v, number) && number <= 9 && Keeps(number, 1)))
+            p.audioQuality = number;
+        return "the sound's quality";
+    }
+    if (o.name == "-ar") {
+        if ((taken = WholeNumber(v, 1e6, number)))
+            p.sampleRate = static_cast<uint32_t>(number);
+        return "the sample rate";
+    }
+    if (o.name == "-ac") {
+        if ((taken = WholeNumber(v, 64, number)))
+            p.channels = static_cast<int32_t>(number);
+        return "the channels";
+    }
+    if (o.name == "-fit_size") {
+        if ((taken = WholeNumber(v, 1e15, number)))
+            p.rate = {RateKind::FitSize, number};
+        return "the video's rate";
+    }
+    return {};
+}
+
+// The same for an option of the pictures; `quality` when the options hold the codec's
+// quality option.
+std::string VideoFact(const PresetOption& o, bool quality, Preset& p, bool& taken)
+{
+    const std::string& v = o.value;
+    double number = 0;
+    taken = false;
+    if (Named(o.name, kVideoCodecNames)) {
+        taken = true;  // read before the others
+        return "the video's encoder";
+    }
+    if (o.name == "-r") {
+        if ((taken = PlainDecimal(v, number) && number > 0 && number <= 1000 &&
+                     KeepsFloat(static_cast<float>(number), 1)))
+            p.frameRate = static_cast<float>(number);
+        return "the frame rate";
+    }
+    if (o.name == "-b:v" || o.name == "-vb") {
+        const cfengine::VideoCodecFacts* codec = cfengine::VideoCodec(p.videoCodec);
+        if (v == "0" && quality && codec && codec->crfNeedsZeroBitrate) {
+            taken = true;  // part of the constant quality
+            return "the zero bitrate of a quality";
+        }
+        if ((taken = Bitrate(v, number) && number <= 1e10 && Keeps(number, 1000)))
+            p.rate = {RateKind::Bitrate, number};
+        return "the video's rate";
+    }
+    if (o.name == cfengine::QualityOption(p.videoCodec)) {
+        if ((taken = PlainDecimal(v, number) && cfengine::QualityInRange(p.videoCodec, number) && Keeps(number, 1)))
+            p.rate = {RateKind::Quality, number};
+        return "the video's rate";
+    }
+    if (p.frame != FrameRule::None && !(p.frame == FrameRule::AtMost1080 && o.name == "-vf"))
+        return {};
+    unsigned w = 0, h = 0;
+    char tail = 0;
+    if (o.name == "-s" && std::sscanf(v.c_str(), "%ux%u%c", &w, &h, &tail) == 2 &&
+        v == std::to_string(w) + "x" + std::to_string(h) && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+        taken = true;
+        p.frame = FrameRule::Size;
+        p.width = w;
+        p.height = h;
+        return "the frame";
+    }
+    if (o.name == "-vf" && v == kAtMost1080Filter) {
+        taken = true;
+        p.frame = FrameRule::AtMost1080;
+        return "the frame";
+    }
+    if (o.name == "-vf" && p.frame == FrameRule::None && v.rfind("scale=-2:'min(", 0) == 0) {
+        const size_t comma = v.find(',');
+        const std::string digits = comma == std::string::npos ? std::string() : v.substr(14, comma - 14);
+        if ((taken = WholeNumber(digits, 16384, number) && v == MaxHeightFilter(static_cast<uint32_t>(number)))) {
+            p.frame = FrameRule::MaxHeight;
+            p.height = static_cast<uint32_t>(number);
+            return "the frame";
+        }
+    }
+    return {};
+}
+
+// Reads the options between the frame rule's own into `p`'s facts, each option that a
+// fact models into that fact and the others into the word lists. A fact is taken only
+// when writing it again gives the same value; else its option stays a word as given.
+bool ReadFacts(const std::vector<PresetOption>& options, size_t first, size_t end, bool dropVideo, Preset& p,
+               std::string& reason)
+{
+    const bool classic = p.spelling == Spelling::Classic;
+    const bool video = !p.soundOnly;
+    // The codecs first: the quality option and VP9's zero bitrate follow from them.
+    for (size_t i = first; i < end; ++i) {
+        if (video && Named(options[i].name, kVideoCodecNames) && p.videoCodec.empty())
+            p.videoCodec = options[i].value;
+        if (Named(options[i].name, kAudioCodecNames) && p.audioCodec.empty())
+            p.audioCodec = options[i].value;
+    }
+    bool quality = false;
+    for (size_t i = first; i < end; ++i)
+        quality = quality || (video && options[i].name == cfengine::QualityOption(p.videoCodec));
+
+    std::set<std::string> seen;  // the facts read so far
+    bool strictRead = false;
+    for (size_t i = first; i < end; ++i) {
+        const PresetOption& o = options[i];
+        if (classic && o.name == "-strict" && o.value == "experimental" && p.audioCodec == "aac" && !strictRead) {
+            strictRead = true;
+            continue;
+        }
+        bool taken = false;
+        std::string fact = SoundFact(o, p, taken);
+        if (fact.empty() && video)
+            fact = VideoFact(o, quality, p, taken);
+        if (!fact.empty() && !seen.insert(fact).second) {
+            reason = fact + " is given twice (" + o.name + ")";
+            return false;
+        }
+        if (taken)
+            continue;
+        std::vector<std::string>* to = &p.options;
+        if (dropVideo && video)
+            to = o.kind == OptionKind::Video ? &p.videoOptions
+                 : o.kind == OptionKind::Rate ? &p.rateOptions
+                                              : &p.options;
+        to->push_back(o.name);
+        if (o.hasValue)
+            to->push_back(o.value);
+    }
+    if (classic && p.audioCodec == "aac" && !strictRead) {
+        reason = "-acodec aac without -strict experimental";
+        return false;
+    }
+    return true;
+}
+
+std::string NumberText(double value) { return QByteArray::number(value, 'g', 12).toStdString(); }
+
+// The estimate block against the facts of the options: what both state must agree. What
+// only the block states is taken for a classic preset with a target (the target implies
+// its codecs and rates, which its options do not write); for any other preset the
+// options are its whole truth, and the block may state nothing else.
+bool CheckEstimate(const EstimateBlock& block, Preset& p, std::string& reason)
+{
+    const bool targetFacts = p.spelling == Spelling::Classic && !p.target.empty();
+    auto disagree = [&](const std::string& key, const std::string& given, const std::string& options) {
+        reason = "the estimate's \"" + key + "\" (" + given + ") disagrees with the options (" +
+                 (options.empty() ? "none given" : options) + ")";
+        return false;
+    };
+    for (const auto& [key, value] : block.numbers) {
+        double fact = 0;
+        bool takeable = false;
+        if (key == "videoBitrate") {
+            fact = p.VideoBitrate();
+            takeable = p.rate.kind == RateKind::Encoder;
+        } else if (key == "audioBitrate") {
+            fact = p.EstimatedAudioBitrate();
+            takeable = p.audioBitrate == 0;
+        } else if (key == "frameRate") {
+            fact = p.frameRate;
+            takeable = p.frameRate == 0;
+        } else if (key == "sampleRate") {
+            fact = p.sampleRate;
+            takeable = p.sampleRate == 0;
+        } else if (key == "channels") {
+            fact = p.channels;
+            takeable = p.channels == 0;
+        } else if (key == "bitsPerPixel") {
+            fact = p.BitsPerPixel();
+        } else if (key == "fitBytes") {
+            fact = static_cast<double>(p.FitBytes());
+        }
+        const bool floatFact = key == "videoBitrate" || key == "audioBitrate" || key == "frameRate";
+        const bool same = floatFact ? static_cast<float>(value) == static_cast<float>(fact)
+                          : key == "bitsPerPixel" ? std::fabs(value - fact) <= 1e-9 * std::max(1.0, fact)
+                                                  : value == fact;
+        if (same)
+            continue;
+        if (!(targetFacts && takeable))
+            return disagree(key, NumberText(value), fact == 0 ? "" : NumberText(fact));
+        if (key == "videoBitrate")
+            p.rate = {RateKind::Bitrate, static_cast<double>(static_cast<float>(value))};
+        else if (key == "audioBitrate")
+            p.audioBitrate = static_cast<float>(value);
+        else if (key == "frameRate")
+            p.frameRate = static_cast<float>(value);
+        else if (key == "sampleRate")
+            p.sampleRate = static_cast<uint32_t>(value);
+        else if (key == "channels")
+            p.channels = static_cast<int32_t>(value);
+    }
+    for (const auto& [key, value] : block.words) {
+        std::string& fact = key == "format" ? p.format : key == "videoCodec" ? p.videoCodec
+                          : key == "audioCodec" ? p.audioCodec : p.target;
+        if (value == fact)
+            continue;
+        if (!(targetFacts && fact.empty() && key != "target"))
+            return disagree(key, value, fact);
+        fact = value;
+    }
+    return true;
+}
+
+// The estimate's rule that the facts give, and whether `rule` fits them.
+SizeRule UsualSizeRule(const Preset& p)
+{
+    if (p.rate.kind == RateKind::FitSize)
+        return SizeRule::FitSize;
+    if (!p.soundOnly && p.rate.kind == RateKind::Quality)
+        return SizeRule::Quality;
+    if (p.soundOnly && cfengine::LosslessSound(p.audioCodec))
+        return SizeRule::Lossless;
+    return SizeRule::Bitrates;
+}
+
+bool SizeRuleFits(SizeRule rule, const Preset& p)
+{
+    if ((rule == SizeRule::FitSize) != (p.rate.kind == RateKind::FitSize))
+        return false;
+    if (!p.soundOnly && (rule == SizeRule::Quality) != (p.rate.kind == RateKind::Quality))
+        return false;
+    return rule != SizeRule::Lossless || (p.soundOnly && cfengine::LosslessSound(p.audioCodec));
+}
+
+// Whether the options hold a word only the built-ins' spelling writes.
+bool SpelledClassic(const std::vector<std::string>& arguments)
+{
+    for (const std::string& a : arguments)
+        if (a == "-vb" || a == "-vcodec" || a == "-acodec" || a == "-ab" || a == "-target")
+            return true;
+    return false;
 }
 
 bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outcome)
@@ -191,21 +505,25 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
                  "); left as it is";
         return false;
     }
+    // An older version is read forward one step at a time into today's form.
+    QJsonObject current = file;
+    for (int from = static_cast<int>(number); from < kPresetFileVersion; ++from)
+        current = kUpgradeSteps[static_cast<size_t>(from - 1)](current);
 
-    const QJsonValue name = file.value(QLatin1String("name"));
+    const QJsonValue name = current.value(QLatin1String("name"));
     preset.name = Text(name);
     if (!name.isString() || !IsSanePresetName(preset.name, reason)) {
         if (!name.isString())
             reason = "\"name\" must be text";
         return false;
     }
-    preset.extension = Text(file.value(QLatin1String("extension")));
+    preset.extension = Text(current.value(QLatin1String("extension")));
     if (!IsSaneExtension(preset.extension)) {
         reason = "\"extension\" must be a dot and 1 to 8 letters or digits";
         return false;
     }
 
-    const QJsonValue optionsValue = file.value(QLatin1String("options"));
+    const QJsonValue optionsValue = current.value(QLatin1String("options"));
     if (!optionsValue.isArray()) {
         reason = "\"options\" must be a list of arguments";
         return false;
@@ -227,14 +545,12 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
     if (!ParsePresetOptions(arguments, options, reason) || !WritesOneFile(preset.extension, options, reason))
         return false;
 
-    if (!ReadFrame(file.value(QLatin1String("frame")), preset, reason))
+    if (!ReadFrame(current.value(QLatin1String("frame")), preset, reason))
         return false;
-    const QJsonValue estimate = file.value(QLatin1String("estimate"));
-    if (estimate.isUndefined())
-        EstimateFromOptions(options, preset);
-    else if (!ReadEstimate(estimate, preset, reason))
+    EstimateBlock estimate;
+    if (!ReadEstimate(current.value(QLatin1String("estimate")), estimate, reason))
         return false;
-    const QJsonValue needsPicture = file.value(QLatin1String("videoNeedsPicture"));
+    const QJsonValue needsPicture = current.value(QLatin1String("videoNeedsPicture"));
     if (!needsPicture.isUndefined() && !needsPicture.isBool()) {
         reason = "\"videoNeedsPicture\" must be true or false";
         return false;
@@ -255,6 +571,10 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
             return false;
         }
         first = 2;
+    } else if (preset.frame == FrameRule::AtMost1080 &&
+               std::find(arguments.begin(), arguments.end(), kAtMost1080Filter) == arguments.end()) {
+        reason = std::string("a preset with the frame rule \"at-most-1080\" must have -vf ") + kAtMost1080Filter;
+        return false;
     }
     if (preset.frame == FrameRule::DiscAspect) {
         if (end < first + 1 || options[end - 1].name != "-aspect" || options[end - 1].value != "4:3") {
@@ -263,19 +583,48 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
         }
         --end;
     }
-    for (size_t i = first; i < end; ++i) {
-        const PresetOption& o = options[i];
-        std::vector<std::string>* to = &preset.arguments;
-        if (dropVideo && !preset.soundOnly)
-            to = o.kind == OptionKind::Video ? &preset.videoArguments
-                 : o.kind == OptionKind::Rate ? &preset.rateArguments
-                                              : &preset.arguments;
-        to->push_back(o.name);
-        if (o.hasValue)
-            to->push_back(o.value);
+
+    // The facts in the spelling that gives the options back word for word; a file written
+    // by hand in neither is read as today's spelling, its options in their usual order.
+    const Preset framed = preset;
+    std::vector<Spelling> spellings = {Spelling::Modern};
+    if (SpelledClassic(arguments))
+        spellings.insert(spellings.begin(), Spelling::Classic);
+    bool read = false;
+    for (Spelling spelling : spellings) {
+        Preset candidate = framed;
+        candidate.spelling = spelling;
+        std::string why;
+        if (!ReadFacts(options, first, end, dropVideo, candidate, why)) {
+            reason = why;
+            continue;
+        }
+        const bool exact = candidate.Arguments(PresetReferenceSource()) == arguments;
+        if (!read || exact) {
+            preset = candidate;
+            read = true;
+        }
+        if (exact)
+            break;
     }
+    if (!read)
+        return false;
+    // Left out for a source without pictures when there are video options to leave out.
+    MediaFile song = PresetReferenceSource();
+    song.hasVideo = false;
+    Preset dropping = preset;
+    dropping.videoNeedsPicture = true;
+    preset.videoNeedsPicture = false;
     preset.videoNeedsPicture = dropVideo && !preset.soundOnly &&
-                               !(preset.videoArguments.empty() && preset.rateArguments.empty());
+                               preset.Arguments(song).size() + 1 != dropping.Arguments(song).size();
+
+    if (!CheckEstimate(estimate, preset, reason))
+        return false;
+    preset.size = estimate.given ? estimate.rule : UsualSizeRule(preset);
+    if (!SizeRuleFits(preset.size, preset)) {
+        reason = std::string("the estimate's \"rule\" (") + RuleName(preset.size) + ") disagrees with the options";
+        return false;
+    }
     return true;
 }
 
@@ -395,7 +744,8 @@ QByteArray PresetFileText(const Preset& preset)
         options.append(QString::fromStdString(a));
     file.insert(QLatin1String("options"), options);
     file.insert(QLatin1String("videoNeedsPicture"), preset.videoNeedsPicture);
-    if (preset.frame != FrameRule::None) {
+    // The rules the options alone do not show (-s WxH -aspect 4:3 is both scaled and fixed).
+    if (preset.frame != FrameRule::None && preset.frame != FrameRule::Size && preset.frame != FrameRule::MaxHeight) {
         QJsonObject frame;
         frame.insert(QLatin1String("rule"), QLatin1String(RuleName(preset.frame)));
         if (preset.width != 0 || preset.height != 0) {
@@ -414,13 +764,15 @@ QByteArray PresetFileText(const Preset& preset)
         if (!value.empty())
             estimate.insert(QLatin1String(key), QString::fromStdString(value));
     };
-    number("videoBitrate", preset.videoBitrate);
-    number("audioBitrate", preset.audioBitrate);
+    // Derived from the same facts as the options: a reader checks that the two agree, and
+    // a version that knew no better reads its estimate here.
+    number("videoBitrate", preset.VideoBitrate());
+    number("audioBitrate", preset.EstimatedAudioBitrate());
     number("frameRate", preset.frameRate);
     number("sampleRate", preset.sampleRate);
     number("channels", preset.channels);
-    number("bitsPerPixel", preset.bitsPerPixel);
-    number("fitBytes", static_cast<double>(preset.fitBytes));
+    number("bitsPerPixel", preset.BitsPerPixel());
+    number("fitBytes", static_cast<double>(preset.FitBytes()));
     word("format", preset.format);
     word("videoCodec", preset.videoCodec);
     word("audioCodec", preset.audioCodec);

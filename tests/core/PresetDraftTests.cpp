@@ -199,6 +199,61 @@ TEST(PresetDraftTest, EveryPresetOfTheCatalogueOpensSoundAndKeepsItsMeaning)
     }
 }
 
+// The editor and the shelf read one table of codec facts: a shelf preset opened in the
+// editor and saved again has the shelf's rate, quality option and estimate.
+TEST(PresetDraftTest, TheShelfOpenedInTheEditorKeepsItsRateAndEstimate)
+{
+    const Catalogue catalogue("");
+    MediaFile clip = PictureAndSound();
+    clip.width = 1920;
+    clip.height = 1080;
+    clip.durationSeconds = 60;
+    clip.frameRate = 25;
+    int checked = 0;
+    for (const Preset& p : catalogue.Presets()) {
+        if (p.id < Catalogue::kShelfFirstId || p.rate.kind != RateKind::Quality)
+            continue;
+        SCOPED_TRACE(p.name);
+        const PresetDraft draft = PresetDraft::From(p);
+        EXPECT_EQ(draft.rate, PresetDraft::Rate::Quality);
+        const PresetDraft::Outcome out = draft.Build(EncoderSet{});
+        ASSERT_TRUE(out.Sound()) << out.errors.begin()->second;
+        EXPECT_EQ(out.preset.rate.kind, RateKind::Quality);
+        EXPECT_EQ(out.preset.rate.value, p.rate.value);
+        // The same words; the shelf's frame filter stands among the further options.
+        std::vector<std::string> before = p.Arguments(clip), after = out.preset.Arguments(clip);
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(out.preset.EstimateOutputSize(clip), p.EstimateOutputSize(clip));
+        EXPECT_GT(out.preset.EstimateOutputSize(clip), 0);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+}
+
+// The fields come from the preset's facts; an option word that only looks like a field's
+// (the largest-height filter with more after it) stays a word.
+TEST(PresetDraftTest, WordsThatLookLikeAFieldStayWords)
+{
+    Preset p;
+    p.name = "Mine";
+    p.extension = ".mp4";
+    p.videoCodec = "libx264";
+    p.videoNeedsPicture = true;
+    p.videoOptions = {"-vf", "scale=-2:'min(720,ih)',hflip"};
+    p.rate = {RateKind::Bitrate, 800000};
+    const PresetDraft d = PresetDraft::From(p);
+    EXPECT_EQ(d.frame, PresetDraft::Frame::Source);
+    EXPECT_EQ(d.maxHeight, "");
+    EXPECT_EQ(d.rate, PresetDraft::Rate::Bitrate);
+    EXPECT_EQ(d.rateValue, "800");
+    EXPECT_EQ(d.extra, "-vf 'scale=-2:'\"'\"'min(720,ih)'\"'\"',hflip'");
+    const PresetDraft::Outcome out = d.Build(EncoderSet{});
+    ASSERT_TRUE(out.Sound()) << out.errors.begin()->second;
+    EXPECT_EQ(out.preset.Arguments(PictureAndSound()), p.Arguments(PictureAndSound()));
+}
+
 TEST(PresetDraftTest, OptionWordsSplitAtBlanksOutsideQuotesOnly)
 {
     struct Case {

@@ -88,9 +88,13 @@ TEST(PresetFile, AHandWrittenFileSplitsVideoFromSoundByTheOptionNames)
         FileWith(R"(["-c:a", "aac", "-c:v", "libx264", "-crf", "20", "-vf", "scale=640:-2", "-b:a", "128k", "-f", "mp4"])"),
         p);
     ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(Joined(p.videoArguments), "-c:v|libx264|-vf|scale=640:-2|");
-    EXPECT_EQ(Joined(p.rateArguments), "-crf|20|");
-    EXPECT_EQ(Joined(p.arguments), "-c:a|aac|-b:a|128k|-f|mp4|");
+    // The video's facts and words, its rate, then the sound and the container.
+    EXPECT_EQ(p.videoCodec, "libx264");
+    EXPECT_EQ(Joined(p.videoOptions), "-vf|scale=640:-2|");
+    EXPECT_EQ(p.rate.kind, profiles::RateKind::Quality);
+    EXPECT_EQ(p.rate.value, 20);
+    EXPECT_EQ(p.format, "mp4");
+    EXPECT_EQ(Joined(p.Arguments(Source(640, 480))), "-c:v|libx264|-vf|scale=640:-2|-crf|20|-c:a|aac|-b:a|128k|-f|mp4|");
     EXPECT_EQ(Joined(p.Arguments(Source(0, 0))), "-vn|-c:a|aac|-b:a|128k|-f|mp4|");
     // Without an estimate in the file, the codecs and bitrates come from the options.
     EXPECT_EQ(p.videoCodec, "libx264");
@@ -278,4 +282,125 @@ TEST(UserPresets, ExportNeverReplacesAFileAndReadingRefusesWhatIsNoFile)
     EXPECT_EQ(profiles::ReadPresetFile("/dev/zero", p).reason, "not a regular file");
     WriteFile(folder / "big.json", std::string(static_cast<size_t>(profiles::kMaxPresetFileBytes) + 1, ' '));
     EXPECT_EQ(profiles::ReadPresetFile(folder / "big.json", p).reason, "larger than a preset file can be");
+}
+
+// The estimate block states again what the options state. The options are what the
+// engine runs, so a block that disagrees with them is refused with the fact it gets
+// wrong; a block this program wrote (now or before) always agrees, and a classic target's
+// block gives the rates its target implies.
+TEST(PresetFile, AnEstimateThatDisagreesWithTheOptionsIsRefusedNamingTheFact)
+{
+    const std::string options = R"(["-c:v", "libx264", "-b:v", "800k", "-c:a", "aac", "-b:a", "96k", "-f", "mp4"])";
+    auto file = [&](const std::string& options, const std::string& estimate) {
+        return QByteArray::fromStdString(
+            R"({"format": "clipforge-preset", "version": 1, "name": "Mine", "extension": ".mp4", "options": )" +
+            options + (estimate.empty() ? "" : R"(, "estimate": )" + estimate) + "}");
+    };
+    const MediaFile clip = Source(1280, 720);
+    // Three files with the same -b:v 800k: the two that can be read estimate alike.
+    const std::string agreeing =
+        R"({"rule": "bitrates", "videoBitrate": 800000, "audioBitrate": 96000, "format": "mp4", "videoCodec": "libx264", "audioCodec": "aac"})";
+    const std::string inflated =
+        R"({"rule": "bitrates", "videoBitrate": 50000000, "audioBitrate": 96000, "videoCodec": "libx264", "audioCodec": "aac"})";
+    Preset first, second, third;
+    ASSERT_TRUE(profiles::ReadPresetText(file(options, agreeing), first).ok);
+    const profiles::PresetFileOutcome refused = profiles::ReadPresetText(file(options, inflated), second);
+    ASSERT_TRUE(profiles::ReadPresetText(file(options, ""), third).ok);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.reason, "the estimate's \"videoBitrate\" (50000000) disagrees with the options (800000)");
+    EXPECT_EQ(first.EstimateOutputSize(clip), third.EstimateOutputSize(clip));
+    EXPECT_EQ(first.EstimateOutputSize(clip), static_cast<int64_t>((800000.0 + 96000.0) * 1.1 * 95.5 / 8));
+    EXPECT_EQ(Joined(first.Arguments(clip)), Joined(third.Arguments(clip)));
+
+    struct Case {
+        const char* what;
+        std::string options, estimate;
+        const char* reason;  // empty: read
+    };
+    const Case cases[] = {
+        {"the sound's bitrate", options, R"({"rule": "bitrates", "audioBitrate": 320000})",
+         "the estimate's \"audioBitrate\" (320000) disagrees with the options (96000)"},
+        {"a codec", options, R"({"rule": "bitrates", "videoCodec": "libx265"})",
+         "the estimate's \"videoCodec\" (libx265) disagrees with the options (libx264)"},
+        {"a fact the options leave out", R"(["-c:v", "libx264", "-crf", "23"])",
+         R"({"rule": "quality", "frameRate": 60})", "the estimate's \"frameRate\" (60) disagrees with the options (none given)"},
+        {"the model of a quality", R"(["-c:v", "libx264", "-crf", "23"])", R"({"rule": "quality", "bitsPerPixel": 0.5})",
+         "the estimate's \"bitsPerPixel\" (0.5) disagrees with the options (0.096)"},
+        {"the rule", options, R"({"rule": "quality"})", "the estimate's \"rule\" (quality) disagrees with the options"},
+        {"a size to fit", R"(["-c:v", "libx264", "-fit_size", "10000000"])", R"({"rule": "fit-size", "fitBytes": 2})",
+         "the estimate's \"fitBytes\" (2) disagrees with the options (10000000)"},
+        {"one fact given twice", R"(["-c:v", "libx264", "-b:v", "800k", "-vb", "2M"])", "",
+         "the video's rate is given twice (-vb)"},
+        // As the editor wrote it before: the sound's usual bitrate when none was given.
+        {"an assumed sound bitrate", R"(["-c:v", "libx264", "-crf", "23", "-c:a", "aac"])",
+         R"({"rule": "quality", "audioBitrate": 128000, "bitsPerPixel": 0.096, "videoCodec": "libx264", "audioCodec": "aac"})",
+         ""},
+        // As a DVD preset was written before: no target in its block, which gives the rates.
+        {"a classic target", R"(["-target", "pal-dvd", "-ps", "2000000000", "-aspect", "4:3"])",
+         R"({"rule": "bitrates", "videoBitrate": 6000000, "audioBitrate": 448000}, "frame": {"rule": "disc"})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Preset p;
+        const profiles::PresetFileOutcome outcome = profiles::ReadPresetText(file(c.options, c.estimate), p);
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(outcome.ok, std::string(c.reason).empty());
+    }
+    Preset dvd;
+    ASSERT_TRUE(profiles::ReadPresetText(file(cases[8].options, cases[8].estimate), dvd).ok);
+    const Catalogue catalogue{std::string()};
+    const Preset& builtIn = *catalogue.Find(51);
+    EXPECT_EQ(Joined(dvd.Arguments(clip)), Joined(builtIn.Arguments(clip)));
+    EXPECT_EQ(dvd.EstimateOutputSize(clip), builtIn.EstimateOutputSize(clip));
+}
+
+// A file of a later version is refused with its reason and left as it is.
+TEST(UserPresets, AFileOfANewerVersionIsKeptAndRefused)
+{
+    TempDir folder;
+    const std::string later = R"({"format": "clipforge-preset", "version": 2, "name": "Later", "extension": ".mkv",
+ "options": ["-c:v", "libx266"], "tracks": [{"kind": "subtitle"}]})";
+    WriteFile(folder / "later.json", later);
+    Preset p;
+    const profiles::PresetFileOutcome outcome = profiles::ReadPresetFile(folder / "later.json", p);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.newer);
+    EXPECT_EQ(outcome.reason, "made by a newer version of the program (preset file version 2); left as it is");
+    const Catalogue catalogue(folder.path());
+    ASSERT_EQ(catalogue.UserPresetProblems().size(), 1u);
+    EXPECT_EQ(catalogue.UserPresetProblems()[0], "later.json: " + outcome.reason);
+    EXPECT_EQ(ReadFile(folder / "later.json"), later);
+}
+
+// A value is read into its fact only when writing the fact gives it back; else the option
+// stays a word as given. Either way the file written from what was read reads back alike.
+TEST(PresetFile, ValuesAFactCannotHoldExactlyStayWords)
+{
+    struct Case {
+        const char* options;
+        bool fact;  // read into its fact
+    };
+    const Case cases[] = {
+        {R"(["-c:v", "libx264", "-r", "29.97"])", true},
+        {R"(["-c:v", "libx264", "-r", "29.9704"])", false},
+        {R"(["-c:v", "libx264", "-r", "30000/1001"])", false},
+        {R"(["-c:v", "libx264", "-b:v", "1.5M"])", true},
+        {R"(["-c:v", "libx264", "-b:v", "800.1234k"])", false},
+        {R"(["-c:v", "libx264", "-crf", "20.5"])", true},
+        {R"(["-c:v", "libx264", "-crf", "20.12345"])", false},
+        {R"(["-c:a", "aac", "-b:a", "96.0001k"])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        Preset p;
+        const profiles::PresetFileOutcome outcome = profiles::ReadPresetText(FileWith(c.options), p);
+        ASSERT_TRUE(outcome.ok) << outcome.reason;
+        const bool asWords = !p.videoOptions.empty() || !p.rateOptions.empty() || !p.options.empty();
+        EXPECT_EQ(asWords, !c.fact);
+        Preset again;
+        ASSERT_TRUE(profiles::ReadPresetText(profiles::PresetFileText(p), again).ok)
+            << profiles::PresetFileText(p).toStdString();
+        EXPECT_EQ(Joined(again.Arguments(Source(640, 480))), Joined(p.Arguments(Source(640, 480))));
+        EXPECT_EQ(again.EstimateOutputSize(Source(640, 480)), p.EstimateOutputSize(Source(640, 480)));
+    }
 }

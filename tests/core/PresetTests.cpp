@@ -109,6 +109,39 @@ TEST(Catalogue, BuiltInsKeepTheirIdsCommandsAndTextThenTheShelfFollows)
     EXPECT_EQ(catalogue.Find(profiles::kPresetCount), nullptr);
 }
 
+// Users' files, saved batches and the command line name shelf presets by id: an id
+// never moves, so a row inserted in the shelf's table that renumbers the others fails here.
+TEST(Shelf, EveryPresetKeepsItsIdAndCommand)
+{
+    struct Row {
+        int id;
+        int command;
+        const char* name;
+    };
+    const Row rows[] = {
+        {1000, 33001, "H.264 + AAC, plays everywhere (.mp4)"},
+        {1001, 33002, "HEVC (x265) + AAC, half the size (.mp4)"},
+        {1002, 33003, "AV1 (SVT-AV1) + Opus (.mkv)"},
+        {1003, 33004, "VP9 + Opus for the web (.webm)"},
+        {1004, 33005, "Opus audio (.opus)"},
+        {1005, 33006, "FLAC lossless audio (.flac)"},
+        {1006, 33007, "AAC audio (.m4a)"},
+        {1007, 33008, "MP3 high quality VBR (.mp3)"},
+        {1008, 33009, "Fit in 10 MB, H.264 (.mp4)"},
+        {1009, 33010, "Fit in 25 MB, H.264 (.mp4)"},
+        {1010, 33011, "Fit in 50 MB, H.264 (.mp4)"},
+    };
+    const Catalogue catalogue{std::string()};
+    std::vector<std::string> shelf;
+    for (const Preset& p : catalogue.Presets())
+        if (p.id >= profiles::kPresetCount)
+            shelf.push_back(std::to_string(p.id) + " " + std::to_string(p.menu.command) + " " + p.name);
+    std::vector<std::string> expected;
+    for (const Row& r : rows)
+        expected.push_back(std::to_string(r.id) + " " + std::to_string(r.command) + " " + r.name);
+    EXPECT_EQ(shelf, expected);
+}
+
 TEST(Shelf, VideoKeepsTheSourcesFrameUpTo1080pAndLeavesPicturesOutOfSongs)
 {
     struct Case {
@@ -149,7 +182,7 @@ TEST(Shelf, EstimatesFollowTheModel)
     // Constant quality: bits per pixel of the frame actually written, plus the sound.
     const Preset& h264 = Shelf("libx264");
     const MediaFile hd = Clip(1920, 1080, 100.0f, 25.0f);
-    const double expected = (h264.bitsPerPixel * 1920 * 1080 * 25 * 100 + 160000.0 * 100) / 8 * 1.015;
+    const double expected = (h264.BitsPerPixel() * 1920 * 1080 * 25 * 100 + 160000.0 * 100) / 8 * 1.015;
     EXPECT_NEAR(static_cast<double>(h264.EstimateOutputSize(hd)), expected, expected * 1e-6);
     // A 4K source is written at 1080p: the same estimate.
     EXPECT_NEAR(static_cast<double>(h264.EstimateOutputSize(Clip(3840, 2160, 100.0f, 25.0f))), expected,
@@ -198,7 +231,7 @@ TEST(FitIn, PresetsCarryTheSizeToTheEngineAndEstimateTheTargetOrLess)
     for (int mb : {10, 25, 50}) {
         const Preset* shelf = catalogue.FindByName("Fit in " + std::to_string(mb) + " MB, H.264 (.mp4)");
         ASSERT_NE(shelf, nullptr) << mb;
-        EXPECT_EQ(shelf->fitBytes, mb * profiles::kMegabyte);
+        EXPECT_EQ(shelf->FitBytes(), mb * profiles::kMegabyte);
         EXPECT_NE(shelf->menu.command, 0);
     }
 }

@@ -30,7 +30,47 @@ std::string Options(int preset, int width, int height)
     return profile.BuildOptions(Source(width, height));
 }
 
-void ExpectSameFields(const CMediaProfile& a, const CMediaProfile& b)
+// The catalogue's fields of the selected preset, read through its facts.
+struct Fields {
+    int32_t preset = 0;
+    int32_t fixedFrame = 0;
+    std::string format;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float videoBitrate = 0.0f;
+    float frameRate = 0.0f;
+    float audioBitrate = 0.0f;
+    uint32_t sampleRate = 0;
+    int32_t channels = 0;
+    std::string videoCodec;
+    std::string audioCodec;
+    std::string targetOptions;  // the ready-made option text of a target; the DVD rows' text is built per source
+    int32_t audioOnly = 0;
+};
+
+Fields Of(const CMediaProfile& profile)
+{
+    const profiles::Preset& p = profile.Selected();
+    Fields f;
+    f.preset = profile.PresetIndex();
+    f.fixedFrame = p.frame == profiles::FrameRule::Fixed ? 1 : 0;
+    f.format = p.format;
+    f.width = p.width;
+    f.height = p.height;
+    f.videoBitrate = p.VideoBitrate();
+    f.frameRate = p.frameRate;
+    f.audioBitrate = p.audioBitrate;
+    f.sampleRate = p.sampleRate;
+    f.channels = p.channels;
+    f.videoCodec = p.videoCodec;
+    f.audioCodec = p.audioCodec;
+    f.targetOptions =
+        p.target.empty() || p.frame == profiles::FrameRule::DiscAspect ? "" : "-target " + p.target + " ";
+    f.audioOnly = p.soundOnly ? 1 : 0;
+    return f;
+}
+
+void ExpectSameFields(const Fields& a, const Fields& b)
 {
     EXPECT_EQ(a.preset, b.preset);
     EXPECT_EQ(a.fixedFrame, b.fixedFrame);
@@ -58,25 +98,25 @@ TEST(Catalogue, EveryRowMatchesTheSheet)
     for (const SheetRow& row : sheet) {
         SCOPED_TRACE("preset " + std::to_string(row.index) + " " + row.name);
         profile.SetPreset(row.index);
-        EXPECT_EQ(profile.preset, row.index);
+        EXPECT_EQ(Of(profile).preset, row.index);
         EXPECT_EQ(profile.GetPresetName(), row.name);
         EXPECT_EQ(profile.GetExtension(), row.extension);
         EXPECT_EQ(profiles::PresetIndexOfCommand(row.command), row.index);
-        EXPECT_EQ(profile.format, row.format);
-        EXPECT_EQ(profile.videoCodec, row.videoCodec);
-        EXPECT_EQ(profile.audioCodec, row.audioCodec);
+        EXPECT_EQ(Of(profile).format, row.format);
+        EXPECT_EQ(Of(profile).videoCodec, row.videoCodec);
+        EXPECT_EQ(Of(profile).audioCodec, row.audioCodec);
         const std::string frame = row.frame.empty() ? "0x0" : row.frame;
-        EXPECT_EQ(std::to_string(profile.width) + "x" + std::to_string(profile.height), frame);
-        EXPECT_EQ(profile.fixedFrame, row.wideFrame == "fixed" ? 1 : 0);
-        EXPECT_EQ(profile.videoBitrate, row.videoBitrate.empty() ? 0.0f : std::stof(row.videoBitrate));
-        EXPECT_EQ(profile.frameRate, row.fps.empty() ? 0.0f : std::stof(row.fps));
-        EXPECT_EQ(profile.audioBitrate, row.audioBitrate.empty() ? 0.0f : std::stof(row.audioBitrate));
-        EXPECT_EQ(profile.sampleRate, row.sampleRate.empty() ? 0u : std::stoul(row.sampleRate));
-        EXPECT_EQ(profile.channels, row.channels.empty() ? 0 : std::stoi(row.channels));
-        EXPECT_EQ(profile.audioOnly, row.other == "audio only" ? 1 : 0);
+        EXPECT_EQ(std::to_string(Of(profile).width) + "x" + std::to_string(Of(profile).height), frame);
+        EXPECT_EQ(Of(profile).fixedFrame, row.wideFrame == "fixed" ? 1 : 0);
+        EXPECT_EQ(Of(profile).videoBitrate, row.videoBitrate.empty() ? 0.0f : std::stof(row.videoBitrate));
+        EXPECT_EQ(Of(profile).frameRate, row.fps.empty() ? 0.0f : std::stof(row.fps));
+        EXPECT_EQ(Of(profile).audioBitrate, row.audioBitrate.empty() ? 0.0f : std::stof(row.audioBitrate));
+        EXPECT_EQ(Of(profile).sampleRate, row.sampleRate.empty() ? 0u : std::stoul(row.sampleRate));
+        EXPECT_EQ(Of(profile).channels, row.channels.empty() ? 0 : std::stoi(row.channels));
+        EXPECT_EQ(Of(profile).audioOnly, row.other == "audio only" ? 1 : 0);
         const std::string target =
             !row.other.empty() && row.other.front() == '"' ? row.other.substr(1, row.other.size() - 2) : "";
-        EXPECT_EQ(profile.targetOptions, target);
+        EXPECT_EQ(Of(profile).targetOptions, target);
 
         // Every source shape: 16:9, 4:3, exactly 14:9 (not wide), audio only (0x0).
         EXPECT_EQ(profile.BuildOptions(Source(1920, 1080)), ExpectedOptions(row, true));
@@ -102,13 +142,13 @@ TEST(Catalogue, GroupsHaveTheirSizes)
 TEST(Profile, NewProfileHoldsTheFirstPreset)
 {
     const CMediaProfile profile;
-    EXPECT_EQ(profile.preset, 0);
+    EXPECT_EQ(Of(profile).preset, 0);
     EXPECT_EQ(profile.GetPresetName(), "iPod MPEG-4 Video (.mp4)");
     EXPECT_EQ(profile.GetExtension(), ".mp4");
-    EXPECT_EQ(profile.width, 480u);
-    EXPECT_EQ(profile.height, 320u);
-    EXPECT_EQ(profile.videoBitrate, 1200000.0f);
-    EXPECT_EQ(profile.audioBitrate, 96000.0f);
+    EXPECT_EQ(Of(profile).width, 480u);
+    EXPECT_EQ(Of(profile).height, 320u);
+    EXPECT_EQ(Of(profile).videoBitrate, 1200000.0f);
+    EXPECT_EQ(Of(profile).audioBitrate, 96000.0f);
 }
 
 TEST(Profile, OutOfRangePresetsClearEverything)
@@ -118,15 +158,16 @@ TEST(Profile, OutOfRangePresetsClearEverything)
         CMediaProfile profile;
         profile.SetPreset(51);  // something to clear first
         profile.SetPreset(index);
-        EXPECT_EQ(profile.preset, index);
+        EXPECT_EQ(Of(profile).preset, index);
         EXPECT_EQ(profile.GetPresetName(), "invalid format");
         EXPECT_EQ(profile.GetExtension(), ".mp4");
         EXPECT_EQ(profile.BuildOptions(Source(1920, 1080)), "");
         EXPECT_EQ(profile.EstimateOutputSize(60.0f), 0);
         CMediaProfile cleared;
         cleared.SetPreset(-1);
-        cleared.preset = index;
-        ExpectSameFields(profile, cleared);
+        Fields expected = Of(cleared);
+        expected.preset = index;
+        ExpectSameFields(Of(profile), expected);
     }
 }
 
@@ -140,7 +181,7 @@ TEST(Profile, SwitchingPresetsLeavesNothingBehind)
             switched.SetPreset(from);
             switched.SetPreset(to);
             SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
-            ExpectSameFields(switched, fresh);
+            ExpectSameFields(Of(switched), Of(fresh));
             if (::testing::Test::HasFailure())
                 return;
         }
@@ -148,8 +189,8 @@ TEST(Profile, SwitchingPresetsLeavesNothingBehind)
     CMediaProfile profile;
     profile.SetPreset(57);  // MKV HD, 6 channels
     profile.SetPreset(75);  // AAC
-    EXPECT_EQ(profile.channels, 2);
-    EXPECT_EQ(profile.width, 0u);
+    EXPECT_EQ(Of(profile).channels, 2);
+    EXPECT_EQ(Of(profile).width, 0u);
 }
 
 TEST(Options, WorkedResults)
@@ -245,7 +286,7 @@ TEST(Options, TextShapeForEveryPresetAndSource)
             EXPECT_EQ(text.find("  "), std::string::npos);
             const bool strict = text.find(" -strict experimental ") != std::string::npos;
             EXPECT_EQ(strict, text.find("-acodec aac ") != std::string::npos);
-            if (profile.audioOnly) {
+            if (Of(profile).audioOnly) {
                 EXPECT_EQ(text.rfind("-vn ", 0), 0u);
                 for (const char* video : {"-s ", "-vb ", "-r ", "-vcodec "})
                     EXPECT_EQ(text.find(video), std::string::npos) << video;
@@ -366,7 +407,7 @@ TEST(SourceEstimate, BitratePresetsKeepTheLengthEstimateToTheByte)
     }
     for (int preset : {5, 14, 15, 46, 75, 76, 78, 79, 80, 81, 82, 83, 86}) {
         profile.SetPreset(preset);
-        ASSERT_EQ(profile.audioOnly, 1) << preset;
+        ASSERT_EQ(Of(profile).audioOnly, 1) << preset;
         for (float seconds : durations) {
             SCOPED_TRACE(profile.GetPresetName() + ", " + std::to_string(seconds) + " s");
             EXPECT_EQ(profile.EstimateOutputSize(Probed(false, seconds)), profile.EstimateOutputSize(seconds));

@@ -224,6 +224,21 @@ protected:
     LaunchOptions options;
 };
 
+// The encoders that can fit a size are the codec table's, and the refusal names them.
+TEST(FitPlan, OnlyTheTablesFitEncodersFitAndTheRefusalNamesThem)
+{
+    const FitSource clip{60, 1280, 720, true, true, 30};
+    for (const char* codec : {"libx264", "libx265", "libsvtav1", "libvpx-vp9"}) {
+        EXPECT_TRUE(cfengine::CanFitVideoCodec(codec)) << codec;
+        EXPECT_TRUE(PlanFit(50000000, clip, codec, 128000).fits) << codec;
+    }
+    for (const char* codec : {"mpeg4", "libaom-av1", "libvpx", ""}) {
+        EXPECT_FALSE(cfengine::CanFitVideoCodec(codec)) << codec;
+        EXPECT_EQ(PlanFit(50000000, clip, codec, 128000).reason,
+                  "a size can be fitted with libx264, libx265, libsvtav1 or libvpx-vp9 only");
+    }
+}
+
 TEST_F(EngineFit, LandsWithinTheSizeAndUsesMostOfItForEveryEncoder)
 {
     const std::string motion = Source("motion.mp4", 640, 360, 4);

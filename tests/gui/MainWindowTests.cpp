@@ -426,7 +426,7 @@ TEST_F(MainWindowTest, FormatMenuHoldsEveryPresetInMenuOrder)
             continue;  // "Fit in ...", which asks first
         SCOPED_TRACE(preset->name);
         ASSERT_TRUE(Window().OnFormatCommand(command));
-        EXPECT_EQ(window->Profile().preset, preset->id);
+        EXPECT_EQ(window->Profile().PresetIndex(), preset->id);
         EXPECT_EQ(window->FormatButton()->text().toStdString(), preset->name);
         EXPECT_EQ(Column(2).at(0), FormatByteSize(preset->EstimateOutputSize(window->Sources().at(0))));
     }
@@ -435,13 +435,13 @@ TEST_F(MainWindowTest, FormatMenuHoldsEveryPresetInMenuOrder)
     for (const auto& [command, row] : sheet) {
         SCOPED_TRACE(command);
         ASSERT_TRUE(Window().OnFormatCommand(command));
-        EXPECT_EQ(window->Profile().preset, row.index);
+        EXPECT_EQ(window->Profile().PresetIndex(), row.index);
         EXPECT_EQ(window->FormatButton()->text().toStdString(), row.name);
     }
     const std::vector<std::pair<int, int>> zune = {{32913, 101}, {32914, 102}, {32915, 99}, {32916, 100}};
     for (const auto& [command, index] : zune) {
         window->OnFormatCommand(command);
-        EXPECT_EQ(window->Profile().preset, index);
+        EXPECT_EQ(window->Profile().PresetIndex(), index);
     }
     window->OnFormatCommand(32898);
     EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("Youtube Common FLV (.flv)"));
@@ -510,7 +510,7 @@ TEST_F(MainWindowTest, FitInAsksForTheSizeAndOkWaitsForASoundOne)
             continue;
         }
         EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("Fit in 8.5 MB, H.264 (.mp4)"));
-        EXPECT_EQ(window->Profile().Selected().fitBytes, 8500000);
+        EXPECT_EQ(window->Profile().Selected().FitBytes(), 8500000);
         EXPECT_EQ(Column(2).at(0), FormatByteSize(window->Profile().EstimateOutputSize(window->Sources().at(0))));
     }
 }
@@ -530,7 +530,7 @@ TEST_F(MainWindowTest, DismissedMenuChangesNothing)
     window->OnFormatButton();
     // Left-aligned under the button (the small offscreen screen may push it up to fit).
     EXPECT_EQ(shownAt.x(), window->FormatButton()->mapToGlobal(QPoint(0, 0)).x());
-    EXPECT_EQ(window->Profile().preset, 0);
+    EXPECT_EQ(window->Profile().PresetIndex(), 0);
     EXPECT_EQ(window->FormatButton()->text(), QStringLiteral("iPod MPEG-4 Video (.mp4)"));
     EXPECT_EQ(Column(2), sizes);
 }

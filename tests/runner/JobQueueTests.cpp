@@ -310,7 +310,7 @@ TEST(QueueFileTest, ASavedBatchCutShortIsBrokenAndNothingOfItIsRead)
     EXPECT_EQ(saved.jobs[1].sourceSize, jobs[1].sourceSize);
     EXPECT_EQ(saved.jobs[1].sourceModified, jobs[1].sourceModified);
     EXPECT_EQ(saved.jobs[1].state, QueuedJob::State::Paused);
-    EXPECT_EQ(saved.jobs[1].preset.arguments, jobs[1].preset.arguments);
+    EXPECT_EQ(saved.jobs[1].preset.Arguments(jobs[1].source), jobs[1].preset.Arguments(jobs[1].source));
     EXPECT_FLOAT_EQ(saved.jobs[1].source.durationSeconds, 12.5f);
 
     // Cut anywhere short of its end (as a power loss without an atomic write would):
