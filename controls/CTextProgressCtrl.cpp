@@ -4,9 +4,12 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "controls/Contrast.h"
+
 namespace {
 constexpr int kSweepSteps = 20;
 constexpr int kSweepPeriodMs = 60;
+constexpr const char* kBusyText = "in progress";
 }  // namespace
 
 CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
@@ -30,6 +33,7 @@ void CTextProgressCtrl::SetBusy(bool on)
     else
         sweepTimer.stop();
     update();
+    Changed();
 }
 
 void CTextProgressCtrl::SetRange(int low, int high)
@@ -38,14 +42,17 @@ void CTextProgressCtrl::SetRange(int low, int high)
     upper = high;
     position = std::clamp(position, lower, std::max(lower, upper));
     update();
+    Changed();
 }
 
 int CTextProgressCtrl::SetPos(int next)
 {
     const int previous = position;
     position = std::clamp(next, lower, std::max(lower, upper));
-    if (position != previous)
+    if (position != previous) {
         update();
+        Changed();
+    }
     return previous;
 }
 
@@ -59,6 +66,20 @@ int CTextProgressCtrl::Percent() const
 QString CTextProgressCtrl::Text() const
 {
     return busy ? QString() : QString::asprintf("%d%%", Percent());
+}
+
+QString CTextProgressCtrl::SpokenText() const
+{
+    return busy ? QString::fromLatin1(kBusyText) : Text();
+}
+
+void CTextProgressCtrl::Changed()
+{
+    const QString now = SpokenText();
+    if (now == spoken)
+        return;
+    spoken = now;
+    emit spokenTextChanged(spoken);
 }
 
 void CTextProgressCtrl::PaintBusy(QPainter& painter, const QRect& inner)
@@ -94,13 +115,16 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
     const int filledWidth =
         static_cast<int>(static_cast<qint64>(inner.width()) * (position - lower) / (upper - lower));
     const QRect filled(inner.left(), inner.top(), filledWidth, inner.height());
-    painter.fillRect(filled, colours.highlight());
+    // The palette's own pair may stand out too little (the window colour on the
+    // highlight does in most light palettes): the fill gives way, the text keeps its colour.
+    const QColor overFill = colours.color(QPalette::Window);
+    painter.fillRect(filled, skin::ReadableOn(colours.color(QPalette::Highlight), overFill));
 
     const QString text = Text();
     painter.setClipRect(filled);
-    painter.setPen(colours.color(QPalette::Window));
+    painter.setPen(overFill);
     painter.drawText(inner, Qt::AlignCenter, text);
     painter.setClipRegion(QRegion(inner).subtracted(filled));
-    painter.setPen(colours.color(QPalette::WindowText));
+    painter.setPen(skin::ReadableOn(colours.color(QPalette::WindowText), colours.color(QPalette::Button)));
     painter.drawText(inner, Qt::AlignCenter, text);
 }
