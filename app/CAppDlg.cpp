@@ -252,7 +252,7 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setAccessibleName(QStringLiteral("Files"));
     sourceListView->hide();
     setTabOrder(instructionsPane, sourceListView);
-    setTabOrder(sourceListView, preview->PlayButton());
+    setTabOrder(sourceListView, preview->SeekBar());
     return sourceListView;
 }
 
@@ -277,6 +277,7 @@ void CAppDlg::SetTabOrder()
     QWidget* const order[] = {addFilesButton,
                               removeFilesButton,
                               instructionsPane,
+                              preview->SeekBar(),
                               preview->PlayButton(),
                               preview->PauseButton(),
                               preview->StopButton(),

@@ -115,13 +115,20 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
     const int filledWidth =
         static_cast<int>(static_cast<qint64>(inner.width()) * (position - lower) / (upper - lower));
     const QRect filled(inner.left(), inner.top(), filledWidth, inner.height());
-    // The palette's own pair may stand out too little (the window colour on the
-    // highlight does in most light palettes): the fill gives way, the text keeps its colour.
-    const QColor overFill = colours.color(QPalette::Window);
-    painter.fillRect(filled, skin::ReadableOn(colours.color(QPalette::Highlight), overFill));
+    painter.fillRect(filled, colours.highlight());
 
     const QString text = Text();
     painter.setClipRect(filled);
+    // Where the window colour stands out too little from the highlight (as in most light
+    // palettes), a halo of the highlight made deeper (or lighter) rings the strokes.
+    const QColor overFill = colours.color(QPalette::Window);
+    const QColor halo = skin::ReadableOn(colours.color(QPalette::Highlight), overFill);
+    if (halo != colours.color(QPalette::Highlight)) {
+        painter.setPen(halo);
+        for (const QPoint& offset : {QPoint(-1, -1), QPoint(0, -1), QPoint(1, -1), QPoint(-1, 0), QPoint(1, 0),
+                                     QPoint(-1, 1), QPoint(0, 1), QPoint(1, 1)})
+            painter.drawText(inner.translated(offset), Qt::AlignCenter, text);
+    }
     painter.setPen(overFill);
     painter.drawText(inner, Qt::AlignCenter, text);
     painter.setClipRegion(QRegion(inner).subtracted(filled));
