@@ -640,12 +640,8 @@ void CConvertingProgressDialog::OnCancel()
 
 void CConvertingProgressDialog::keyPressEvent(QKeyEvent* event)
 {
-    // The window has no OK: Enter must not end it while jobs run. It works the focused
-    // button, as Space would.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && button->isEnabled())
-            button->click();
+    // The window has no OK: Enter must not end it while jobs run.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return;
-    }
     CBkDialogST::keyPressEvent(event);
 }
