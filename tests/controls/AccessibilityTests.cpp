@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "controls/Accessibility.h"
@@ -56,9 +57,15 @@ TEST(Contrast, AColourTooCloseToItsGroundMovesJustFarEnoughAndKeepsItsHue)
         SCOPED_TRACE(c.ground);
         const QColor readable = skin::ReadableOn(red, c.background);
         const double ratio = skin::ContrastRatio(readable.rgb(), c.background.rgb());
-        EXPECT_GE(ratio, skin::kAimedContrast);
+        // As far as it aims, or as far as black or white can go on a ground between.
+        const double best = std::max(skin::ContrastRatio(qRgb(0, 0, 0), c.background.rgb()),
+                                     skin::ContrastRatio(qRgb(255, 255, 255), c.background.rgb()));
+        EXPECT_GE(ratio, std::min(skin::kAimedContrast, best));
+        EXPECT_GE(ratio, skin::kMinimumContrast);
         EXPECT_EQ(readable != red, c.changes);
-        if (readable != red && readable.hslSaturation() > 0) {
+        if (best < skin::kAimedContrast)
+            EXPECT_DOUBLE_EQ(ratio, best);
+        else if (readable != red && readable.hslSaturation() > 0) {
             EXPECT_EQ(readable.toHsl().hslHue(), red.toHsl().hslHue());
             // Just far enough: one step less would not do.
             const QColor hsl = readable.toHsl();
