@@ -27,6 +27,7 @@
 
 #include "app/CHtmlCtrl.h"
 #include "app/PreviewPane.h"
+#include "controls/Accessibility.h"
 #include "controls/CButtonST.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
@@ -163,9 +164,19 @@ void CAppDlg::CreateControls()
     connect(browseButton, &QPushButton::clicked, this, &CAppDlg::OnBrowse);
     convertButton = MakeButton("Convert", this, QRect(QPoint(40, 389), platform::DialogUnits(60, 20)));
     connect(convertButton, &QPushButton::clicked, this, &CAppDlg::OnConvert);
+    // Alt-keys; the preview's buttons have P, S, N and O, the saved batch's notice C, D and T.
+    skin::SetMnemonics(addFilesButton, QStringLiteral("A"));
+    skin::SetMnemonics(removeFilesButton, QStringLiteral("R"));
+    skin::SetMnemonics(browseButton, QStringLiteral("B"));
+    skin::SetMnemonics(convertButton, QStringLiteral("V"));
+    skin::SetMnemonics(formatButton, QStringLiteral("F"), skin::MnemonicShown::NotDrawn);
+    // The captions name what stands beside them.
+    formatCaption->setBuddy(formatButton);
+    pathCaption->setBuddy(outputPathBox);
 
     instructionsPane = new CHtmlCtrl(this);
     instructionsPane->setGeometry(layout::kSourceList);
+    instructionsPane->setAccessibleName(QStringLiteral("Instructions"));
     // The page is read and laid out in the first turn of the event loop, while the
     // window system maps the window: the map need not wait for its text.
     QTimer::singleShot(0, instructionsPane, [this] { LoadStartPage(); });
@@ -227,9 +238,10 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setWordWrap(false);
     sourceListView->setTextElideMode(Qt::ElideLeft);
     sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
+    sourceListView->setAccessibleName(QStringLiteral("Files"));
     sourceListView->hide();
     setTabOrder(instructionsPane, sourceListView);
-    setTabOrder(sourceListView, preview->PlayButton());
+    setTabOrder(sourceListView, preview->SeekBar());
     return sourceListView;
 }
 
@@ -254,6 +266,7 @@ void CAppDlg::SetTabOrder()
     QWidget* const order[] = {addFilesButton,
                               removeFilesButton,
                               instructionsPane,
+                              preview->SeekBar(),
                               preview->PlayButton(),
                               preview->PauseButton(),
                               preview->StopButton(),

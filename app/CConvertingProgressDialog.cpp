@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "controls/Accessibility.h"
+#include "controls/CButtonST.h"
 #include "controls/CDrawStringLabel.h"
 #include "controls/CLabel.h"
 #include "controls/CProgressListCtrl.h"
@@ -109,15 +111,16 @@ void CConvertingProgressDialog::SetFileSizeReader(std::function<int64_t(const st
 
 void CConvertingProgressDialog::SetUpControls()
 {
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton = new CPlainButton(QStringLiteral("Cancel"), this);
     cancelButton->setGeometry(platform::DialogRect(130, 149, 50, 14));
     cancelButton->setAutoDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, &CConvertingProgressDialog::OnCancel);
-    pauseButton = new QPushButton(QStringLiteral("Pause"), this);
+    pauseButton = new CPlainButton(QStringLiteral("Pause"), this);
     pauseButton->setGeometry(platform::DialogRect(75, 149, 50, 14));
     pauseButton->setAutoDefault(false);
-    // The space bar pauses; it must not press the button that has the focus.
-    pauseButton->setFocusPolicy(Qt::NoFocus);
+    // Alt-keys for each text the buttons show: Cancel, OK; Pause, Resume.
+    skin::SetMnemonics(cancelButton, QStringLiteral("CO"));
+    skin::SetMnemonics(pauseButton, QStringLiteral("PR"));
     connect(pauseButton, &QPushButton::clicked, this, &CConvertingProgressDialog::TogglePause);
 
     skin = std::make_unique<SkinImage>();
@@ -187,7 +190,12 @@ void CConvertingProgressDialog::SetUpControls()
         value->SetText(QString::fromLatin1(text));
         value->show();
         values[which] = value;
+        captions[which]->setBuddy(value);  // names the value for a screen reader
     }
+    list->setAccessibleName(QStringLiteral("Files"));
+    // Reading order: the list, then the buttons left to right.
+    setTabOrder(list, pauseButton);
+    setTabOrder(pauseButton, cancelButton);
 }
 
 QString CConvertingProgressDialog::EstimatedText() const { return values[Estimated]->Text(); }

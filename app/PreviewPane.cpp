@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/TimeSizeText.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
 #include "controls/MainWindowLayout.h"
@@ -63,9 +64,18 @@ PreviewPane::PreviewPane(QWidget& host, platform::IMessages& messages)
 {
     videoArea = new ::VideoArea(&host);
     videoArea->setGeometry(layout::kVideoArea);
+    videoArea->setAccessibleName(QStringLiteral("Video"));
 
     seekBar = CSeekSlider::CreateSeekBar(&host);
     connect(seekBar, &CSeekSlider::ValueNotify, this, &PreviewPane::OnSeek);
+    // Spoken as the time it stands for once the clip's length is known.
+    seekBar->SetValueText([this](double value) {
+        double duration = 0.0;
+        if (!graph || !graph->GetDurationSeconds(duration) || !(duration > 0.0))
+            return QString();
+        const auto clock = [](double seconds) { return QString::fromLatin1(FormatSeconds(static_cast<int32_t>(seconds)).c_str()); };
+        return clock(duration * value / 1000.0) + QStringLiteral(" of ") + clock(duration);
+    });
 
     const std::pair<CHoverImageButton*&, const layout::PreviewButton&> buttons[] = {
         {playButton, layout::kPlayButton},
@@ -100,8 +110,13 @@ PreviewPane::~PreviewPane()
 
 void PreviewPane::ShowPlay(bool play)
 {
-    playButton->setVisible(play);
-    pauseButton->setVisible(!play);
+    // The one shown takes the focus from the one it replaces.
+    CHoverImageButton* shown = play ? playButton : pauseButton;
+    CHoverImageButton* gone = play ? pauseButton : playButton;
+    shown->setVisible(true);
+    if (gone->hasFocus())
+        shown->setFocus(Qt::TabFocusReason);
+    gone->setVisible(false);
 }
 
 void PreviewPane::Play(const std::string& path, const std::string& knownProblem)

@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "base/TimeSizeText.h"
+#include "controls/Contrast.h"
 #include "conversion/Session.h"
 
 namespace {
@@ -42,8 +43,9 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const
             return QString::fromLatin1(kUnconvertibleTip) + Local(file.problem);
         if (role == Qt::DecorationRole && index.column() == NameColumn)
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        // Red as dark or as light as the list's ground needs for the text to be read.
         if (role == Qt::ForegroundRole)
-            return QColor(kUnconvertibleColour);
+            return skin::ReadableOn(QColor(kUnconvertibleColour), QApplication::palette().color(QPalette::Base));
     }
     if (role != Qt::DisplayRole)
         return QVariant();

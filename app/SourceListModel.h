@@ -16,7 +16,7 @@ class SourceListModel : public QAbstractTableModel {
 public:
     enum Column { NameColumn, DurationColumn, EstimateColumn, ColumnCount };
     // A row whose file the probe found unconvertible: a warning sign before its name, its
-    // text in this colour, and this tooltip followed by the reason.
+    // text in this colour (made lighter on a dark list), and this tooltip followed by the reason.
     static constexpr const char* kUnconvertibleTip = "This file cannot be converted: ";
     static constexpr unsigned kUnconvertibleColour = 0xA00000;
 

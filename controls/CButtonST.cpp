@@ -2,6 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "controls/Accessibility.h"
 
 #include "controls/SkinIds.h"
 #include "controls/SkinImage.h"
@@ -30,6 +34,7 @@ void CButtonST::Init()
     setPalette(skinned);
     pressedText = normalText = focusedText = palette().color(QPalette::ButtonText);
     setAttribute(Qt::WA_Hover, false);
+    skin::InstallAccessibleControls();
 }
 
 void CButtonST::SetColor(ColorRole role, const QColor& colour)
@@ -100,13 +105,14 @@ void CButtonST::paintEvent(QPaintEvent*)
         p.drawLine(right - 1, 1, right - 1, bottom - 1);
     }
 
-    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    const QString caption = skin::MnemonicText(this);
     // Inside the bevel and a pixel more. A caption too wide for that ("Remove Files" on a
     // 50-unit button, at any scale) takes a smaller font rather than touching the border.
     const QRect textRect = r.adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin);
     QFont captionFont = font();
     for (;;) {
-        const QRectF needed = QFontMetricsF(captionFont, p.device()).boundingRect(QRectF(textRect), flags, text());
+        const QRectF needed = QFontMetricsF(captionFont, p.device()).boundingRect(QRectF(textRect), flags, caption);
         const qreal size = captionFont.pixelSize() > 0 ? captionFont.pixelSize() : captionFont.pointSizeF();
         if ((needed.width() <= textRect.width() && needed.height() <= textRect.height()) || size <= kSmallestCaption)
             break;
@@ -118,12 +124,12 @@ void CButtonST::paintEvent(QPaintEvent*)
     p.setFont(captionFont);
     if (!isEnabled()) {
         p.setPen(pal.color(QPalette::Light));
-        p.drawText(textRect.translated(1, 1), flags, text());
+        p.drawText(textRect.translated(1, 1), flags, caption);
         p.setPen(pal.color(QPalette::Dark));
     } else {
         p.setPen(pressed ? pressedText : hasFocus() ? focusedText : normalText);
     }
-    p.drawText(textRect, flags, text());
+    p.drawText(textRect, flags, caption);
 
     if (hasFocus()) {
         QPen dots(p.pen().color(), 1, Qt::DotLine);
@@ -143,4 +149,13 @@ CButtonST* MakeFormButton(const QString& text, QWidget* parent, const QRect& pla
     button->SetColor(CButtonST::ColorRole::PressedText, QColor(255, 0, 255));
     button->SetBtnCursor(skin::id::kHandCursor);
     return button;
+}
+
+void CPlainButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = skin::MnemonicText(this);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }

@@ -9,7 +9,8 @@
 // palette's Light and Midlight (top, left) and Shadow and Dark (bottom, right) colours,
 // which the button sets to the skin's blues (change them with setPalette);
 // pressed, a one-pixel frame in Dark. The caption is centred and word-wrapped, embossed
-// when disabled; a focus rectangle sits 3 pixels inside the edge. The button is never
+// when disabled, its Alt-key letter (skin::SetMnemonics) underlined; a focus rectangle
+// sits 3 pixels inside the edge. The button is never
 // flat and tracks no hover.
 class CButtonST : public QPushButton {
     Q_OBJECT
@@ -46,3 +47,14 @@ private:
 // A button of the program's forms: cyan caption (magenta while pressed), the hand cursor,
 // and never a default button, so Enter works the focused button only.
 CButtonST* MakeFormButton(const QString& text, QWidget* parent, const QRect& place);
+
+// A push button in the desktop's look whose Alt-key letter (skin::SetMnemonics) is
+// underlined in its text, while the text itself stays as it is.
+class CPlainButton : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -14,6 +14,9 @@
 // the palette's Window colour. The composition has the device pixel ratio of the paint
 // (the background's twin and the text at twice the size on a ratio-2 screen).
 //
+// A screen reader takes its name from the caption whose buddy it is, and its text as its
+// value.
+//
 // Set-up as the progress window does it:
 //   label->SetFontSize(85);
 //   label->SetBackgroundImage(std::move(imageCutFromTheWindowPicture));  // SkinImage::CropFrom

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "controls/Accessibility.h"
 #include "controls/MainWindowLayout.h"
 
 namespace {
@@ -25,6 +26,7 @@ CImageButton::CImageButton(QWidget* parent) : QPushButton(parent)
     // Reached with Tab, not taken by a click: a click leaves the focus where the user works.
     setFocusPolicy(Qt::TabFocus);
     SetFontSize(85);
+    skin::InstallAccessibleControls();
 }
 
 CImageButton::~CImageButton() = default;
@@ -149,7 +151,7 @@ void CImageButton::paintEvent(QPaintEvent*)
     DrawCaption(*buffer);
     buffer->DrawAt(&painter, 0, 0);
     if (hasFocus() && focusShown)
-        DrawFocusRing(painter);
+        skin::DrawFocusRing(painter, rect());
 }
 
 void CImageButton::focusInEvent(QFocusEvent* event)
@@ -159,6 +161,7 @@ void CImageButton::focusInEvent(QFocusEvent* event)
     switch (event->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
         focusShown = true;
         break;
     case Qt::ActiveWindowFocusReason:
@@ -169,19 +172,6 @@ void CImageButton::focusInEvent(QFocusEvent* event)
         break;
     }
     QPushButton::focusInEvent(event);
-}
-
-void CImageButton::DrawFocusRing(QPainter& painter) const
-{
-    // Cyan dots over a dark line: seen on the dark round buttons and on the light bar.
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    const qreal radius = std::min<qreal>(4.0, ring.height() / 3);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 40, 60), 1));
-    painter.drawRoundedRect(ring, radius, radius);
-    painter.setPen(QPen(QColor(0, 255, 255), 1, Qt::DotLine));
-    painter.drawRoundedRect(ring, radius, radius);
 }
 
 CHoverImageButton::CHoverImageButton(QWidget* parent) : CImageButton(parent)
@@ -216,6 +206,8 @@ CHoverImageButton* CHoverImageButton::CreatePreviewButton(const layout::PreviewB
     const skin::id::ButtonFaces& faces = place.faces;
     button->LoadImages(faces.normal, faces.disabled, faces.pressed, faces.hovered);
     button->SetToolTipText(QString::fromLatin1(place.tip));
+    button->setAccessibleName(QString::fromLatin1(place.name));
+    skin::SetMnemonics(button, QString(QLatin1Char(place.key)), skin::MnemonicShown::NotDrawn);
     return button;
 }
 

@@ -51,8 +51,6 @@ public:
 
 protected:
     virtual void DrawCaption(SkinImage& target);
-    // Shows that the button has the keyboard focus.
-    void DrawFocusRing(QPainter& painter) const;
 
     bool hitButton(const QPoint& pos) const override;
     void paintEvent(QPaintEvent* event) override;
@@ -86,7 +84,7 @@ public:
     // hands them to SetImages and SetHoverImage. True only if all four loaded.
     bool LoadImages(int normal, int disabled, int pressed, int hovered);
     void SetHoverImage(std::unique_ptr<SkinImage> image);
-    // A round button of the preview pane at its place, with its faces and tip.
+    // A round button of the preview pane at its place, with its faces, tip, name and Alt-key.
     static CHoverImageButton* CreatePreviewButton(const layout::PreviewButton& place, QWidget* parent);
     // The output format selector at its place, its caption left-aligned in black.
     static CHoverImageButton* CreateFormatSelector(QWidget* parent);

@@ -1,10 +1,13 @@
 #include "controls/CImageSlider.h"
 
+#include <QAccessible>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "controls/Accessibility.h"
 #include "controls/MainWindowLayout.h"
 
 namespace {
@@ -24,7 +27,8 @@ CImageSlider::CImageSlider(QWidget* parent) : QWidget(parent)
     // Every paint covers the whole slider with the composed image.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);  // hover needs moves without a button
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    skin::InstallAccessibleControls();
     hoverTimer.setInterval(kHoverPollMs);
     connect(&hoverTimer, &QTimer::timeout, this, &CImageSlider::HoverTick);
 }
@@ -70,9 +74,36 @@ void CImageSlider::SetPos(double newValue)
     SetPosEx(std::clamp(newValue, lower, std::max(lower, upper)), false);
 }
 
+void CImageSlider::MoveByUser(double newValue)
+{
+    const double before = value;
+    SetPos(newValue);
+    if (value != before)
+        PostValue(SliderScale::Truncate(value));
+}
+
+double CImageSlider::KeyStep() const
+{
+    return std::max(0.0, upper - lower) / 100.0;
+}
+
+QString CImageSlider::ValueText() const
+{
+    if (valueText)
+        if (QString text = valueText(value); !text.isEmpty())
+            return text;
+    const double share = upper > lower ? (std::clamp(value, lower, upper) - lower) / (upper - lower) : 0.0;
+    return QString::number(SliderScale::Truncate(share * 100.0 + 0.5)) + QLatin1Char('%');
+}
+
 void CImageSlider::SetPosEx(double newValue, bool force)
 {
+    const bool changed = newValue != value;
     value = newValue;
+    if (changed && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value);
+        QAccessible::updateAccessibility(&event);
+    }
     const int x = XFromPos(newValue);
     if (x != thumbCentre) {
         thumbCentre = x;
@@ -226,6 +257,31 @@ void CImageSlider::paintEvent(QPaintEvent*)
     DrawExtras(nullptr, &painter);
     DrawThumb(nullptr, &painter);
     buffer->DrawAt(&painter, 0, 0);
+    if (hasFocus())
+        skin::DrawFocusRing(painter, rect());
+}
+
+void CImageSlider::keyPressEvent(QKeyEvent* event)
+{
+    const double step = KeyStep();
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: MoveByUser(value - step); break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: MoveByUser(value + step); break;
+    case Qt::Key_PageDown: MoveByUser(value - 10 * step); break;
+    case Qt::Key_PageUp: MoveByUser(value + 10 * step); break;
+    case Qt::Key_Home: MoveByUser(lower); break;
+    case Qt::Key_End: MoveByUser(upper); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void CImageSlider::focusInEvent(QFocusEvent* event)
+{
+    update();  // the ring
+    QWidget::focusInEvent(event);
 }
 
 void CImageSlider::changeEvent(QEvent* event)
@@ -312,6 +368,7 @@ void CImageSlider::CaptureChanged()
 
 void CImageSlider::focusOutEvent(QFocusEvent* event)
 {
+    update();
     if (dragging) {  // another window or a popup took the mouse
         cursor = mapFromGlobal(QCursor::pos());
         CaptureChanged();
@@ -339,6 +396,7 @@ CSeekSlider* CSeekSlider::CreateSeekBar(QWidget* parent)
     bar->SetThumbColorKeys();
     bar->SetRange(0.0, 1000.0);
     bar->SetPos(0.0);
+    bar->setAccessibleName(QStringLiteral("Position"));
     bar->show();
     return bar;
 }

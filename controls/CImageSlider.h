@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "controls/SkinImage.h"
@@ -12,7 +13,9 @@
 // chosen by state (normal, pressed while dragging, hovered, disabled). The value is a
 // double within the range; clicking anywhere in the thumb's row jumps there and starts a
 // drag. Value changes made with the mouse and the start and end of a drag are reported
-// through ValueNotify and DragNotify.
+// through ValueNotify and DragNotify. It takes the focus with Tab or a click, shows it
+// with a ring, and the arrow keys, Page Up and Down, Home and End move the value as the
+// mouse does.
 //
 // Posted notifications are emitted from the event loop after the mouse event that caused
 // them; the end of a drag by a release is emitted at once as well, so a receiver sees that
@@ -42,6 +45,16 @@ public:
     virtual void GetRange(double* lower, double* upper) const;
     // Clamped to the range; never notifies.
     virtual void SetPos(double value);
+    // A change the user makes (the keys, a screen reader): clamped to the range, and
+    // notified through ValueNotify as a mouse move is.
+    void MoveByUser(double value);
+    // How far an arrow key moves the value: a hundredth of the range (Page Up and Page
+    // Down move ten times as far, Home and End to the ends).
+    double KeyStep() const;
+    // The value as a screen reader speaks it; the share of the range in whole percent
+    // unless the owner says how (an empty text from the owner falls back to it).
+    QString ValueText() const;
+    void SetValueText(std::function<QString(double)> text) { valueText = std::move(text); }
     double GetPos() const { return value; }
     int ThumbCentre() const { return thumbCentre; }
     bool IsDragging() const { return dragging; }
@@ -89,6 +102,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -117,6 +132,7 @@ private:
     bool dirty = false;
     bool hovering = false;
     bool hoverEnabled = false;
+    std::function<QString(double)> valueText;
     QPoint cursor;  // client position of the mouse event or timer tick being handled
     QTimer hoverTimer;
 };
@@ -129,7 +145,7 @@ public:
 
     // The seek bar as the main window places it: notify id 1, 248 x 20 at (460, 241) in
     // `parent`, track x 8 width 231, thumb 15 x 14 at y 3, the skin images keyed on red,
-    // range 0..1000, value 0.
+    // range 0..1000, value 0, named "Position".
     static CSeekSlider* CreateSeekBar(QWidget* parent);
 
 protected:

@@ -9,6 +9,8 @@ CAdvHeaderCtrl::CAdvHeaderCtrl(CProgressListCtrl* list) : QHeaderView(Qt::Horizo
 CProgressListCtrl::CProgressListCtrl(QWidget* parent) : QTableWidget(parent)
 {
     setHorizontalHeader(new CAdvHeaderCtrl(this));
+    // Tab goes on to the next control instead of walking the cells.
+    setTabKeyNavigation(false);
 }
 
 void CProgressListCtrl::CreateProgressBar(int row)
@@ -21,6 +23,13 @@ void CProgressListCtrl::CreateProgressBar(int row)
     bar->setGeometry(visualRect(model()->index(row, kBarColumn)));
     bar->show();
     entries[row] = bar;
+    // The cell under the bar keeps its text; a screen reader is told the bar's instead.
+    auto speak = [this, row](const QString& text) {
+        if (QTableWidgetItem* cell = item(row, kBarColumn))
+            cell->setData(Qt::AccessibleTextRole, text);
+    };
+    connect(bar, &CTextProgressCtrl::spokenTextChanged, this, speak);
+    speak(bar->SpokenText());
 }
 
 CTextProgressCtrl* CProgressListCtrl::FindProgressBar(int row) const

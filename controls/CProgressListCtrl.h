@@ -17,7 +17,8 @@ public:
 
 // A report list with a live progress bar over one cell of each row. The bars stay on
 // their cells whatever moves the cells: scrolling (scroll bars, wheel, keys), resizing,
-// moving, and column dividers dragged in the header.
+// moving, and column dividers dragged in the header. A screen reader reads each bar's
+// percentage as its cell's text, and Tab passes through the list rather than its cells.
 class CProgressListCtrl : public QTableWidget {
     Q_OBJECT
 public:

@@ -4,9 +4,12 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "controls/Contrast.h"
+
 namespace {
 constexpr int kSweepSteps = 20;
 constexpr int kSweepPeriodMs = 60;
+constexpr const char* kBusyText = "in progress";
 }  // namespace
 
 CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
@@ -30,6 +33,7 @@ void CTextProgressCtrl::SetBusy(bool on)
     else
         sweepTimer.stop();
     update();
+    Changed();
 }
 
 void CTextProgressCtrl::SetRange(int low, int high)
@@ -38,14 +42,17 @@ void CTextProgressCtrl::SetRange(int low, int high)
     upper = high;
     position = std::clamp(position, lower, std::max(lower, upper));
     update();
+    Changed();
 }
 
 int CTextProgressCtrl::SetPos(int next)
 {
     const int previous = position;
     position = std::clamp(next, lower, std::max(lower, upper));
-    if (position != previous)
+    if (position != previous) {
         update();
+        Changed();
+    }
     return previous;
 }
 
@@ -59,6 +66,20 @@ int CTextProgressCtrl::Percent() const
 QString CTextProgressCtrl::Text() const
 {
     return busy ? QString() : QString::asprintf("%d%%", Percent());
+}
+
+QString CTextProgressCtrl::SpokenText() const
+{
+    return busy ? QString::fromLatin1(kBusyText) : Text();
+}
+
+void CTextProgressCtrl::Changed()
+{
+    const QString now = SpokenText();
+    if (now == spoken)
+        return;
+    spoken = now;
+    emit spokenTextChanged(spoken);
 }
 
 void CTextProgressCtrl::PaintBusy(QPainter& painter, const QRect& inner)
@@ -98,9 +119,19 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
 
     const QString text = Text();
     painter.setClipRect(filled);
-    painter.setPen(colours.color(QPalette::Window));
+    // Where the window colour stands out too little from the highlight (as in most light
+    // palettes), a halo of the highlight made deeper (or lighter) rings the strokes.
+    const QColor overFill = colours.color(QPalette::Window);
+    const QColor halo = skin::ReadableOn(colours.color(QPalette::Highlight), overFill);
+    if (halo != colours.color(QPalette::Highlight)) {
+        painter.setPen(halo);
+        for (const QPoint& offset : {QPoint(-1, -1), QPoint(0, -1), QPoint(1, -1), QPoint(-1, 0), QPoint(1, 0),
+                                     QPoint(-1, 1), QPoint(0, 1), QPoint(1, 1)})
+            painter.drawText(inner.translated(offset), Qt::AlignCenter, text);
+    }
+    painter.setPen(overFill);
     painter.drawText(inner, Qt::AlignCenter, text);
     painter.setClipRegion(QRegion(inner).subtracted(filled));
-    painter.setPen(colours.color(QPalette::WindowText));
+    painter.setPen(skin::ReadableOn(colours.color(QPalette::WindowText), colours.color(QPalette::Button)));
     painter.drawText(inner, Qt::AlignCenter, text);
 }

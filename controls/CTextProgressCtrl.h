@@ -18,16 +18,23 @@ public:
     // The whole percent shown, rounded to nearest.
     int Percent() const;
     QString Text() const;
+    // What a screen reader says of the bar: the percentage, or that it is busy.
+    QString SpokenText() const;
     // Busy: how far the work got cannot be known. A block sweeps to and fro instead of
     // the filled part, with no percentage.
     void SetBusy(bool busy);
     bool IsBusy() const { return busy; }
+
+signals:
+    // SpokenText has changed.
+    void spokenTextChanged(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void PaintBusy(QPainter& painter, const QRect& inner);
+    void Changed();
 
     int lower = 0;
     int upper = 100;
@@ -35,4 +42,5 @@ private:
     bool busy = false;
     int sweep = 0;  // the busy block's step, 0 .. 2 * kSweepSteps
     QTimer sweepTimer;
+    QString spoken;  // the last SpokenText told
 };

@@ -30,14 +30,17 @@ struct PreviewButton {
     QSize size;
     skin::id::ButtonFaces faces;
     const char* tip;
+    const char* name;  // what a screen reader calls it
+    char key;          // Alt with it presses the button (Play and Pause, never shown together, share one)
 };
 constexpr QSize kRoundButton(30, 28);
 constexpr QSize kMenuButton(30, 20);
-constexpr PreviewButton kPlayButton{{460, 271}, kRoundButton, skin::id::kPlayButton, "Play"};
-constexpr PreviewButton kPauseButton{{460, 271}, kRoundButton, skin::id::kPauseButton, "Pause"};
-constexpr PreviewButton kStopButton{{490, 271}, kRoundButton, skin::id::kStopButton, "Stop"};
-constexpr PreviewButton kSnapshotButton{{550, 271}, kRoundButton, skin::id::kSnapshotButton, "Snapshot"};
-constexpr PreviewButton kSnapshotMenuButton{{580, 271}, kMenuButton, skin::id::kSnapshotMenuButton, "Snapshot"};
+constexpr PreviewButton kPlayButton{{460, 271}, kRoundButton, skin::id::kPlayButton, "Play", "Play", 'P'};
+constexpr PreviewButton kPauseButton{{460, 271}, kRoundButton, skin::id::kPauseButton, "Pause", "Pause", 'P'};
+constexpr PreviewButton kStopButton{{490, 271}, kRoundButton, skin::id::kStopButton, "Stop", "Stop", 'S'};
+constexpr PreviewButton kSnapshotButton{{550, 271}, kRoundButton, skin::id::kSnapshotButton, "Snapshot", "Snapshot", 'N'};
+constexpr PreviewButton kSnapshotMenuButton{{580, 271}, kMenuButton, skin::id::kSnapshotMenuButton, "Snapshot",
+                                             "Snapshot Folder", 'O'};
 constexpr PreviewButton kPreviewButtons[] = {kPlayButton, kPauseButton, kStopButton, kSnapshotButton,
                                              kSnapshotMenuButton};
 

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "app/CAppDlg.h"
+#include "controls/CImageSlider.h"
 #include "app/PreviewPane.h"
 #include "app/CHtmlCtrl.h"
 #include "controls/CButtonST.h"
@@ -691,7 +692,7 @@ TEST_F(MainWindowTest, TabVisitsEveryControlInReadingOrderAndFocusShowsOnSkinned
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const PreviewPane& pane = w.Preview();
     const std::vector<QWidget*> order = {
-        w.AddFilesButton(),          w.RemoveFilesButton(), w.SourceListView(),  pane.PlayButton(),
+        w.AddFilesButton(),          w.RemoveFilesButton(), w.SourceListView(),  pane.SeekBar(), pane.PlayButton(),
         pane.StopButton(),           pane.SnapshotButton(), pane.SnapshotMenuButton(), w.FormatButton(),
         w.OutputPathBox(),           w.BrowseButton(),      w.ConvertButton(),   w.AddFilesButton()};
     order.front()->setFocus(Qt::TabFocusReason);
