@@ -525,8 +525,12 @@ int CConvertingProgressDialog::BatchSeconds() const
 void CConvertingProgressDialog::SetUpEnding()
 {
     // Beside Cancel, as far as the list's right edge.
-    MakeFormCaption(QStringLiteral("When done:"), this, platform::DialogRect(184, 152, 47, 8), 8, Qt::black);
+    CLabel* caption =
+        MakeFormCaption(QStringLiteral("When done:"), this, platform::DialogRect(184, 152, 47, 8), 8, Qt::black);
     whenDoneBox = new QComboBox(this);
+    // A combo box speaks its current item; the caption labels it for a screen reader.
+    caption->setBuddy(whenDoneBox);
+    setTabOrder(cancelButton, whenDoneBox);
     whenDoneBox->setGeometry(platform::DialogRect(231, 149, 77, 14));
     for (const char* text : WhenDone::kChoiceTexts)
         whenDoneBox->addItem(QString::fromLatin1(text));

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <set>
 #include <QAccessibleTableInterface>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include "app/CAppDlg.h"
 #include "app/CConvertingProgressDialog.h"
+#include "conversion/QueuePolicy.h"
 #include "app/CHtmlCtrl.h"
 #include "app/PreviewPane.h"
 #include "controls/Accessibility.h"
@@ -42,6 +44,7 @@ protected:
     void TearDown() override
     {
         progress.reset();
+        queue.reset();
         runner.reset();
         main.reset();
         EngineHomeTest::TearDown();
@@ -75,8 +78,10 @@ protected:
         ::rename((EnginePath() + ".new").c_str(), EnginePath().c_str());
         sources = {VideoSource(*clips / "a.mp4", 1.0f), VideoSource(*clips / "b.mkv", 1.0f)};
         runner = std::make_unique<CEngineRunner>();
-        progress = std::make_unique<CConvertingProgressDialog>(
-            nullptr, CConvertingProgressDialog::Batch{sources, *runner, profile, out}, fake, fake);
+        queue = std::make_unique<JobQueue>(QueuePolicy::Window(), std::vector<CEngineRunner*>{runner.get()});
+        for (const MediaFile& source : sources)
+            queue->Add(source, profile.Selected(), out);
+        progress = std::make_unique<CConvertingProgressDialog>(nullptr, *queue, fake, fake, fake.AsDesktop());
         progress->show();
         return *progress;
     }
@@ -97,6 +102,7 @@ protected:
     CMediaProfile profile;
     std::vector<MediaFile> sources;
     std::unique_ptr<CEngineRunner> runner;
+    std::unique_ptr<JobQueue> queue;
     std::unique_ptr<CAppDlg> main;
     std::unique_ptr<CConvertingProgressDialog> progress;
 };
@@ -453,7 +459,14 @@ TEST_F(AccessibilityTest, TabGoesRoundEachWindowThroughTheListAndEveryButton)
 {
     CConvertingProgressDialog& w = Progress();
     Activate(w);
-    EXPECT_EQ(Names(TabCycle(w, w.List())), (std::vector<std::string>{"Files", "Pause", "Cancel", "Files"}));
+    EXPECT_EQ(Names(TabCycle(w, w.List())),
+              (std::vector<std::string>{"Files", "Pause", "Cancel", "Do nothing", "Files"}));
+    // The choice is labelled by its caption, as Qt tells a combo box's name on this desktop.
+    QComboBox* whenDone = w.findChild<QComboBox*>();
+    ASSERT_NE(whenDone, nullptr);
+    const auto labels = QAccessible::queryAccessibleInterface(whenDone)->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first->text(QAccessible::Name), QStringLiteral("When done:"));
     w.PauseButton()->setFocus(Qt::TabFocusReason);
     Screenshot(w, "a11y-focus-pause");
     progress.reset();  // modal: the main window takes no focus while it is up
