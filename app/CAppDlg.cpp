@@ -27,7 +27,7 @@
 
 #include "app/CHtmlCtrl.h"
 #include "app/PreviewPane.h"
-#include "controls/Accessibility.h"
+#include "controls/Mnemonics.h"
 #include "controls/CButtonST.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"

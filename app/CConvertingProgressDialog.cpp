@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "controls/Accessibility.h"
+#include "controls/Mnemonics.h"
 #include "controls/CButtonST.h"
 #include "controls/CDrawStringLabel.h"
 #include "controls/CLabel.h"

@@ -7,6 +7,7 @@
 #include "app/CAppApp.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
+#include "controls/Accessibility.h"
 #include "controls/SkinMenuStyle.h"
 #include "platform/qt/DBusDesktop.h"
 #include "platform/qt/DBusNotifications.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     skin::InstallSkinMenus(application);
+    skin::InstallAccessibleControls();
     platform::QtMessages messages(nullptr, app::kAppTitle);
     platform::QtShell shell;
     platform::DBusNotifications notifications(QString::fromUtf8(app::kAppTitle));

@@ -5,8 +5,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "controls/Accessibility.h"
-
+#include "controls/Mnemonics.h"
 #include "controls/SkinIds.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinResources.h"
@@ -34,7 +33,6 @@ void CButtonST::Init()
     setPalette(skinned);
     pressedText = normalText = focusedText = palette().color(QPalette::ButtonText);
     setAttribute(Qt::WA_Hover, false);
-    skin::InstallAccessibleControls();
 }
 
 void CButtonST::SetColor(ColorRole role, const QColor& colour)

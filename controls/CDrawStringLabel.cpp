@@ -2,14 +2,13 @@
 
 #include <QPainter>
 
-#include "controls/Accessibility.h"
+#include "controls/Mnemonics.h"
 
 CDrawStringLabel::CDrawStringLabel(QWidget* parent)
     : QWidget(parent), buffer(std::make_unique<SkinImage>()), background(std::make_unique<SkinImage>())
 {
     // Nothing is erased first: every paint covers the whole label.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    skin::InstallAccessibleControls();
 }
 
 CDrawStringLabel::~CDrawStringLabel() = default;

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "controls/Accessibility.h"
+#include "controls/Mnemonics.h"
 #include "controls/MainWindowLayout.h"
 
 namespace {
@@ -26,7 +26,6 @@ CImageButton::CImageButton(QWidget* parent) : QPushButton(parent)
     // Reached with Tab, not taken by a click: a click leaves the focus where the user works.
     setFocusPolicy(Qt::TabFocus);
     SetFontSize(85);
-    skin::InstallAccessibleControls();
 }
 
 CImageButton::~CImageButton() = default;

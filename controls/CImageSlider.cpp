@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "controls/Accessibility.h"
+#include "controls/Mnemonics.h"
 #include "controls/MainWindowLayout.h"
 
 namespace {
@@ -28,7 +28,6 @@ CImageSlider::CImageSlider(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);  // hover needs moves without a button
     setFocusPolicy(Qt::StrongFocus);
-    skin::InstallAccessibleControls();
     hoverTimer.setInterval(kHoverPollMs);
     connect(&hoverTimer, &QTimer::timeout, this, &CImageSlider::HoverTick);
 }

@@ -9,6 +9,29 @@
 
 namespace profiles {
 
+class Catalogue;
+
+// What to do when a preset's name is taken: the user's answer.
+enum class TakenAnswer { Replace, KeepBoth, Cancel };
+// Asked with the taken name; `canReplace` is false when a built-in preset has it.
+using AskTaken = std::function<TakenAnswer(const std::string& name, bool canReplace)>;
+
+struct StoreOutcome {
+    bool ok = false;
+    bool cancelled = false;
+    std::string reason;
+    std::string name;  // the name it was stored under
+    std::string path;  // its file
+};
+
+// Keeps `preset` among the user's presets of `catalogue` (whose folder is `folder`).
+// `ownPath` is the file of the user preset being edited or renamed (replaced in place),
+// empty for a new one. A name another preset has is asked about: Replace writes over
+// that user preset's file (and drops `ownPath`), Keep Both stores it as "Name (2)".
+// Files are replaced whole (QSaveFile), never half written.
+StoreOutcome StoreUserPreset(Preset preset, const std::string& ownPath, const std::string& folder,
+                             const Catalogue& catalogue, const AskTaken& ask);
+
 // The commands on the user's presets (the "My Presets" group of the format menu, Save as
 // New Preset and Edit Preset), without a display. They work on Catalogue::Instance()
 // and the files of UserPresetFolder(), put what they must ask to the user through an

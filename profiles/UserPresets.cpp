@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "base/AppNames.h"
-#include "profiles/Catalogue.h"
 #include "profiles/PresetFile.h"
 
 namespace profiles {
@@ -131,56 +130,6 @@ ImportOutcome AddUserPreset(const Preset& preset, const std::string& folder)
         return outcome;
     }
     outcome.reason = "no free file name in " + folder;
-    return outcome;
-}
-
-StoreOutcome StoreUserPreset(Preset preset, const std::string& ownPath, const std::string& folder,
-                             const Catalogue& catalogue, const AskTaken& ask)
-{
-    StoreOutcome outcome;
-    // The preset being edited does not take its own name.
-    auto takenByOther = [&](const std::string& name) -> const Preset* {
-        const QString wanted = QString::fromUtf8(name);
-        for (const Preset& p : catalogue.Presets())
-            if (wanted.compare(QString::fromUtf8(p.name), Qt::CaseInsensitive) == 0 &&
-                (ownPath.empty() || catalogue.UserPresetPath(p.id) != ownPath))
-                return &p;
-        return nullptr;
-    };
-    std::string target = ownPath;
-    if (const Preset* other = takenByOther(preset.name)) {
-        const std::string otherPath = catalogue.UserPresetPath(other->id);
-        switch (ask(preset.name, !otherPath.empty())) {
-        case TakenAnswer::Cancel: outcome.cancelled = true; return outcome;
-        case TakenAnswer::Replace:
-            if (otherPath.empty()) {
-                outcome.reason = "a built-in preset cannot be replaced";
-                return outcome;
-            }
-            // Keeps the name as that preset spells it.
-            preset.name = other->name;
-            target = otherPath;
-            break;
-        case TakenAnswer::KeepBoth:
-            preset.name = FreeName(preset.name, [&](const std::string& name) { return takenByOther(name) != nullptr; });
-            break;
-        }
-    }
-    preset.id = -1;
-    preset.menu = {};
-    if (target.empty()) {
-        const ImportOutcome added = AddUserPreset(preset, folder);
-        outcome.ok = added.ok;
-        outcome.reason = added.reason;
-        outcome.path = added.path;
-    } else {
-        outcome.ok = WritePresetFile(preset, target, WriteMode::Replace, outcome.reason);
-        outcome.path = target;
-        // Written over another preset: the edited one's own file goes.
-        if (outcome.ok && !ownPath.empty() && target != ownPath)
-            DeleteUserPreset(ownPath, outcome.reason);
-    }
-    outcome.name = preset.name;
     return outcome;
 }
 

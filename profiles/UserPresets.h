@@ -8,8 +8,6 @@
 
 namespace profiles {
 
-class Catalogue;
-
 // The user's own presets: one preset file each in UserPresetFolder().
 
 // The program's folder under an XDG base folder: $variable/Brevonix Clipforge, or
@@ -54,27 +52,6 @@ ImportOutcome ImportPresetFile(const std::string& source, const std::string& fol
 // Writes `preset` under its own name as a new file of `folder` (made when missing); no
 // file there is replaced.
 ImportOutcome AddUserPreset(const Preset& preset, const std::string& folder);
-
-// What to do when a preset's name is taken: the user's answer.
-enum class TakenAnswer { Replace, KeepBoth, Cancel };
-// Asked with the taken name; `canReplace` is false when a built-in preset has it.
-using AskTaken = std::function<TakenAnswer(const std::string& name, bool canReplace)>;
-
-struct StoreOutcome {
-    bool ok = false;
-    bool cancelled = false;
-    std::string reason;
-    std::string name;  // the name it was stored under
-    std::string path;  // its file
-};
-
-// Keeps `preset` among the user's presets of `catalogue` (whose folder is `folder`).
-// `ownPath` is the file of the user preset being edited or renamed (replaced in place),
-// empty for a new one. A name another preset has is asked about: Replace writes over
-// that user preset's file (and drops `ownPath`), Keep Both stores it as "Name (2)".
-// Files are replaced whole (QSaveFile), never half written.
-StoreOutcome StoreUserPreset(Preset preset, const std::string& ownPath, const std::string& folder,
-                             const Catalogue& catalogue, const AskTaken& ask);
 
 // Removes a user preset's file.
 bool DeleteUserPreset(const std::string& path, std::string& reason);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "controls/Accessibility.h"
+#include "controls/Mnemonics.h"
 #include "controls/CImageSlider.h"
 #include "controls/Contrast.h"
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "controls/Accessibility.h"
 #include "controls/SkinMenuStyle.h"
 #include "gui/HangGuard.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // As the program does at its start.
+    skin::InstallAccessibleControls();
     skin::InstallSkinMenus(application);
     testsupport::HangGuardScope guard;
     return RUN_ALL_TESTS();

@@ -9,6 +9,7 @@
 #include "profiles/EncoderList.h"
 #include "profiles/PresetDraft.h"
 #include "profiles/PresetFile.h"
+#include "profiles/PresetCommands.h"
 #include "profiles/UserPresets.h"
 #include "sources/MediaFile.h"
 #include "support/TestSupport.h"

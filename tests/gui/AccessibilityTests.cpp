@@ -21,7 +21,7 @@
 #include "conversion/QueuePolicy.h"
 #include "app/CHtmlCtrl.h"
 #include "app/PreviewPane.h"
-#include "controls/Accessibility.h"
+#include "controls/Mnemonics.h"
 #include "controls/CButtonST.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
