@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "app/CHtmlCtrl.h"
+#include "app/ShownText.h"
 #include "app/PreviewPane.h"
 #include "controls/Mnemonics.h"
 #include "controls/CButtonST.h"
@@ -56,37 +57,42 @@
 
 namespace {
 
-constexpr const char* kNoFilesText = "Please add at least one video file to convert.";
-constexpr const char* kNoOutputFolderText = "Output folder not exist. Please select another folder.";
-constexpr const char* kNothingSelectedText = "No files selected! Please select a file from list below to remove.";
-constexpr const char* kRemoveQuestion = "Are you sure you want to remove the selected files?";
-constexpr const char* kNoFileAddedText = "No file added. Please add a file to play.";
-constexpr const char* kNoFileSelectedText = "No file selected. Please select a file from list to play.";
-constexpr const char* kRemoveFailedText = "Internal error, failed to remove file from list";
-constexpr const char* kOpenTitle = "Open";
-constexpr const char* kFileFilter =
-    "Video Files|*.avi;*.mpg;*.mpeg;*.mpe;*.dat;*.vob;*.mpv;*.m1v;*.m2v;*.mv1;*.mv2;*.mp1;*.mp2;*.mpv1;*.mpv2;"
+constexpr const char* kNoFilesText = QT_TRANSLATE_NOOP("CAppDlg", "Please add at least one video file to convert.");
+constexpr const char* kNoOutputFolderText = QT_TRANSLATE_NOOP("CAppDlg", "Output folder not exist. Please select another folder.");
+constexpr const char* kNothingSelectedText = QT_TRANSLATE_NOOP("CAppDlg", "No files selected! Please select a file from list below to remove.");
+constexpr const char* kRemoveQuestion = QT_TRANSLATE_NOOP("CAppDlg", "Are you sure you want to remove the selected files?");
+constexpr const char* kNoFileAddedText = QT_TRANSLATE_NOOP("CAppDlg", "No file added. Please add a file to play.");
+constexpr const char* kNoFileSelectedText = QT_TRANSLATE_NOOP("CAppDlg", "No file selected. Please select a file from list to play.");
+constexpr const char* kRemoveFailedText = QT_TRANSLATE_NOOP("CAppDlg", "Internal error, failed to remove file from list");
+constexpr const char* kOpenTitle = QT_TRANSLATE_NOOP("CAppDlg", "Open");
+// The filter's names are shown and translated; its patterns are not.
+constexpr const char* kVideoFilesName = QT_TRANSLATE_NOOP("CAppDlg", "Video Files");
+constexpr const char* kAudioFilesName = QT_TRANSLATE_NOOP("CAppDlg", "Audio Files");
+constexpr const char* kAllFilesName = QT_TRANSLATE_NOOP("CAppDlg", "All Files");
+constexpr const char* kVideoPatterns =
+    "*.avi;*.mpg;*.mpeg;*.mpe;*.dat;*.vob;*.mpv;*.m1v;*.m2v;*.mv1;*.mv2;*.mp1;*.mp2;*.mpv1;*.mpv2;"
     "*.mp1v;*.mp2v;*.wmv;*.asf;*.mp4;*.mov;*.3gp;*.ts;*.m2ts;*.tp;*.trp;*.3g2;*.rm;*.rmvb;*.flv;*.mkv;*.dv;*.nut;"
-    "*nsv|Audio Files|*.mp3;*.m4a;*.mp2;*.mpa;*.wma;*.aac;*.ac3;*.ogg;*.aiff;*.ra;*.ram;*.wav;*.asf|All Files|*.*||";
+    "*nsv";
+constexpr const char* kAudioPatterns = "*.mp3;*.m4a;*.mp2;*.mpa;*.wma;*.aac;*.ac3;*.ogg;*.aiff;*.ra;*.ram;*.wav;*.asf";
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
 constexpr const char* kInterruptedBatchFormat =
-    "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.";
-const std::string kBrokenBatchText = "The interrupted batch could not be read and was dropped: ";
+    QT_TRANSLATE_NOOP("CAppDlg", "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.");
+constexpr const char* kBrokenBatchText = QT_TRANSLATE_NOOP("CAppDlg", "The interrupted batch could not be read and was dropped: ");
 // Said after the offer of a batch some of whose files cannot be read: then which, and why.
-const std::string kLeftOutText = " Left out, as they cannot be read: ";
-const std::string kFinishedBatchLeftOutText =
-    "The interrupted batch was dropped: nothing of it is left to convert but files that cannot be read: ";
-const std::string kKeptBatchText = "The interrupted batch is not used: ";
-const std::string kHeldElsewhereText = "The saved batch belongs to another machine: ";
-const std::string kNotTakenOverText = "The saved batch was not taken over: ";
-const std::string kUnsavedBatchText = "This batch is not saved while it runs, so a crash would lose it: ";
+constexpr const char* kLeftOutText = QT_TRANSLATE_NOOP("CAppDlg", " Left out, as they cannot be read: ");
+constexpr const char* kFinishedBatchLeftOutText =
+    QT_TRANSLATE_NOOP("CAppDlg", "The interrupted batch was dropped: nothing of it is left to convert but files that cannot be read: ");
+constexpr const char* kKeptBatchText = QT_TRANSLATE_NOOP("CAppDlg", "The interrupted batch is not used: ");
+constexpr const char* kHeldElsewhereText = QT_TRANSLATE_NOOP("CAppDlg", "The saved batch belongs to another machine: ");
+constexpr const char* kNotTakenOverText = QT_TRANSLATE_NOOP("CAppDlg", "The saved batch was not taken over: ");
+constexpr const char* kUnsavedBatchText = QT_TRANSLATE_NOOP("CAppDlg", "This batch is not saved while it runs, so a crash would lose it: ");
 
 // No button is a default one: Enter works the focused button only (see keyPressEvent).
-CButtonST* MakeButton(const char* text, QWidget* parent, const QRect& place)
+CButtonST* MakeButton(const QString& text, QWidget* parent, const QRect& place)
 {
-    return MakeFormButton(QString::fromLatin1(text), parent, place);
+    return MakeFormButton(text, parent, place);
 }
 
 bool IsFolder(const std::string& path)
@@ -144,39 +150,39 @@ CAppDlg::~CAppDlg()
 
 void CAppDlg::CreateControls()
 {
-    addFilesButton = MakeButton("Add Files", this, platform::DialogRect(7, 7, 50, 14));
-    removeFilesButton = MakeButton("Remove Files", this, platform::DialogRect(77, 7, 50, 14));
+    addFilesButton = MakeButton(tr("Add Files"), this, platform::DialogRect(7, 7, 50, 14));
+    removeFilesButton = MakeButton(tr("Remove Files"), this, platform::DialogRect(77, 7, 50, 14));
     connect(addFilesButton, &QPushButton::clicked, this, &CAppDlg::AddFilesFromDialog);
     connect(removeFilesButton, &QPushButton::clicked, this, &CAppDlg::RemoveSelectedFiles);
 
-    formatCaption = MakeFormCaption(QStringLiteral("Output Format:"), this, QRect(10, 321, 95, 24), 9, Qt::white);
+    formatCaption = MakeFormCaption(tr("Output Format:"), this, QRect(10, 321, 95, 24), 9, Qt::white);
     formatButton = CHoverImageButton::CreateFormatSelector(this);
     connect(formatButton, &QPushButton::clicked, this, &CAppDlg::OnFormatButton);
     // Kept from the form for its place only; it has no use.
-    changeButton = MakeButton("Change", this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
+    changeButton = MakeButton(tr("Change"), this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
     changeButton->hide();
 
-    pathCaption = MakeFormCaption(QStringLiteral("Output Path:"), this, QRect(10, 350, 95, 24), 9, Qt::white);
+    pathCaption = MakeFormCaption(tr("Output Path:"), this, QRect(10, 350, 95, 24), 9, Qt::white);
     outputPathBox = new QLineEdit(this);
     outputPathBox->setGeometry(layout::kOutputPathBox);
     outputPathBox->setReadOnly(true);
-    browseButton = MakeButton("Browse", this, QRect(QPoint(457, 350), platform::DialogUnits(50, 14)));
+    browseButton = MakeButton(tr("Browse"), this, QRect(QPoint(457, 350), platform::DialogUnits(50, 14)));
     connect(browseButton, &QPushButton::clicked, this, &CAppDlg::OnBrowse);
-    convertButton = MakeButton("Convert", this, QRect(QPoint(40, 389), platform::DialogUnits(60, 20)));
+    convertButton = MakeButton(tr("Convert"), this, QRect(QPoint(40, 389), platform::DialogUnits(60, 20)));
     connect(convertButton, &QPushButton::clicked, this, &CAppDlg::OnConvert);
     // Alt-keys; the preview's buttons have P, S, N and O, the saved batch's notice C, D and T.
-    skin::SetMnemonics(addFilesButton, QStringLiteral("A"));
-    skin::SetMnemonics(removeFilesButton, QStringLiteral("R"));
-    skin::SetMnemonics(browseButton, QStringLiteral("B"));
-    skin::SetMnemonics(convertButton, QStringLiteral("V"));
-    skin::SetMnemonics(formatButton, QStringLiteral("F"), skin::MnemonicShown::NotDrawn);
+    skin::SetMnemonics(addFilesButton, tr("A", "Alt-key letter of Add Files"));
+    skin::SetMnemonics(removeFilesButton, tr("R", "Alt-key letter of Remove Files"));
+    skin::SetMnemonics(browseButton, tr("B", "Alt-key letter of Browse"));
+    skin::SetMnemonics(convertButton, tr("V", "Alt-key letter of Convert"));
+    skin::SetMnemonics(formatButton, tr("F", "Alt-key letter of the format button"), skin::MnemonicShown::NotDrawn);
     // The captions name what stands beside them.
     formatCaption->setBuddy(formatButton);
     pathCaption->setBuddy(outputPathBox);
 
     instructionsPane = new CHtmlCtrl(this);
     instructionsPane->setGeometry(layout::kSourceList);
-    instructionsPane->setAccessibleName(QStringLiteral("Instructions"));
+    instructionsPane->setAccessibleName(tr("Instructions"));
     // The page is read and laid out in the first turn of the event loop, while the
     // window system maps the window: the map need not wait for its text.
     QTimer::singleShot(0, instructionsPane, [this] { LoadStartPage(); });
@@ -238,7 +244,7 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setWordWrap(false);
     sourceListView->setTextElideMode(Qt::ElideLeft);
     sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
-    sourceListView->setAccessibleName(QStringLiteral("Files"));
+    sourceListView->setAccessibleName(tr("Files"));
     sourceListView->hide();
     setTabOrder(instructionsPane, sourceListView);
     setTabOrder(sourceListView, preview->SeekBar());
@@ -302,12 +308,12 @@ void CAppDlg::LoadSettings()
 void CAppDlg::OnConvert()
 {
     if (Sources().empty()) {
-        messages.ShowMessage(kNoFilesText, "");
+        messages.ShowMessage(ShownText(tr(kNoFilesText)), "");
         return;
     }
     // A plain file at the output path is no folder to write into either.
     if (!IsFolder(OutputFolder())) {
-        messages.ShowMessage(kNoOutputFolderText, "");
+        messages.ShowMessage(ShownText(tr(kNoOutputFolderText)), "");
         return;
     }
     // A fresh batch takes the place of one that was offered to continue.
@@ -323,7 +329,7 @@ void CAppDlg::RunBatch(std::vector<QueuedJob> restored)
     savedBatchPending = false;
     if (const std::string why = session.UnsavedBecause(); !why.empty()) {
         noticeOffersTakeOver = false;
-        batchNotice->ShowNotice(Local(kUnsavedBatchText + why + "."), NoticeLine::Tone::Failed);
+        batchNotice->ShowNotice(tr(kUnsavedBatchText) + Local(why + "."), NoticeLine::Tone::Failed);
     }
     CConvertingProgressDialog progressWindow(this, session.NewBatch(std::move(restored)), messages, shell);
     connect(&progressWindow, &CConvertingProgressDialog::batchEnded, this, &CAppDlg::batchEnded);
@@ -368,15 +374,15 @@ void CAppDlg::CheckSavedBatch()
 void CAppDlg::ShowSavedBatch(Session::SavedBatch found, const std::string& reason)
 {
     if (found == Session::SavedBatch::Broken)
-        batchNotice->ShowNotice(Local(kBrokenBatchText + reason), NoticeLine::Tone::Failed);
+        batchNotice->ShowNotice(tr(kBrokenBatchText) + Local(reason), NoticeLine::Tone::Failed);
     if (found == Session::SavedBatch::Kept)
-        batchNotice->ShowNotice(Local(kKeptBatchText + reason), NoticeLine::Tone::Failed);
+        batchNotice->ShowNotice(tr(kKeptBatchText) + Local(reason), NoticeLine::Tone::Failed);
     noticeOffersTakeOver = found == Session::SavedBatch::HeldElsewhere;
     if (noticeOffersTakeOver)
-        batchNotice->ShowChoice(Local(kHeldElsewhereText + reason + "."), NoticeLine::Tone::Failed,
-                                {QStringLiteral("&Take Over")});
+        batchNotice->ShowChoice(tr(kHeldElsewhereText) + Local(reason + "."), NoticeLine::Tone::Failed,
+                                {tr("&Take Over")});
     if (found == Session::SavedBatch::Finished && !reason.empty())
-        batchNotice->ShowNotice(Local(kFinishedBatchLeftOutText + reason + "."), NoticeLine::Tone::Failed);
+        batchNotice->ShowNotice(tr(kFinishedBatchLeftOutText) + Local(reason + "."), NoticeLine::Tone::Failed);
     if (found != Session::SavedBatch::Offered)
         return;
     const SavedQueue& recovered = session.Recovered();
@@ -384,11 +390,11 @@ void CAppDlg::ShowSavedBatch(Session::SavedBatch found, const std::string& reaso
         if (!job.Ended())
             sourceList->Append(job.source, FormatSeconds(static_cast<int32_t>(job.source.durationSeconds)));
     ShowSourceList();
-    QString text = QString::asprintf(kInterruptedBatchFormat, static_cast<int>(recovered.Unfinished()),
+    QString text = QString::asprintf(tr(kInterruptedBatchFormat).toUtf8().constData(), static_cast<int>(recovered.Unfinished()),
                                      static_cast<int>(recovered.jobs.size()));
     if (!reason.empty())
-        text += Local(kLeftOutText + reason + ".");
-    batchNotice->ShowChoice(text, NoticeLine::Tone::Done, {QStringLiteral("&Continue"), QStringLiteral("&Discard")});
+        text += tr(kLeftOutText) + Local(reason + ".");
+    batchNotice->ShowChoice(text, NoticeLine::Tone::Done, {tr("&Continue"), tr("&Discard")});
 }
 
 void CAppDlg::TakeOverSavedBatch()
@@ -397,7 +403,7 @@ void CAppDlg::TakeOverSavedBatch()
     batchNotice->hide();
     if (!session.TakeOverSavedBatch(reason)) {
         noticeOffersTakeOver = false;
-        batchNotice->ShowNotice(Local(kNotTakenOverText + reason + "."), NoticeLine::Tone::Failed);
+        batchNotice->ShowNotice(tr(kNotTakenOverText) + Local(reason + "."), NoticeLine::Tone::Failed);
         return;
     }
     CheckSavedBatch();
@@ -431,10 +437,17 @@ void CAppDlg::AddFilesFromDialog()
     // Files handed over meanwhile wait for the dialog: a load would disable the window,
     // and the dialog with it.
     choosingFiles = true;
-    const std::vector<std::string> chosen = shell.OpenFiles(kOpenTitle, app::GetVideosFolder(), kFileFilter);
+    const std::vector<std::string> chosen = shell.OpenFiles(ShownText(tr(kOpenTitle)), app::GetVideosFolder(), FileFilter());
     choosingFiles = false;
     AddFiles(std::exchange(heldFiles, {}));
     QueueFiles(chosen);
+}
+
+std::string CAppDlg::FileFilter() const
+{
+    return ShownText(tr(kVideoFilesName) + QLatin1Char('|') + QLatin1String(kVideoPatterns) + QLatin1Char('|') +
+                     tr(kAudioFilesName) + QLatin1Char('|') + QLatin1String(kAudioPatterns) + QLatin1Char('|') +
+                     tr(kAllFilesName) + QStringLiteral("|*.*||"));
 }
 
 void CAppDlg::AddDroppedFiles(const std::vector<std::string>& paths)
@@ -501,16 +514,16 @@ void CAppDlg::RemoveSelectedFiles()
     for (const QModelIndex& index : SelectedRows())
         rows.push_back(index.row());
     if (rows.empty()) {
-        messages.ShowMessage(kNothingSelectedText, "");
+        messages.ShowMessage(ShownText(tr(kNothingSelectedText)), "");
         return;
     }
-    if (!messages.AskYesNo(kRemoveQuestion, "", platform::IMessages::Icon::Question))
+    if (!messages.AskYesNo(ShownText(tr(kRemoveQuestion)), "", platform::IMessages::Icon::Question))
         return;
     // From the last row up, so the positions still to go stay valid.
     std::sort(rows.rbegin(), rows.rend());
     for (int row : rows) {
         if (!sourceList->removeRows(row, 1))
-            messages.ShowMessage(kRemoveFailedText, "");
+            messages.ShowMessage(ShownText(tr(kRemoveFailedText)), "");
     }
 }
 
@@ -519,9 +532,9 @@ void CAppDlg::RemoveSelectedFiles()
 void CAppDlg::BuildMenu(int menuId, QMenu& menu)
 {
     if (menuId == kSnapshotMenu) {
-        menu.addAction(QStringLiteral("Take Snapshot"))->setData(kTakeSnapshotCommand);
-        menu.addAction(QStringLiteral("Open Snapshot Folder"))->setData(kOpenSnapshotFolderCommand);
-        menu.addAction(QStringLiteral("Change Snapshot Folder"))->setData(kChangeSnapshotFolderCommand);
+        menu.addAction(tr("Take Snapshot"))->setData(kTakeSnapshotCommand);
+        menu.addAction(tr("Open Snapshot Folder"))->setData(kOpenSnapshotFolderCommand);
+        menu.addAction(tr("Change Snapshot Folder"))->setData(kChangeSnapshotFolderCommand);
         return;
     }
     if (menuId != kFormatMenu)
@@ -708,7 +721,7 @@ void CAppDlg::OnPlay()
     // Nothing to play leaves the preview as it is: a playing video keeps playing and
     // stays the one a snapshot is taken of.
     if (!sourceListView || !sourceListView->isVisible()) {
-        messages.ShowMessage(kNoFileAddedText, "");
+        messages.ShowMessage(ShownText(tr(kNoFileAddedText)), "");
         return;
     }
     const QModelIndexList selected = SelectedRows();
@@ -717,7 +730,7 @@ void CAppDlg::OnPlay()
         row = row < 0 ? index.row() : std::min(row, index.row());
     if (row < 0) {
         if (sourceList->rowCount() != 1) {
-            messages.ShowMessage(kNoFileSelectedText, "");
+            messages.ShowMessage(ShownText(tr(kNoFileSelectedText)), "");
             return;
         }
         row = 0;

@@ -150,6 +150,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The Open dialog's filter in the shown language.
+    std::string FileFilter() const;
     void CreateControls();
     void SetTabOrder();
     void LoadStartPage();

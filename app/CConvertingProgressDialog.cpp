@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/ShownText.h"
 #include "controls/Mnemonics.h"
 #include "controls/CButtonST.h"
 #include "controls/CDrawStringLabel.h"
@@ -29,11 +30,11 @@
 
 namespace {
 
-constexpr const char* kNotStarted = "Not started";
-constexpr const char* kConverting = "Converting";
-constexpr const char* kCompleted = "Compeleted";
-constexpr const char* kError = "Error";
-constexpr const char* kStartRefusedText = "error";
+constexpr const char* kNotStarted = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Not started");
+constexpr const char* kConverting = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Converting");
+constexpr const char* kCompleted = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Compeleted");
+constexpr const char* kError = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Error");
+constexpr const char* kStartRefusedText = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "error");
 
 // The name shown for a source: what follows its last '/' (a backslash is part of a name).
 QString FileName(const std::string& path)
@@ -70,7 +71,7 @@ CConvertingProgressDialog::CConvertingProgressDialog(QWidget* owner, JobQueue& b
     // A saved batch: what had ended shows so from the start.
     for (const QueuedJob& job : queue->Jobs()) {
         if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned) {
-            SetStatus(job.id, kCompleted, "converted before the batch was interrupted");
+            SetStatus(job.id, kCompleted, QT_TRANSLATE_NOOP("CConvertingProgressDialog", "converted before the batch was interrupted"));
             list->FindProgressBar(job.id)->SetPos(100);
         } else if (job.state == QueuedJob::State::Failed) {
             SetStatus(job.id, kError, job.reason);
@@ -111,16 +112,16 @@ void CConvertingProgressDialog::SetFileSizeReader(std::function<int64_t(const st
 
 void CConvertingProgressDialog::SetUpControls()
 {
-    cancelButton = new CPlainButton(QStringLiteral("Cancel"), this);
+    cancelButton = new CPlainButton(tr("Cancel"), this);
     cancelButton->setGeometry(platform::DialogRect(130, 149, 50, 14));
     cancelButton->setAutoDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, &CConvertingProgressDialog::OnCancel);
-    pauseButton = new CPlainButton(QStringLiteral("Pause"), this);
+    pauseButton = new CPlainButton(tr("Pause"), this);
     pauseButton->setGeometry(platform::DialogRect(75, 149, 50, 14));
     pauseButton->setAutoDefault(false);
     // Alt-keys for each text the buttons show: Cancel, OK; Pause, Resume.
-    skin::SetMnemonics(cancelButton, QStringLiteral("CO"));
-    skin::SetMnemonics(pauseButton, QStringLiteral("PR"));
+    skin::SetMnemonics(cancelButton, tr("CO", "Alt-key letters of Cancel and OK"));
+    skin::SetMnemonics(pauseButton, tr("PR", "Alt-key letters of Pause and Resume"));
     connect(pauseButton, &QPushButton::clicked, this, &CConvertingProgressDialog::TogglePause);
 
     skin = std::make_unique<SkinImage>();
@@ -132,21 +133,21 @@ void CConvertingProgressDialog::SetUpControls()
         QRect place;
     };
     const Caption layout[] = {
-        {Elapsed, "Time Elapsed:", platform::DialogRect(7, 89, 65, 8)},
-        {Remaining, "Time Remaining:", platform::DialogRect(7, 112, 66, 8)},
-        {Converted, "Converted Size:", platform::DialogRect(140, 90, 97, 8)},
-        {Estimated, "Estimated Size:", platform::DialogRect(140, 113, 97, 8)},
+        {Elapsed, QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Time Elapsed:"), platform::DialogRect(7, 89, 65, 8)},
+        {Remaining, QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Time Remaining:"), platform::DialogRect(7, 112, 66, 8)},
+        {Converted, QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Converted Size:"), platform::DialogRect(140, 90, 97, 8)},
+        {Estimated, QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Estimated Size:"), platform::DialogRect(140, 113, 97, 8)},
     };
     for (const Caption& caption : layout) {
         captions[caption.value] =
-            MakeFormCaption(QString::fromLatin1(caption.text), this, caption.place, 9, Qt::black);
+            MakeFormCaption(tr(caption.text), this, caption.place, 9, Qt::black);
     }
 
     list = new CProgressListCtrl(this);
     list->setGeometry(platform::DialogRect(7, 7, 301, 66));
     list->setColumnCount(4);
     list->setHorizontalHeaderLabels(
-        {QStringLiteral("No."), QStringLiteral("File Name"), QStringLiteral("Progress"), QStringLiteral("Status")});
+        {tr("No."), tr("File Name"), tr("Progress"), tr("Status")});
     const int widths[] = {20, 100, 150, 100};
     for (int column = 0; column < 4; ++column)
         list->setColumnWidth(column, widths[column]);
@@ -165,7 +166,7 @@ void CConvertingProgressDialog::SetUpControls()
         list->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
         list->setItem(row, 1, new QTableWidgetItem(FileName(queue->Job(row).source.sourcePath)));
         list->setItem(row, 2, new QTableWidgetItem(QStringLiteral("0%")));
-        list->setItem(row, 3, new QTableWidgetItem(QString::fromLatin1(kNotStarted)));
+        list->setItem(row, 3, new QTableWidgetItem(tr(kNotStarted)));
         list->CreateProgressBar(row);
     }
 
@@ -192,7 +193,7 @@ void CConvertingProgressDialog::SetUpControls()
         values[which] = value;
         captions[which]->setBuddy(value);  // names the value for a screen reader
     }
-    list->setAccessibleName(QStringLiteral("Files"));
+    list->setAccessibleName(tr("Files"));
     // Reading order: the list, then the buttons left to right.
     setTabOrder(list, pauseButton);
     setTabOrder(pauseButton, cancelButton);
@@ -217,10 +218,21 @@ QString CConvertingProgressDialog::StatusTip(int row) const
 
 void CConvertingProgressDialog::SetStatus(int row, const char* status, const std::string& tip)
 {
+    SetStatus(row, tr(status), tip);
+}
+
+void CConvertingProgressDialog::SetStatus(int row, const QString& status, const std::string& tip)
+{
     if (QTableWidgetItem* item = list->item(row, 3)) {
-        item->setText(QString::fromLatin1(status));
-        item->setToolTip(QString::fromLocal8Bit(tip.c_str()));
+        item->setText(status);
+        // A fixed tip has a translation; a reason from elsewhere passes through as it is.
+        item->setToolTip(tr(tip.c_str()));
     }
+}
+
+QString CConvertingProgressDialog::Figure(const std::string& text) const
+{
+    return text == kUnknownText ? tr(kUnknownText) : QString::fromLatin1(text.c_str());
 }
 
 void CConvertingProgressDialog::Then(std::function<void()> next)
@@ -248,8 +260,8 @@ void CConvertingProgressDialog::StartNextJob()
 void CConvertingProgressDialog::OnStartRefused(int id)
 {
     // The window stalls here until the user cancels.
-    SetStatus(id, kError, "the conversion could not be started");
-    messages.ShowMessage(kStartRefusedText, "");
+    SetStatus(id, kError, QT_TRANSLATE_NOOP("CConvertingProgressDialog", "the conversion could not be started"));
+    messages.ShowMessage(ShownText(tr(kStartRefusedText)), "");
 }
 
 void CConvertingProgressDialog::OnJobStarted(int id)
@@ -261,7 +273,7 @@ void CConvertingProgressDialog::OnJobStarted(int id)
         batchClock.start();
     if (!tickTimer.isActive() && !queue->IsPaused())
         tickTimer.start();
-    SetStatus(id, kConverting, job.replacesPartial ? "the partial output of an interrupted run is converted again" : "");
+    SetStatus(id, kConverting, job.replacesPartial ? QT_TRANSLATE_NOOP("CConvertingProgressDialog", "the partial output of an interrupted run is converted again") : "");
     list->scrollToItem(list->item(id, 0));
     if (Parallel()) {
         UpdateBatchProgress();
@@ -376,7 +388,7 @@ void CConvertingProgressDialog::UpdateBatchProgress()
         remaining = FormatSeconds(0);
     else if (media.done > 0 && batchSeconds > 0)
         remaining = FormatSeconds(static_cast<int32_t>((media.all - media.done) * batchSeconds / media.done + 0.5));
-    values[Remaining]->SetText(QString::fromLatin1(remaining.c_str()));
+    values[Remaining]->SetText(Figure(remaining));
 }
 
 void CConvertingProgressDialog::ShowStall()
@@ -386,9 +398,9 @@ void CConvertingProgressDialog::ShowStall()
     const int quiet = static_cast<int>(sinceProgress.elapsed() / 1000);
     if (quiet >= stallSeconds) {
         stalled = true;
-        SetStatus(current, QString::asprintf(kNoProgressFormat, quiet).toLatin1().constData(), kNoProgressTip);
+        SetStatus(current, QString::asprintf(tr(kNoProgressFormat).toUtf8().constData(), quiet), kNoProgressTip);
         // A pace that has stopped says nothing about the time left.
-        values[Remaining]->SetText(QString::fromLatin1(kUnknownText));
+        values[Remaining]->SetText(tr(kUnknownText));
     } else if (stalled) {
         stalled = false;
         SetStatus(current, kConverting);
@@ -397,10 +409,10 @@ void CConvertingProgressDialog::ShowStall()
 
 void CConvertingProgressDialog::ShowFigures()
 {
-    values[Elapsed]->SetText(QString::fromLatin1(progress.elapsedText.c_str()));
-    values[Estimated]->SetText(QString::fromLatin1(progress.estimatedText.c_str()));
-    values[Converted]->SetText(QString::fromLatin1(progress.convertedText.c_str()));
-    values[Remaining]->SetText(QString::fromLatin1(progress.remainingText.c_str()));
+    values[Elapsed]->SetText(Figure(progress.elapsedText));
+    values[Estimated]->SetText(Figure(progress.estimatedText));
+    values[Converted]->SetText(Figure(progress.convertedText));
+    values[Remaining]->SetText(Figure(progress.remainingText));
 }
 
 void CConvertingProgressDialog::OnTick()
@@ -419,7 +431,7 @@ void CConvertingProgressDialog::TogglePause()
     if (queue->IsPaused()) {
         queue->Resume();
         ShowRunStates();
-        pauseButton->setText(QStringLiteral("Pause"));
+        pauseButton->setText(tr("Pause"));
         // The quiet time of a pause is no stall.
         sinceProgress.start();
         if (queue->Running() > 0)
@@ -427,7 +439,7 @@ void CConvertingProgressDialog::TogglePause()
         return;
     }
     queue->Pause();
-    pauseButton->setText(QStringLiteral("Resume"));
+    pauseButton->setText(tr("Resume"));
     tickTimer.stop();
     ShowRunStates();
 }
@@ -438,7 +450,7 @@ void CConvertingProgressDialog::ShowRunStates()
     // moment later, when its engines have been told.
     for (const QueuedJob& job : queue->Jobs())
         if (job.state == QueuedJob::State::Converting || job.state == QueuedJob::State::Paused)
-            SetStatus(job.id, queue->IsPaused() ? "Paused" : kConverting);
+            SetStatus(job.id, queue->IsPaused() ? QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Paused") : kConverting);
 }
 
 void CConvertingProgressDialog::OnJobEnded(int id)
@@ -460,7 +472,7 @@ void CConvertingProgressDialog::OnJobEnded(int id)
         bar->SetBusy(false);
     if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned) {
         // A warned file is whole; the tooltip says what the engine noticed.
-        SetStatus(row, kCompleted, job.skipped ? "already converted" : job.engine.warning);
+        SetStatus(row, kCompleted, job.skipped ? QT_TRANSLATE_NOOP("CConvertingProgressDialog", "already converted") : job.engine.warning);
         if (CTextProgressCtrl* bar = list->FindProgressBar(row))
             bar->SetPos(100);
     } else if (job.state == QueuedJob::State::Stopped) {
@@ -504,17 +516,18 @@ void CConvertingProgressDialog::StopForMissingPiece(const EngineJob& job)
         else
             SetStatus(queued.id, kError, job.failureReason);
     }
-    cancelButton->setText(QStringLiteral("OK"));
+    cancelButton->setText(tr("OK"));
     pauseButton->setEnabled(false);
     const int total = static_cast<int>(queue->Jobs().size());
     const std::string first = failures.empty() ? FileName(job.sourcePath).toLocal8Bit().toStdString() + ": " + job.failureReason
                                                : failures.front().first + ": " + failures.front().second;
     emit batchEnded(converted, total - converted, QString::fromLocal8Bit(first.c_str()), BatchSeconds());
-    std::string text = QString::asprintf(kNothingCanConvertText, job.failureReason.c_str()).toStdString();
+    std::string text =
+        ShownText(QString::asprintf(tr(kNothingCanConvertText).toUtf8().constData(), job.failureReason.c_str()));
     // Reinstalling is no help when something stands where the data folder should be.
     if (job.state == EngineJob::State::NotLaunched && job.failureReason.rfind(kDataFolderReason, 0) != 0)
-        text = std::string(kEngineLoadFailedText) + "\n\n" + text;
-    messages.ShowMessage(text, kEngineLoadFailedCaption);
+        text = ShownText(QCoreApplication::translate("Core", kEngineLoadFailedText)) + "\n\n" + text;
+    messages.ShowMessage(text, ShownText(QCoreApplication::translate("Core", kEngineLoadFailedCaption)));
 }
 
 int CConvertingProgressDialog::BatchSeconds() const
@@ -526,28 +539,29 @@ void CConvertingProgressDialog::SetUpEnding()
 {
     // Beside Cancel, as far as the list's right edge.
     CLabel* caption =
-        MakeFormCaption(QStringLiteral("When done:"), this, platform::DialogRect(184, 152, 47, 8), 8, Qt::black);
+        MakeFormCaption(tr("When done:"), this, platform::DialogRect(184, 152, 47, 8), 8, Qt::black);
     whenDoneBox = new QComboBox(this);
     // A combo box speaks its current item; the caption labels it for a screen reader.
     caption->setBuddy(whenDoneBox);
     setTabOrder(cancelButton, whenDoneBox);
     whenDoneBox->setGeometry(platform::DialogRect(231, 149, 77, 14));
     for (const char* text : WhenDone::kChoiceTexts)
-        whenDoneBox->addItem(QString::fromLatin1(text));
+        whenDoneBox->addItem(QCoreApplication::translate("Core", text));
     connect(whenDoneBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { whenDone.SetChoice(static_cast<WhenDone::Choice>(index)); });
     countdown = new NoticeLine(this);
     countdown->SetArea(platform::DialogRect(7, 76, 301, 70));
     connect(&whenDone, &WhenDone::counting, this, [this](int seconds) {
-        countdown->ShowChoice(QString::fromLatin1(WhenDone::CountdownText(whenDone.GetChoice(), seconds).c_str()),
-                              NoticeLine::Tone::Done, {QStringLiteral("Cancel")});
+        const QString action = QCoreApplication::translate("Core", WhenDone::CountdownAction(whenDone.GetChoice()));
+        countdown->ShowChoice(QCoreApplication::translate("Core", WhenDone::kCountdownFormat).arg(action).arg(seconds),
+                              NoticeLine::Tone::Done, {tr("Cancel")});
     });
     connect(countdown, &NoticeLine::chosen, &whenDone, &WhenDone::Cancel);
     connect(&whenDone, &WhenDone::stopped, this, [this](const QString& why) {
         if (why.isEmpty())
             countdown->hide();
         else
-            countdown->ShowNotice(why, NoticeLine::Tone::Failed);
+            countdown->ShowNotice(QCoreApplication::translate("Core", why.toUtf8().constData()), NoticeLine::Tone::Failed);
     });
     connect(&whenDone, &WhenDone::quitRequested, this, [this] {
         closed = true;
@@ -579,7 +593,7 @@ void CConvertingProgressDialog::FinishBatch()
         progress.estimatedText = FormatByteSize(lastSize > 0 ? lastSize : 0);
         ShowFigures();
     }
-    cancelButton->setText(QStringLiteral("OK"));
+    cancelButton->setText(tr("OK"));
     const int total = static_cast<int>(queue->Jobs().size());
     const int failed = static_cast<int>(failures.size());
     const std::string first = failures.empty() ? std::string() : failures.front().first + ": " + failures.front().second;
@@ -591,7 +605,8 @@ void CConvertingProgressDialog::FinishBatch()
     if (failed == total) {
         // Nothing to look at in the folder; the reasons are what the user needs.
         const std::string text =
-            total == 1 ? kOneNotConvertedText : QString::asprintf(kNoneConvertedFormat, total).toStdString();
+            total == 1 ? ShownText(tr(kOneNotConvertedText))
+                       : ShownText(QString::asprintf(tr(kNoneConvertedFormat).toUtf8().constData(), total));
         messages.ShowMessageWithDetails(text, "", FailureDetails());
         if (!closed) {
             closed = true;
@@ -600,8 +615,8 @@ void CConvertingProgressDialog::FinishBatch()
         return;
     }
     const bool open =
-        failed == 0 ? messages.AskYesNo(kDoneQuestion, "", platform::IMessages::Icon::Question)
-                    : messages.AskYesNoWithDetails(QString::asprintf(kFailedQuestionFormat, failed, total).toStdString(),
+        failed == 0 ? messages.AskYesNo(ShownText(tr(kDoneQuestion)), "", platform::IMessages::Icon::Question)
+                    : messages.AskYesNoWithDetails(ShownText(QString::asprintf(tr(kFailedQuestionFormat).toUtf8().constData(), failed, total)),
                                                    "", platform::IMessages::Icon::Question, FailureDetails());
     if (closed)
         return;
@@ -629,7 +644,7 @@ void CConvertingProgressDialog::OnCancel()
     // ends) or nothing more happens.
     asking = true;
     queue->SetHeld(true);
-    const bool abort = messages.AskYesNo(kAbortQuestion, "", platform::IMessages::Icon::None);
+    const bool abort = messages.AskYesNo(ShownText(tr(kAbortQuestion)), "", platform::IMessages::Icon::None);
     asking = false;
     std::function<void()> next = std::exchange(deferred, nullptr);
     if (closed)

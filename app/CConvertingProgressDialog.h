@@ -86,19 +86,19 @@ public:
     bool IsTicking() const { return tickTimer.isActive(); }
     bool IsFinished() const { return finished; }
 
-    static constexpr const char* kAbortQuestion = "Are you sure you want to abort the converting?";
-    static constexpr const char* kDoneQuestion = "Conversion completed! Do you want to view converted files?";
+    static constexpr const char* kAbortQuestion = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Are you sure you want to abort the converting?");
+    static constexpr const char* kDoneQuestion = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Conversion completed! Do you want to view converted files?");
     static constexpr const char* kFailedQuestionFormat =
-        "Conversion completed, but %d of %d files failed. Do you want to view converted files?";
-    static constexpr const char* kNoneConvertedFormat = "None of the %d files was converted.";
-    static constexpr const char* kOneNotConvertedText = "The file was not converted.";
-    static constexpr const char* kNothingCanConvertText = "Nothing can be converted: %s.";
-    static constexpr const char* kNoProgressFormat = "no progress for %d s";
+        QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Conversion completed, but %d of %d files failed. Do you want to view converted files?");
+    static constexpr const char* kNoneConvertedFormat = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "None of the %d files was converted.");
+    static constexpr const char* kOneNotConvertedText = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "The file was not converted.");
+    static constexpr const char* kNothingCanConvertText = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Nothing can be converted: %s.");
+    static constexpr const char* kNoProgressFormat = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "no progress for %d s");
     static constexpr const char* kNoProgressTip =
-        "The conversion engine has reported nothing for a while and its output has not grown: it may be "
-        "stopped or stuck. Cancel stops it.";
+        QT_TRANSLATE_NOOP("CConvertingProgressDialog", "The conversion engine has reported nothing for a while and its output has not grown: it may be "
+        "stopped or stuck. Cancel stops it.");
     // What cannot be known for a source of unknown length (the size to expect, the time left).
-    static constexpr const char* kUnknownText = "unknown";
+    static constexpr const char* kUnknownText = QT_TRANSLATE_NOOP("CConvertingProgressDialog", "unknown");
 
 signals:
     // The batch has ended by itself (after its last file, or when nothing more can be
@@ -116,7 +116,11 @@ private:
     enum ValueLabel { Estimated, Elapsed, Remaining, Converted };
 
     void SetUpControls();
+    // The status is a fixed text, shown translated; the tip is shown translated when it is one.
     void SetStatus(int row, const char* status, const std::string& tip = {});
+    void SetStatus(int row, const QString& status, const std::string& tip = {});
+    // A figure as shown: "unknown" in the shown language, clock and size texts as they are.
+    QString Figure(const std::string& text) const;
     void OnJobStarted(int id);
     void OnJobProgress(int id);
     void OnJobEnded(int id);

@@ -8,7 +8,7 @@
 
 CLoadingDialog::CLoadingDialog(QWidget* owner)
     : CBkDialogST(owner, Qt::Dialog | Qt::FramelessWindowHint),
-      caption(MakeFormCaption(QString::fromLatin1(kCaption), this, platform::DialogRect(7, 16, 223, 21), 10, Qt::black))
+      caption(MakeFormCaption(tr(kCaption), this, platform::DialogRect(7, 16, 223, 21), 10, Qt::black))
 {
     setFixedSize(platform::DialogUnits(237, 51));
     SetBitmap(skin::id::kLoadingBackground);

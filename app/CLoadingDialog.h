@@ -9,7 +9,7 @@ class CLabel;
 class CLoadingDialog : public CBkDialogST {
     Q_OBJECT
 public:
-    static constexpr const char* kCaption = "Loading Media Files....";
+    static constexpr const char* kCaption = QT_TRANSLATE_NOOP("CLoadingDialog", "Loading Media Files....");
 
     explicit CLoadingDialog(QWidget* owner);
     CLabel* Caption() const { return caption; }

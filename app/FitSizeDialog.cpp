@@ -1,5 +1,6 @@
 #include "app/FitSizeDialog.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include "app/FormGround.h"
@@ -12,17 +13,17 @@ FitSizeDialog::FitSizeDialog(QWidget* parent)
     : CBkDialogST(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sizeBox(new QLineEdit(QStringLiteral("25"), this)),
       problem(MakeFormCaption(QString(), this, QRect(16, 78, 330, 36), 8, QColor(255, 210, 80))),
-      okButton(MakeFormButton(QStringLiteral("OK"), this, QRect(166, 124, 80, 24))),
-      cancelButton(MakeFormButton(QStringLiteral("Cancel"), this, QRect(256, 124, 80, 24)))
+      okButton(MakeFormButton(tr("OK"), this, QRect(166, 124, 80, 24))),
+      cancelButton(MakeFormButton(tr("Cancel"), this, QRect(256, 124, 80, 24)))
 {
-    setWindowTitle(QStringLiteral("Fit in ..."));
+    setWindowTitle(tr("Fit in ..."));
     setFixedSize(354, 162);
     SetBitmap(FormGround(size()));
     skin::UseFormFont(*this);
-    MakeFormCaption(QStringLiteral("Each file must fit in (MB of 1,000,000 bytes):"), this, QRect(16, 14, 330, 22), 9,
+    MakeFormCaption(tr("Each file must fit in (MB of 1,000,000 bytes):"), this, QRect(16, 14, 330, 22), 9,
                     Qt::white);
     sizeBox->setGeometry(16, 44, 120, 24);
-    MakeFormCaption(QStringLiteral("MB, H.264 and AAC in MP4"), this, QRect(144, 44, 200, 24), 9, Qt::white);
+    MakeFormCaption(tr("MB, H.264 and AAC in MP4"), this, QRect(144, 44, 200, 24), 9, Qt::white);
     problem->setWordWrap(true);
     connect(sizeBox, &QLineEdit::textChanged, this, &FitSizeDialog::Check);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -35,7 +36,7 @@ void FitSizeDialog::Check()
 {
     std::string reason;
     const bool sound = profiles::ParseMegabytes(sizeBox->text().trimmed().toStdString(), bytes, reason);
-    problem->setText(sound ? QString() : QString::fromStdString(reason));
+    problem->setText(sound ? QString() : QCoreApplication::translate("Core", reason.c_str()));
     okButton->setEnabled(sound);
     if (!sound)
         bytes = 0;

@@ -25,7 +25,7 @@ constexpr int kErrorWidth = 290;
 constexpr int kWidth = 716;
 constexpr int kRowHeight = 30;
 constexpr int kTop = 12;
-constexpr const char* kByExtension = "By the extension";
+constexpr const char* kByExtension = QT_TRANSLATE_NOOP("PresetEditor", "By the extension");
 const QColor kErrorColour(255, 210, 80);
 
 int RowY(int row) { return kTop + row * kRowHeight; }
@@ -70,66 +70,65 @@ PresetEditor::PresetEditor(QWidget* parent, const QString& title, const profiles
     SetBitmap(FormGround(size()));
     skin::UseFormFont(*this);
 
-    nameBox = AddBox(0, QStringLiteral("Name:"), 250);
+    nameBox = AddBox(0, tr("Name:"), 250);
     AddError(0, DraftField::Name);
-    containerBox = AddCombo(1, QStringLiteral("Container:"), 160, true);
-    containerBox->addItem(QString::fromLatin1(kByExtension));
+    containerBox = AddCombo(1, tr("Container:"), 160, true);
+    containerBox->addItem(tr(kByExtension));
     for (const std::string& muxer : profiles::DraftContainers())
         containerBox->addItem(Text(muxer));
     AddError(1, DraftField::Container);
-    extensionBox = AddBox(2, QStringLiteral("File extension:"), 80);
+    extensionBox = AddBox(2, tr("File extension:"), 80);
     AddError(2, DraftField::Extension);
 
-    videoBox = AddCombo(3, QStringLiteral("Video encoder:"), 250, true);
+    videoBox = AddCombo(3, tr("Video encoder:"), 250, true);
     videoBox->addItems({QString::fromLatin1(kNoVideo), QString::fromLatin1(kDefaultEncoder)});
     for (const std::string& name : encoders.Names('V'))
         videoBox->addItem(Text(name));
     AddError(3, DraftField::VideoCodec);
-    frameBox = AddCombo(4, QStringLiteral("Frame size:"), 130, false);
-    frameBox->addItems({QStringLiteral("As the source"), QStringLiteral("Fixed size"), QStringLiteral("At most, height")});
+    frameBox = AddCombo(4, tr("Frame size:"), 130, false);
+    frameBox->addItems({tr("As the source"), tr("Fixed size"), tr("At most, height")});
     widthBox = new QLineEdit(this);
     widthBox->setGeometry(kFieldX + 136, RowY(4), 50, 24);
     byLabel = MakeFormCaption(QStringLiteral("x"), this, QRect(kFieldX + 190, RowY(4), 12, 24), 9, Qt::white);
     heightBox = new QLineEdit(this);
     heightBox->setGeometry(kFieldX + 204, RowY(4), 50, 24);
     AddError(4, DraftField::FrameSize);
-    rateBox = AddCombo(5, QStringLiteral("Rate:"), 160, false);
-    rateBox->addItems({QStringLiteral("Bitrate, kbit/s"), QStringLiteral("Constant quality"), QStringLiteral("Fit in, MB")});
+    rateBox = AddCombo(5, tr("Rate:"), 160, false);
+    rateBox->addItems({tr("Bitrate, kbit/s"), tr("Constant quality"), tr("Fit in, MB")});
     rateValueBox = new QLineEdit(this);
     rateValueBox->setGeometry(kFieldX + 166, RowY(5), 84, 24);
     AddError(5, DraftField::Rate);
-    frameRateBox = AddBox(6, QStringLiteral("Frame rate:"), 80);
-    frameRateBox->setPlaceholderText(QStringLiteral("as the source"));
+    frameRateBox = AddBox(6, tr("Frame rate:"), 80);
+    frameRateBox->setPlaceholderText(tr("as the source"));
     AddError(6, DraftField::FrameRate);
 
-    audioBox = AddCombo(7, QStringLiteral("Sound encoder:"), 250, true);
+    audioBox = AddCombo(7, tr("Sound encoder:"), 250, true);
     audioBox->addItems({QString::fromLatin1(kNoSound), QString::fromLatin1(kDefaultEncoder)});
     for (const std::string& name : encoders.Names('A'))
         audioBox->addItem(Text(name));
     AddError(7, DraftField::AudioCodec);
-    audioBitrateBox = AddBox(8, QStringLiteral("Sound bitrate, kbit/s:"), 80);
-    audioBitrateBox->setPlaceholderText(QStringLiteral("encoder's"));
+    audioBitrateBox = AddBox(8, tr("Sound bitrate, kbit/s:"), 80);
+    audioBitrateBox->setPlaceholderText(tr("encoder's"));
     AddError(8, DraftField::AudioBitrate);
-    sampleRateBox = AddBox(9, QStringLiteral("Sample rate, Hz:"), 80);
-    sampleRateBox->setPlaceholderText(QStringLiteral("as the source"));
+    sampleRateBox = AddBox(9, tr("Sample rate, Hz:"), 80);
+    sampleRateBox->setPlaceholderText(tr("as the source"));
     AddError(9, DraftField::SampleRate);
-    channelsBox = AddBox(10, QStringLiteral("Channels:"), 80);
-    channelsBox->setPlaceholderText(QStringLiteral("as the source"));
+    channelsBox = AddBox(10, tr("Channels:"), 80);
+    channelsBox->setPlaceholderText(tr("as the source"));
     AddError(10, DraftField::Channels);
-    extraBox = AddBox(11, QStringLiteral("Further options:"), kWidth - kFieldX - 16);
+    extraBox = AddBox(11, tr("Further options:"), kWidth - kFieldX - 16);
     AddError(12, DraftField::Extra, kFieldX, kWidth - kFieldX - 16);
 
-    const QString about = hasSource ? QStringLiteral("Engine arguments for ") +
-                                          QFileInfo(QString::fromLocal8Bit(this->source.sourcePath)).fileName() +
-                                          QStringLiteral(":")
-                                    : QStringLiteral("Engine arguments (add a file to see them for it):");
+    const QString about =
+        hasSource ? tr("Engine arguments for %1:").arg(QFileInfo(QString::fromLocal8Bit(this->source.sourcePath)).fileName())
+                  : tr("Engine arguments (add a file to see them for it):");
     MakeFormCaption(about, this, QRect(kCaptionX, RowY(13), kWidth - 32, 22), 9, Qt::white);
     argumentsView = new QPlainTextEdit(this);
     argumentsView->setReadOnly(true);
     argumentsView->setGeometry(kCaptionX, RowY(14) - 4, kWidth - 32, 56);
     estimateLabel = MakeFormCaption(QString(), this, QRect(kCaptionX, RowY(16) + 6, kWidth - 32, 22), 9, Qt::white);
-    saveButton = MakeFormButton(QStringLiteral("Save"), this, QRect(kWidth - 196, RowY(17) + 6, 84, 26));
-    cancelButton = MakeFormButton(QStringLiteral("Cancel"), this, QRect(kWidth - 100, RowY(17) + 6, 84, 26));
+    saveButton = MakeFormButton(tr("Save"), this, QRect(kWidth - 196, RowY(17) + 6, 84, 26));
+    cancelButton = MakeFormButton(tr("Cancel"), this, QRect(kWidth - 100, RowY(17) + 6, 84, 26));
     connect(saveButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -180,7 +179,7 @@ QString PresetEditor::ErrorText(DraftField field) const
 void PresetEditor::Fill(const PresetDraft& d)
 {
     nameBox->setText(Text(d.name));
-    SetComboText(*containerBox, d.container.empty() ? QString::fromLatin1(kByExtension) : Text(d.container));
+    SetComboText(*containerBox, d.container.empty() ? tr(kByExtension) : Text(d.container));
     extensionBox->setText(Text(d.extension));
     SetComboText(*videoBox, !d.video                  ? QString::fromLatin1(kNoVideo)
                             : d.videoCodec.empty() ? QString::fromLatin1(kDefaultEncoder)
@@ -205,7 +204,7 @@ PresetDraft PresetEditor::Draft() const
     PresetDraft d;
     d.name = Text(nameBox->text());
     const QString muxer = containerBox->currentText().trimmed();
-    d.container = muxer == QLatin1String(kByExtension) ? std::string() : Text(muxer);
+    d.container = muxer == tr(kByExtension) ? std::string() : Text(muxer);
     d.extension = Text(extensionBox->text());
     const QString video = videoBox->currentText().trimmed();
     d.video = video != QLatin1String(kNoVideo);
@@ -236,15 +235,15 @@ void PresetEditor::Refresh()
     widthBox->setVisible(draft.video && fixed);
     byLabel->setVisible(draft.video && fixed);
     heightBox->setVisible(draft.video && frameSet);
-    heightBox->setPlaceholderText(fixed ? QStringLiteral("height") : QStringLiteral("pixels"));
-    widthBox->setPlaceholderText(QStringLiteral("width"));
+    heightBox->setPlaceholderText(fixed ? tr("height") : tr("pixels"));
+    widthBox->setPlaceholderText(tr("width"));
     for (QWidget* w : {static_cast<QWidget*>(frameBox), static_cast<QWidget*>(rateBox),
                        static_cast<QWidget*>(rateValueBox), static_cast<QWidget*>(frameRateBox)})
         w->setEnabled(draft.video);
     for (QWidget* w : {audioBitrateBox, sampleRateBox, channelsBox})
         w->setEnabled(draft.audio);
-    const char* const rateHints[] = {"encoder's", "such as 23", "such as 25"};
-    rateValueBox->setPlaceholderText(QString::fromLatin1(rateHints[rateBox->currentIndex() < 0 ? 0 : rateBox->currentIndex()]));
+    const char* const rateHints[] = {QT_TR_NOOP("encoder's"), QT_TR_NOOP("such as 23"), QT_TR_NOOP("such as 25")};
+    rateValueBox->setPlaceholderText(tr(rateHints[rateBox->currentIndex() < 0 ? 0 : rateBox->currentIndex()]));
 
     current = draft.Build(encoders);
     for (auto& [field, label] : errors) {
@@ -253,7 +252,7 @@ void PresetEditor::Refresh()
     }
     saveButton->setEnabled(current.Sound());
     if (!current.Sound()) {
-        argumentsView->setPlainText(QStringLiteral("(the fields marked in yellow need a change first)"));
+        argumentsView->setPlainText(tr("(the fields marked in yellow need a change first)"));
         estimateLabel->setText(QString());
         return;
     }
@@ -265,7 +264,7 @@ void PresetEditor::Refresh()
     const std::string output = ChooseOutputPath(outputFolder, shown.sourcePath, current.preset.extension);
     argumentsView->setPlainText(QString::fromLocal8Bit(
         JobCommandText(Quoted(shown.sourcePath), current.preset.OptionText(shown), Quoted(output))));
-    estimateLabel->setText(hasSource ? QStringLiteral("Estimated size: ") +
+    estimateLabel->setText(hasSource ? tr("Estimated size: ") +
                                            QString::fromStdString(FormatByteSize(current.preset.EstimateOutputSize(shown)))
                                      : QString());
 }

@@ -1,11 +1,13 @@
 // The preview pane: a player for the selected source, and snapshots.
 #include "app/PreviewPane.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
 
+#include "app/ShownText.h"
 #include "base/TimeSizeText.h"
 #include "controls/CImageButton.h"
 #include "controls/CImageSlider.h"
@@ -18,13 +20,20 @@
 
 namespace {
 
-constexpr const char* kCreateGraphFailedText = "Failed to play create graph.";
+// The shown form of a text of this pane.
+std::string T(const char* text)
+{
+    return ShownText(QCoreApplication::translate("PreviewPane", text));
+}
+
+constexpr const char* kCreateGraphFailedText = QT_TRANSLATE_NOOP("PreviewPane", "Failed to play create graph.");
 constexpr const char* kRenderFailedText =
-    "Failed to play the file.\nTry to press 'Convert' button to convert the file to other format.";
-constexpr const char* kDisplayFailedText = "Failed to set player window.";
-constexpr const char* kPlayFailedLine = "Failed to play the file.\n";
-constexpr const char* kSnapshotSavedText = "Snapshot saved: ";
-constexpr const char* kSnapshotNotSavedText = "Snapshot not saved: ";
+    QT_TRANSLATE_NOOP("PreviewPane",
+                      "Failed to play the file.\nTry to press 'Convert' button to convert the file to other format.");
+constexpr const char* kDisplayFailedText = QT_TRANSLATE_NOOP("PreviewPane", "Failed to set player window.");
+constexpr const char* kPlayFailedLine = QT_TRANSLATE_NOOP("PreviewPane", "Failed to play the file.\n");
+constexpr const char* kSnapshotSavedText = QT_TRANSLATE_NOOP("PreviewPane", "Snapshot saved: ");
+constexpr const char* kSnapshotNotSavedText = QT_TRANSLATE_NOOP("PreviewPane", "Snapshot not saved: ");
 
 // Why `path` does not play. The advice to convert it stays for a file that no decoder
 // plays; a file that is gone, is no file or cannot be read says that instead, with its
@@ -34,27 +43,28 @@ std::string RenderFailedText(const std::string& path, const PlaybackGraph::Rende
     using Failure = PlaybackGraph::RenderFailure;
     switch (failure.kind) {
     case Failure::Kind::Missing:
-        return kPlayFailedLine + std::string("The file is gone: ") + path;
+        return T(kPlayFailedLine) + T(QT_TRANSLATE_NOOP("PreviewPane", "The file is gone: ")) + path;
     case Failure::Kind::NotAFile: {
-        const char* what = "is not a regular file.";
+        const char* what = QT_TRANSLATE_NOOP("PreviewPane", "is not a regular file.");
         switch (failure.fileType) {
-        case Failure::FileType::Folder: what = "is a folder, not a file."; break;
-        case Failure::FileType::Pipe: what = "is a named pipe, not a file."; break;
-        case Failure::FileType::Device: what = "is a device, not a file."; break;
-        case Failure::FileType::Socket: what = "is a socket, not a file."; break;
+        case Failure::FileType::Folder: what = QT_TRANSLATE_NOOP("PreviewPane", "is a folder, not a file."); break;
+        case Failure::FileType::Pipe: what = QT_TRANSLATE_NOOP("PreviewPane", "is a named pipe, not a file."); break;
+        case Failure::FileType::Device: what = QT_TRANSLATE_NOOP("PreviewPane", "is a device, not a file."); break;
+        case Failure::FileType::Socket: what = QT_TRANSLATE_NOOP("PreviewPane", "is a socket, not a file."); break;
         case Failure::FileType::Other: break;
         }
-        return kPlayFailedLine + path + "\n" + what;
+        return T(kPlayFailedLine) + path + "\n" + T(what);
     }
     case Failure::Kind::Unreadable:
-        return kPlayFailedLine + path + "\ncannot be read: " + std::strerror(failure.errorNumber) + ".";
+        return T(kPlayFailedLine) + path + "\n" + T(QT_TRANSLATE_NOOP("PreviewPane", "cannot be read: ")) +
+               std::strerror(failure.errorNumber) + ".";
     case Failure::Kind::NoAnswer:
-        return kPlayFailedLine + path + "\ndoes not answer.";
+        return T(kPlayFailedLine) + path + "\n" + T(QT_TRANSLATE_NOOP("PreviewPane", "does not answer."));
     case Failure::Kind::None:
     case Failure::Kind::NotPlayable:
         break;
     }
-    return kRenderFailedText;
+    return T(kRenderFailedText);
 }
 
 }  // namespace
@@ -64,7 +74,7 @@ PreviewPane::PreviewPane(QWidget& host, platform::IMessages& messages)
 {
     videoArea = new ::VideoArea(&host);
     videoArea->setGeometry(layout::kVideoArea);
-    videoArea->setAccessibleName(QStringLiteral("Video"));
+    videoArea->setAccessibleName(tr("Video"));
 
     seekBar = CSeekSlider::CreateSeekBar(&host);
     connect(seekBar, &CSeekSlider::ValueNotify, this, &PreviewPane::OnSeek);
@@ -74,7 +84,7 @@ PreviewPane::PreviewPane(QWidget& host, platform::IMessages& messages)
         if (!graph || !graph->GetDurationSeconds(duration) || !(duration > 0.0))
             return QString();
         const auto clock = [](double seconds) { return QString::fromLatin1(FormatSeconds(static_cast<int32_t>(seconds)).c_str()); };
-        return clock(duration * value / 1000.0) + QStringLiteral(" of ") + clock(duration);
+        return tr("%1 of %2", "position of duration").arg(clock(duration * value / 1000.0), clock(duration));
     });
 
     const std::pair<CHoverImageButton*&, const layout::PreviewButton&> buttons[] = {
@@ -124,7 +134,7 @@ void PreviewPane::Play(const std::string& path, const std::string& knownProblem)
     if (!knownProblem.empty()) {
         // The advice to convert would not help a file that cannot be converted either.
         Reset();
-        messages.ShowMessage(kPlayFailedLine + path + ": " + knownProblem, "");
+        messages.ShowMessage(T(kPlayFailedLine) + path + ": " + knownProblem, "");
         return;
     }
     if (Open(path)) {
@@ -141,16 +151,16 @@ bool PreviewPane::Open(const std::string& path)
     graph = preview::CreatePlaybackGraph(problem);
     if (!graph) {
         // Without the module there is no player at all: say why, once per Play.
-        messages.ShowMessage(std::string(kCreateGraphFailedText) + "\n" + problem, "");
+        messages.ShowMessage(T(kCreateGraphFailedText) + "\n" + problem, "");
         return false;
     }
     if (!graph->CreateGraph()) {
-        messages.ShowMessage(kCreateGraphFailedText, "");
+        messages.ShowMessage(T(kCreateGraphFailedText), "");
         return false;
     }
     // A file with sound only plays with the area left black.
     if (!graph->SetDisplayWindow(videoArea)) {
-        messages.ShowMessage(kDisplayFailedText, "");
+        messages.ShowMessage(T(kDisplayFailedText), "");
         return false;
     }
     graph->SetEventWindow(this, kGraphEvent);
@@ -166,7 +176,7 @@ bool PreviewPane::Open(const std::string& path)
         },
         Qt::QueuedConnection);
     if (!graph->RenderMediaFile(path)) {
-        messages.ShowMessage(kRenderFailedText, "");
+        messages.ShowMessage(T(kRenderFailedText), "");
         return false;
     }
     graph->PauseGraph();
@@ -283,7 +293,7 @@ void PreviewPane::TakeSnapshot(std::string& snapshotFolder)
 void PreviewPane::OnSnapshotEnded(const SnapshotResult& result)
 {
     const std::string text =
-        result.saved ? kSnapshotSavedText + result.path : kSnapshotNotSavedText + result.reason;
+        result.saved ? T(kSnapshotSavedText) + result.path : T(kSnapshotNotSavedText) + result.reason;
     notice->ShowNotice(QString::fromLocal8Bit(text.c_str()),
                               result.saved ? NoticeLine::Tone::Done : NoticeLine::Tone::Failed);
 }

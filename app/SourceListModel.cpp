@@ -67,9 +67,9 @@ QVariant SourceListModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (section) {
-    case NameColumn: return QStringLiteral("Name");
-    case DurationColumn: return QStringLiteral("Duration");
-    case EstimateColumn: return QStringLiteral("Estimate Size");
+    case NameColumn: return tr("Name");
+    case DurationColumn: return tr("Duration");
+    case EstimateColumn: return tr("Estimate Size");
     default: return QVariant();
     }
 }

@@ -1,10 +1,12 @@
 #include "app/UserPresetMenu.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QString>
 #include <functional>
 
 #include "app/PresetEditor.h"
+#include "app/ShownText.h"
 #include "base/PathServices.h"
 #include "conversion/Session.h"
 #include "platform/Messages.h"
@@ -41,13 +43,13 @@ void UserPresetMenu::AddTo(QMenu& menu) const
     const auto addPreset = [](QMenu& into, const profiles::Preset& p) {
         const int index = p.id - Catalogue::kUserFirstId;
         QMenu& one = *into.addMenu(QString::fromUtf8(p.name));
-        one.addAction(QStringLiteral("Choose"))->setData(p.menu.command);
-        one.addAction(QStringLiteral("Edit..."))->setData(kUserEditCommand + index);
-        one.addAction(QStringLiteral("Duplicate"))->setData(kUserDuplicateCommand + index);
-        one.addAction(QStringLiteral("Rename..."))->setData(kUserRenameCommand + index);
-        one.addAction(QStringLiteral("Export..."))->setData(kUserExportCommand + index);
+        one.addAction(QCoreApplication::translate("UserPresetMenu", "Choose"))->setData(p.menu.command);
+        one.addAction(QCoreApplication::translate("UserPresetMenu", "Edit..."))->setData(kUserEditCommand + index);
+        one.addAction(QCoreApplication::translate("UserPresetMenu", "Duplicate"))->setData(kUserDuplicateCommand + index);
+        one.addAction(QCoreApplication::translate("UserPresetMenu", "Rename..."))->setData(kUserRenameCommand + index);
+        one.addAction(QCoreApplication::translate("UserPresetMenu", "Export..."))->setData(kUserExportCommand + index);
         one.addSeparator();
-        one.addAction(QStringLiteral("Delete..."))->setData(kUserDeleteCommand + index);
+        one.addAction(QCoreApplication::translate("UserPresetMenu", "Delete..."))->setData(kUserDeleteCommand + index);
     };
     // Many presets go into menus of a screenful each ("Aa - Cz"), nested as deep as needed,
     // so that every one and Import stay in reach.
@@ -66,12 +68,12 @@ void UserPresetMenu::AddTo(QMenu& menu) const
     add(mine, profiles::SliceIntoMenus(user.size(), kPresetsPerMenu));
     if (!mine.isEmpty())
         mine.addSeparator();
-    mine.addAction(QStringLiteral("Import Preset..."))->setData(kImportPresetCommand);
+    mine.addAction(QCoreApplication::translate("UserPresetMenu", "Import Preset..."))->setData(kImportPresetCommand);
     if (const size_t refused = Catalogue::Instance().UserPresetProblems().size())
         mine.addAction(QString::fromStdString(profiles::RefusedPresetsItemText(refused)))->setData(kRefusedPresetsCommand);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Save as New Preset..."))->setData(kSaveAsNewPresetCommand);
-    QAction* edit = menu.addAction(QStringLiteral("Edit Preset..."));
+    menu.addAction(QCoreApplication::translate("UserPresetMenu", "Save as New Preset..."))->setData(kSaveAsNewPresetCommand);
+    QAction* edit = menu.addAction(QCoreApplication::translate("UserPresetMenu", "Edit Preset..."));
     edit->setData(kEditPresetCommand);
     // The presets that come with the program are kept as they are: a change is a new preset.
     edit->setEnabled(!session.ChosenUserPath().empty());
@@ -82,7 +84,7 @@ bool UserPresetMenu::OnCommand(int command)
     using profiles::Catalogue;
     switch (command) {
     case kImportPresetCommand:
-        Import(shell.OpenFiles("Import Preset", app::GetVideosFolder(), profiles::kPresetFileFilter));
+        Import(shell.OpenFiles(ShownText(QCoreApplication::translate("UserPresetMenu", "Import Preset")), app::GetVideosFolder(), profiles::kPresetFileFilter));
         return true;
     case kSaveAsNewPresetCommand: OpenEditor(false); return true;
     case kRefusedPresetsCommand:
@@ -122,7 +124,8 @@ void UserPresetMenu::OpenEditor(bool edit)
     if (!edit)
         start.name = profiles::FreeCatalogueName(start.name);
     for (;;) {
-        PresetEditor editor(&window, QString::fromLatin1(edit ? "Edit Preset" : "Save as New Preset"), start,
+        PresetEditor editor(&window, edit ? QCoreApplication::translate("UserPresetMenu", "Edit Preset")
+                                 : QCoreApplication::translate("UserPresetMenu", "Save as New Preset"), start,
                             Encoders(), shownSource(), session.Folders().outputFolder);
         if (editor.exec() != QDialog::Accepted || !editor.Current().Sound())
             return;

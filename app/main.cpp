@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CAppApp.h"
+#include "app/Translations.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "controls/Accessibility.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
+    InstallTranslations();
     skin::InstallSkinMenus(application);
     skin::InstallAccessibleControls();
     platform::QtMessages messages(nullptr, app::kAppTitle);

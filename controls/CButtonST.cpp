@@ -103,23 +103,10 @@ void CButtonST::paintEvent(QPaintEvent*)
         p.drawLine(right - 1, 1, right - 1, bottom - 1);
     }
 
-    const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    const int flags = kCaptionFlags;
     const QString caption = skin::MnemonicText(this);
-    // Inside the bevel and a pixel more. A caption too wide for that ("Remove Files" on a
-    // 50-unit button, at any scale) takes a smaller font rather than touching the border.
-    const QRect textRect = r.adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin);
-    QFont captionFont = font();
-    for (;;) {
-        const QRectF needed = QFontMetricsF(captionFont, p.device()).boundingRect(QRectF(textRect), flags, caption);
-        const qreal size = captionFont.pixelSize() > 0 ? captionFont.pixelSize() : captionFont.pointSizeF();
-        if ((needed.width() <= textRect.width() && needed.height() <= textRect.height()) || size <= kSmallestCaption)
-            break;
-        if (captionFont.pixelSize() > 0)
-            captionFont.setPixelSize(captionFont.pixelSize() - 1);
-        else
-            captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
-    }
-    p.setFont(captionFont);
+    const QRect textRect = CaptionRect();
+    p.setFont(CaptionFont());
     if (!isEnabled()) {
         p.setPen(pal.color(QPalette::Light));
         p.drawText(textRect.translated(1, 1), flags, caption);
@@ -133,6 +120,26 @@ void CButtonST::paintEvent(QPaintEvent*)
         QPen dots(p.pen().color(), 1, Qt::DotLine);
         p.setPen(dots);
         p.drawRect(r.adjusted(3, 3, -4, -4));
+    }
+}
+
+QFont CButtonST::CaptionFont() const
+{
+    // Inside the bevel and a pixel more. A caption too wide for that ("Remove Files" on a
+    // 50-unit button, at any scale, or a longer word of another language) takes a smaller
+    // font rather than touching the border.
+    const QString caption = skin::MnemonicText(this);
+    const QRect textRect = CaptionRect();
+    QFont captionFont = font();
+    for (;;) {
+        const QRectF needed = QFontMetricsF(captionFont, this).boundingRect(QRectF(textRect), kCaptionFlags, caption);
+        const qreal size = captionFont.pixelSize() > 0 ? captionFont.pixelSize() : captionFont.pointSizeF();
+        if ((needed.width() <= textRect.width() && needed.height() <= textRect.height()) || size <= kSmallestCaption)
+            return captionFont;
+        if (captionFont.pixelSize() > 0)
+            captionFont.setPixelSize(captionFont.pixelSize() - 1);
+        else
+            captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
     }
 }
 

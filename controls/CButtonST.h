@@ -30,6 +30,11 @@ public:
     // The cursor over the button: cursor resource 132 is the hand, any other id the arrow.
     void SetBtnCursor(int cursorId);
     void DrawTransparent(bool transparent);
+    // The font the caption is drawn in: the button's, made smaller until the caption fits.
+    QFont CaptionFont() const;
+    // Where the caption is drawn, and how.
+    QRect CaptionRect() const { return rect().adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin); }
+    static constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #include "controls/CImageButton.h"
 
+#include <QCoreApplication>
+
 #include <QCursor>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -204,8 +206,8 @@ CHoverImageButton* CHoverImageButton::CreatePreviewButton(const layout::PreviewB
     button->move(place.at);
     const skin::id::ButtonFaces& faces = place.faces;
     button->LoadImages(faces.normal, faces.disabled, faces.pressed, faces.hovered);
-    button->SetToolTipText(QString::fromLatin1(place.tip));
-    button->setAccessibleName(QString::fromLatin1(place.name));
+    button->SetToolTipText(QCoreApplication::translate("PreviewButton", place.tip));
+    button->setAccessibleName(QCoreApplication::translate("PreviewButton", place.name));
     skin::SetMnemonics(button, QString(QLatin1Char(place.key)), skin::MnemonicShown::NotDrawn);
     return button;
 }

@@ -1,5 +1,7 @@
 #include "controls/CImageSlider.h"
 
+#include <QCoreApplication>
+
 #include <QAccessible>
 #include <QCursor>
 #include <QKeyEvent>
@@ -395,7 +397,7 @@ CSeekSlider* CSeekSlider::CreateSeekBar(QWidget* parent)
     bar->SetThumbColorKeys();
     bar->SetRange(0.0, 1000.0);
     bar->SetPos(0.0);
-    bar->setAccessibleName(QStringLiteral("Position"));
+    bar->setAccessibleName(QCoreApplication::translate("PreviewButton", "Position"));
     bar->show();
     return bar;
 }

@@ -1,5 +1,7 @@
 #include "controls/CLabel.h"
 
+#include <QFontMetrics>
+
 namespace {
 
 // Points at 96 pixels per inch, as the windows' templates assume.
@@ -64,5 +66,10 @@ CLabel* MakeFormCaption(const QString& text, QWidget* parent, const QRect& place
     label->SetFontName(QStringLiteral("Ariel"));
     label->SetFontSize(points);
     label->SetTextColor(colour);
+    QFont fitted = label->font();
+    while (!label->wordWrap() && fitted.pixelSize() > 7 &&
+           QFontMetrics(fitted).horizontalAdvance(text) > label->contentsRect().width())
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    label->setFont(fitted);
     return label;
 }

@@ -24,4 +24,6 @@ private:
 
 // A transparent caption at `place` in the face the forms ask for, "Ariel" (the font
 // system maps it to its nearest face), at `points`, in `colour`.
+// Made with `text`, which keeps its place: a text wider than the label (a caption in
+// another language) takes a smaller font, a pixel at a time, down to 7 pixels.
 CLabel* MakeFormCaption(const QString& text, QWidget* parent, const QRect& place, int points, const QColor& colour);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -35,12 +37,12 @@ struct PreviewButton {
 };
 constexpr QSize kRoundButton(30, 28);
 constexpr QSize kMenuButton(30, 20);
-constexpr PreviewButton kPlayButton{{460, 271}, kRoundButton, skin::id::kPlayButton, "Play", "Play", 'P'};
-constexpr PreviewButton kPauseButton{{460, 271}, kRoundButton, skin::id::kPauseButton, "Pause", "Pause", 'P'};
-constexpr PreviewButton kStopButton{{490, 271}, kRoundButton, skin::id::kStopButton, "Stop", "Stop", 'S'};
-constexpr PreviewButton kSnapshotButton{{550, 271}, kRoundButton, skin::id::kSnapshotButton, "Snapshot", "Snapshot", 'N'};
-constexpr PreviewButton kSnapshotMenuButton{{580, 271}, kMenuButton, skin::id::kSnapshotMenuButton, "Snapshot",
-                                             "Snapshot Folder", 'O'};
+constexpr PreviewButton kPlayButton{{460, 271}, kRoundButton, skin::id::kPlayButton, QT_TRANSLATE_NOOP("PreviewButton", "Play"), QT_TRANSLATE_NOOP("PreviewButton", "Play"), 'P'};
+constexpr PreviewButton kPauseButton{{460, 271}, kRoundButton, skin::id::kPauseButton, QT_TRANSLATE_NOOP("PreviewButton", "Pause"), QT_TRANSLATE_NOOP("PreviewButton", "Pause"), 'P'};
+constexpr PreviewButton kStopButton{{490, 271}, kRoundButton, skin::id::kStopButton, QT_TRANSLATE_NOOP("PreviewButton", "Stop"), QT_TRANSLATE_NOOP("PreviewButton", "Stop"), 'S'};
+constexpr PreviewButton kSnapshotButton{{550, 271}, kRoundButton, skin::id::kSnapshotButton, QT_TRANSLATE_NOOP("PreviewButton", "Snapshot"), QT_TRANSLATE_NOOP("PreviewButton", "Snapshot"), 'N'};
+constexpr PreviewButton kSnapshotMenuButton{{580, 271}, kMenuButton, skin::id::kSnapshotMenuButton, QT_TRANSLATE_NOOP("PreviewButton", "Snapshot"),
+                                             QT_TRANSLATE_NOOP("PreviewButton", "Snapshot Folder"), 'O'};
 constexpr PreviewButton kPreviewButtons[] = {kPlayButton, kPauseButton, kStopButton, kSnapshotButton,
                                              kSnapshotMenuButton};
 

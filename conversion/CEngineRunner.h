@@ -71,9 +71,9 @@ Q_DECLARE_METATYPE(EngineJob)
 // as when its writer was killed. Other containers play as far as they got.
 bool PartialOutputPlayable(const std::string& path);
 
-inline constexpr const char* kEngineLoadFailedText =
-    "Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program";
-inline constexpr const char* kEngineLoadFailedCaption = "Converter";
+inline constexpr const char* kEngineLoadFailedText = QT_TRANSLATE_NOOP(
+    "Core", "Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program");
+inline constexpr const char* kEngineLoadFailedCaption = QT_TRANSLATE_NOOP("Core", "Converter");
 // How a failure reason starts when the data folder, not the engine, is at fault.
 inline constexpr const char* kDataFolderReason = "the data folder cannot be created: ";
 

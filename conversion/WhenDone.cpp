@@ -33,12 +33,19 @@ void WhenDone::Cancel()
     emit stopped(QString());
 }
 
+const char* WhenDone::CountdownAction(Choice choice)
+{
+    return choice == Choice::Quit      ? QT_TRANSLATE_NOOP("Core", "Quitting Clipforge")
+           : choice == Choice::Suspend ? QT_TRANSLATE_NOOP("Core", "Suspending the computer")
+                                       : QT_TRANSLATE_NOOP("Core", "Powering off the computer");
+}
+
 std::string WhenDone::CountdownText(Choice choice, int seconds)
 {
-    const char* what = choice == Choice::Quit      ? "Quitting Clipforge"
-                       : choice == Choice::Suspend ? "Suspending the computer"
-                                                   : "Powering off the computer";
-    return std::string(what) + " in " + std::to_string(seconds) + " s.";
+    return QString::fromLatin1(kCountdownFormat)
+        .arg(QString::fromLatin1(CountdownAction(choice)))
+        .arg(seconds)
+        .toStdString();
 }
 
 void WhenDone::Step()

@@ -22,10 +22,12 @@ class WhenDone : public QObject {
 public:
     enum class Choice { Nothing, Quit, Suspend, PowerOff };
     static constexpr int kCountdownSeconds = 60;
-    static constexpr const char* kChoiceTexts[] = {"Do nothing", "Quit Clipforge", "Suspend", "Power off"};
+    static constexpr const char* kChoiceTexts[] = {QT_TRANSLATE_NOOP("Core", "Do nothing"), QT_TRANSLATE_NOOP("Core", "Quit Clipforge"), QT_TRANSLATE_NOOP("Core", "Suspend"),
+                                                   QT_TRANSLATE_NOOP("Core", "Power off")};
     static constexpr const char* kOtherBatchText =
-        "Another batch is converting, so the computer stays on.";
-    static constexpr const char* kNoPowerText = "The computer cannot be suspended or powered off from here.";
+        QT_TRANSLATE_NOOP("Core", "Another batch is converting, so the computer stays on.");
+    static constexpr const char* kNoPowerText =
+        QT_TRANSLATE_NOOP("Core", "The computer cannot be suspended or powered off from here.");
 
     // `power` may be null (only Quit can be done). `othersConverting` tells whether another
     // batch converts now (by default: OthersConverting()).
@@ -45,6 +47,9 @@ public:
     int SecondsLeft() const { return left; }
     // "Powering off in 60 s." and its kind for the other choices.
     static std::string CountdownText(Choice choice, int seconds);
+    // What the countdown of `choice` leads to: "Powering off the computer".
+    static const char* CountdownAction(Choice choice);
+    static constexpr const char* kCountdownFormat = QT_TRANSLATE_NOOP("Core", "%1 in %2 s.");
 
     // Whether an engine (a program called `engineName`) runs that is not one of this
     // process's children: another batch (another copy of the program, or its command

@@ -69,6 +69,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libmediainfo0v5, libopencore-amrnb0, libavutil57")
 if(CLIPFORGE_BUILD_GUI)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, "
-                                             "gstreamer1.0-libav, qt6-qpa-plugins")
+                                             "gstreamer1.0-libav, qt6-qpa-plugins, qt6-translations-l10n")
 endif()
 include(CPack)

@@ -304,7 +304,7 @@ bool ParseMegabytes(const std::string& text, int64_t& bytes, std::string& reason
     const bool digitsOnly = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
                             (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
     if (!digitsOnly || text == "." || (point != std::string::npos && text.size() - point - 1 > 3)) {
-        reason = "Give the size in MB as a number, such as 25 or 8.5.";
+        reason = QT_TRANSLATE_NOOP("Core", "Give the size in MB as a number, such as 25 or 8.5.");
         return false;
     }
     double megabytes = 0;

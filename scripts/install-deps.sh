@@ -8,6 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   # core, GUI and preview
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgl-dev
+  # translations: lupdate/lrelease for ours, Qt's own qtbase_*.qm for its dialogs
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libx11-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # media facts (the library is opened at run time; -dev brings the header)

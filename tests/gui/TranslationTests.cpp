@@ -1,0 +1,148 @@
+// Each shipped language: complete, loaded from the locale, and every text fits its control.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+
+#include "app/CAppDlg.h"
+#include "app/CConvertingProgressDialog.h"
+#include "app/CLoadingDialog.h"
+#include "app/FitSizeDialog.h"
+#include "app/PresetEditor.h"
+#include "app/PreviewPane.h"
+#include "app/Translations.h"
+#include "controls/CButtonST.h"
+#include "controls/CImageButton.h"
+#include "conversion/CEngineRunner.h"
+#include "conversion/JobQueue.h"
+#include "conversion/QueuePolicy.h"
+#include "gui/GuiTestSupport.h"
+#include "profiles/Catalogue.h"
+#include "profiles/CMediaProfile.h"
+#include "profiles/EncoderList.h"
+
+namespace {
+
+using testsupport::FakePlatform;
+
+const char* const kLanguages[] = {"de", "fr"};
+
+// The texts of `window`'s labels and buttons that do not fit: "class 'text' 140 > 95".
+QStringList TooWide(const QWidget& window)
+{
+    QStringList found;
+    const auto report = [&](const QWidget* w, const QString& text, int needed, int room) {
+        if (needed > room)
+            found << QStringLiteral("%1 '%2' %3 > %4").arg(w->metaObject()->className(), text).arg(needed).arg(room);
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (text.isEmpty() || label->textFormat() == Qt::RichText)
+            continue;
+        const QRect room = label->contentsRect();
+        if (label->wordWrap()) {
+            const QRect needed = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, text);
+            report(label, text, needed.height(), room.height());
+            for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                report(label, word, label->fontMetrics().horizontalAdvance(word), room.width());
+        } else {
+            report(label, text, label->fontMetrics().horizontalAdvance(text), room.width());
+        }
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        const QString text = button->text();
+        // Image buttons carry no caption of their own; the format button shows a preset's name.
+        if (text.isEmpty() || qobject_cast<const CHoverImageButton*>(button) || button->isHidden())
+            continue;
+        if (const auto* skinned = qobject_cast<const CButtonST*>(button)) {
+            const QRect room = skinned->CaptionRect();
+            const QRect needed =
+                QFontMetrics(skinned->CaptionFont()).boundingRect(room, CButtonST::kCaptionFlags, text);
+            report(button, text, needed.width(), room.width());
+            report(button, text, needed.height(), room.height());
+            continue;
+        }
+        // A push button in the desktop's look: its text inside the style's margins.
+        const QPushButton* push = qobject_cast<const QPushButton*>(button);
+        const int margin = push ? 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) : 0;
+        report(button, text, button->fontMetrics().horizontalAdvance(text) + margin, button->contentsRect().width());
+    }
+    return found;
+}
+
+class TranslationTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { loaded = InstallTranslations(QLocale(QString::fromLatin1(GetParam()))); }
+    void TearDown() override { InstallTranslations(QLocale(QLocale::English)); }
+
+    testsupport::WindowHome home;
+    FakePlatform fake;
+    QString loaded;
+};
+
+TEST_P(TranslationTest, LocaleLoadsOursAndQtsOwn)
+{
+    EXPECT_TRUE(loaded.endsWith(QStringLiteral("clipforge_%1.qm").arg(QString::fromLatin1(GetParam())))) << qPrintable(loaded);
+    EXPECT_NE(QCoreApplication::translate("CAppDlg", "Add Files"), QStringLiteral("Add Files"));
+    // Qt's own boxes speak the language too: their Yes and No.
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+    const QString yes = box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&'));
+    EXPECT_EQ(yes, QString::fromUtf8(std::string(GetParam()) == "de" ? "Ja" : "Oui"));
+}
+
+TEST_P(TranslationTest, EveryWindowsTextsFitTheirControls)
+{
+    CAppDlg main(fake, fake);
+    main.show();
+    main.SourceListView();
+    EXPECT_EQ(TooWide(main), QStringList());
+    EXPECT_NE(main.findChild<CButtonST*>()->text(), QStringLiteral("Add Files"));
+
+    CLoadingDialog loading(&main);
+    EXPECT_EQ(TooWide(loading), QStringList());
+
+    FitSizeDialog fit(&main);
+    EXPECT_EQ(TooWide(fit), QStringList());
+
+    profiles::EncoderSet encoders;
+    PresetEditor editor(&main, QStringLiteral("Edit"), *profiles::Catalogue::Instance().Find(profiles::Catalogue::kShelfFirstId),
+                        encoders, nullptr, home.DataFolder());
+    EXPECT_EQ(TooWide(editor), QStringList());
+
+    CEngineRunner runner;
+    CMediaProfile profile;
+    QueuePolicy policy = QueuePolicy::Window();
+    policy.jobs = 1;
+    JobQueue batch(policy, {&runner});
+    MediaFile source;
+    source.sourcePath = home.DataFolder() + "/a.mp4";
+    batch.Add(source, profile.Selected(), home.DataFolder());
+    CConvertingProgressDialog progress(nullptr, batch, fake, fake);
+    EXPECT_EQ(TooWide(progress), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslationTest, ::testing::ValuesIn(kLanguages));
+
+// Every text of every shipped language has its translation: none unfinished, none empty.
+TEST(TranslationFiles, EveryMessageIsTranslated)
+{
+    for (const char* language : kLanguages) {
+        QFile file(QStringLiteral(CLIPFORGE_SOURCE_FOLDER "/translations/clipforge_%1.ts").arg(QString::fromLatin1(language)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
+        const QString ts = QString::fromUtf8(file.readAll());
+        const int messages = static_cast<int>(ts.count(QStringLiteral("<message")));
+        EXPECT_GT(messages, 100) << language;
+        EXPECT_EQ(ts.count(QStringLiteral("type=\"unfinished\"")), 0) << language;
+        EXPECT_EQ(ts.count(QStringLiteral("type=\"vanished\"")) + ts.count(QStringLiteral("type=\"obsolete\"")), 0) << language;
+        EXPECT_EQ(ts.count(QRegularExpression(QStringLiteral("<translation>\\s*</translation>|<translation/>"))), 0) << language;
+        EXPECT_EQ(static_cast<int>(ts.count(QStringLiteral("<translation>"))), messages) << language;
+    }
+}
+
+}  // namespace
