@@ -637,7 +637,7 @@ Klicken Sie auf „Konvertieren“, um die Datei in ein anderes Format umzuwande
     </message>
     <message>
       <source>Estimate Size</source>
-      <translation>Geschätzte Größe</translation>
+      <translation>Größe ca.</translation>
     </message>
   </context>
   <context>

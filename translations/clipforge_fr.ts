@@ -637,7 +637,7 @@ Cliquez sur « Convertir » pour le convertir dans un autre format.</translation
     </message>
     <message>
       <source>Estimate Size</source>
-      <translation>Taille estimée</translation>
+      <translation>Taille est.</translation>
     </message>
   </context>
   <context>
