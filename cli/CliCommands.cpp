@@ -247,6 +247,8 @@ int ImportPreset(const Options& options)
     return kExitOk;
 }
 
+using Command = Options::Command;
+
 // The command line as it is read, one argument after the other.
 struct CommandLine {
     int argc;
@@ -264,9 +266,9 @@ struct CommandLine {
         return true;
     }
 
-    bool SetCommand(Options::Command command)
+    bool SetCommand(Command command)
     {
-        if (options.command != Options::Command::None && options.command != command)
+        if (options.command != Command::None && options.command != command)
             return UsageError("choose one of --list-presets, --probe, --export-preset, --import-preset and a conversion");
         options.command = command;
         return true;
@@ -276,7 +278,7 @@ struct CommandLine {
 bool ReadPresetFileOption(CommandLine& line, const std::string& arg)
 {
     Options& options = line.options;
-    if (!line.Value(arg, options.presetFile) || !line.SetCommand(Options::Command::Convert))
+    if (!line.Value(arg, options.presetFile) || !line.SetCommand(Command::Convert))
         return false;
     profiles::Preset preset;
     const profiles::PresetFileOutcome read = profiles::ReadPresetFile(options.presetFile, preset);
@@ -290,7 +292,7 @@ bool ReadPresetFileOption(CommandLine& line, const std::string& arg)
 bool ReadJobsOption(CommandLine& line, const std::string& arg)
 {
     std::string count;
-    if (!line.Value(arg, count) || !line.SetCommand(Options::Command::Convert))
+    if (!line.Value(arg, count) || !line.SetCommand(Command::Convert))
         return false;
     line.options.jobs = app::ParseJobCount(count);
     if (line.options.jobs < 0)
@@ -302,7 +304,7 @@ bool ReadJobsOption(CommandLine& line, const std::string& arg)
 bool ReadTargetSizeOption(CommandLine& line, const std::string& arg)
 {
     std::string size;
-    if (!line.Value(arg, size) || !line.SetCommand(Options::Command::Convert))
+    if (!line.Value(arg, size) || !line.SetCommand(Command::Convert))
         return false;
     std::string reason;
     if (!profiles::ParseMegabytes(size, line.options.targetSize, reason))
@@ -310,47 +312,39 @@ bool ReadTargetSizeOption(CommandLine& line, const std::string& arg)
     return true;
 }
 
-// The options but --help and --, each with what reads it; false after a usage error.
-using OptionReader = bool (*)(CommandLine& line, const std::string& arg);
-struct OptionEntry {
-    const char* name;
-    OptionReader read;
-};
-using Command = Options::Command;
-const OptionEntry kOptionEntries[] = {
-    {"--list-presets", [](CommandLine& l, const std::string&) { return l.SetCommand(Command::ListPresets); }},
-    {"--probe", [](CommandLine& l, const std::string&) { return l.SetCommand(Command::Probe); }},
-    {"--preset",
-     [](CommandLine& l, const std::string& arg) {
-         return l.Value(arg, l.options.preset) && l.SetCommand(Command::Convert);
-     }},
-    {"--preset-file", ReadPresetFileOption},
-    {"--export-preset",
-     [](CommandLine& l, const std::string& arg) {
-         return l.Value(arg, l.options.preset) && l.Value(arg, l.options.presetFile) &&
-                l.SetCommand(Command::ExportPreset);
-     }},
-    {"--import-preset",
-     [](CommandLine& l, const std::string& arg) {
-         return l.Value(arg, l.options.presetFile) && l.SetCommand(Command::ImportPreset);
-     }},
-    {"--output",
-     [](CommandLine& l, const std::string& arg) {
-         return l.Value(arg, l.options.outputFolder) && l.SetCommand(Command::Convert);
-     }},
-    {"--dry-run",
-     [](CommandLine& l, const std::string&) {
-         l.dryRun = true;
-         return true;
-     }},
-    {"--jobs", ReadJobsOption},
-    {"--target-size", ReadTargetSizeOption},
-    {"--skip-existing",
-     [](CommandLine& l, const std::string&) {
-         l.options.skipExisting = true;
-         return l.SetCommand(Command::Convert);
-     }},
-};
+// Reads the option `arg` and the values it takes; false after a usage error.
+bool ReadOption(CommandLine& line, const std::string& arg)
+{
+    Options& options = line.options;
+    if (arg == "--list-presets")
+        return line.SetCommand(Command::ListPresets);
+    if (arg == "--probe")
+        return line.SetCommand(Command::Probe);
+    if (arg == "--preset")
+        return line.Value(arg, options.preset) && line.SetCommand(Command::Convert);
+    if (arg == "--preset-file")
+        return ReadPresetFileOption(line, arg);
+    if (arg == "--export-preset")
+        return line.Value(arg, options.preset) && line.Value(arg, options.presetFile) &&
+               line.SetCommand(Command::ExportPreset);
+    if (arg == "--import-preset")
+        return line.Value(arg, options.presetFile) && line.SetCommand(Command::ImportPreset);
+    if (arg == "--output")
+        return line.Value(arg, options.outputFolder) && line.SetCommand(Command::Convert);
+    if (arg == "--dry-run") {
+        line.dryRun = true;
+        return true;
+    }
+    if (arg == "--jobs")
+        return ReadJobsOption(line, arg);
+    if (arg == "--target-size")
+        return ReadTargetSizeOption(line, arg);
+    if (arg == "--skip-existing") {
+        options.skipExisting = true;
+        return line.SetCommand(Command::Convert);
+    }
+    return UsageError("unknown option " + arg + " (see --help)");
+}
 
 // Reads the arguments into the options; --help ends the reading with the command Help.
 bool ReadArguments(CommandLine& line)
@@ -370,11 +364,7 @@ bool ReadArguments(CommandLine& line)
             line.options.command = Command::Help;
             return true;
         }
-        const auto entry = std::find_if(std::begin(kOptionEntries), std::end(kOptionEntries),
-                                        [&](const OptionEntry& e) { return arg == e.name; });
-        if (entry == std::end(kOptionEntries))
-            return UsageError("unknown option " + arg + " (see --help)");
-        if (!entry->read(line, arg))
+        if (!ReadOption(line, arg))
             return false;
     }
     return true;
