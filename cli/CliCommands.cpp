@@ -247,7 +247,178 @@ int ImportPreset(const Options& options)
     return kExitOk;
 }
 
+using Command = Options::Command;
+
+// The command line as it is read, one argument after the other.
+struct CommandLine {
+    int argc;
+    char** argv;
+    Options& options;
+    int i = 1;  // the argument being read
+    bool dryRun = false;
+
+    // The next argument, as the value of the option `arg`.
+    bool Value(const std::string& arg, std::string& target)
+    {
+        if (i + 1 >= argc)
+            return UsageError(arg + " needs a value");
+        target = argv[++i];
+        return true;
+    }
+
+    bool SetCommand(Command command)
+    {
+        if (options.command != Command::None && options.command != command)
+            return UsageError("choose one of --list-presets, --probe, --export-preset, --import-preset and a conversion");
+        options.command = command;
+        return true;
+    }
+};
+
+bool ReadPresetFileOption(CommandLine& line, const std::string& arg)
+{
+    Options& options = line.options;
+    if (!line.Value(arg, options.presetFile) || !line.SetCommand(Command::Convert))
+        return false;
+    profiles::Preset preset;
+    const profiles::PresetFileOutcome read = profiles::ReadPresetFile(options.presetFile, preset);
+    if (!read.ok)
+        return UsageError(ForLine(options.presetFile, Shown::Name) + ": refused: " + ForLine(read.reason, Shown::Text));
+    preset.id = profiles::Catalogue::kPresetFileId;
+    options.filePreset = std::move(preset);
+    return true;
+}
+
+bool ReadJobsOption(CommandLine& line, const std::string& arg)
+{
+    std::string count;
+    if (!line.Value(arg, count) || !line.SetCommand(Command::Convert))
+        return false;
+    line.options.jobs = app::ParseJobCount(count);
+    if (line.options.jobs < 0)
+        return UsageError("--jobs takes a number from 0 (as many as suit the preset on this machine) to " +
+                          std::to_string(app::kMaxJobs) + ", not " + ForLine(count, Shown::Text));
+    return true;
+}
+
+bool ReadTargetSizeOption(CommandLine& line, const std::string& arg)
+{
+    std::string size;
+    if (!line.Value(arg, size) || !line.SetCommand(Command::Convert))
+        return false;
+    std::string reason;
+    if (!profiles::ParseMegabytes(size, line.options.targetSize, reason))
+        return UsageError("--target-size " + ForLine(size, Shown::Text) + ": " + reason);
+    return true;
+}
+
+// Reads the option `arg` and the values it takes; false after a usage error.
+bool ReadOption(CommandLine& line, const std::string& arg)
+{
+    Options& options = line.options;
+    if (arg == "--list-presets")
+        return line.SetCommand(Command::ListPresets);
+    if (arg == "--probe")
+        return line.SetCommand(Command::Probe);
+    if (arg == "--preset")
+        return line.Value(arg, options.preset) && line.SetCommand(Command::Convert);
+    if (arg == "--preset-file")
+        return ReadPresetFileOption(line, arg);
+    if (arg == "--export-preset")
+        return line.Value(arg, options.preset) && line.Value(arg, options.presetFile) &&
+               line.SetCommand(Command::ExportPreset);
+    if (arg == "--import-preset")
+        return line.Value(arg, options.presetFile) && line.SetCommand(Command::ImportPreset);
+    if (arg == "--output")
+        return line.Value(arg, options.outputFolder) && line.SetCommand(Command::Convert);
+    if (arg == "--dry-run") {
+        line.dryRun = true;
+        return true;
+    }
+    if (arg == "--jobs")
+        return ReadJobsOption(line, arg);
+    if (arg == "--target-size")
+        return ReadTargetSizeOption(line, arg);
+    if (arg == "--skip-existing") {
+        options.skipExisting = true;
+        return line.SetCommand(Command::Convert);
+    }
+    return UsageError("unknown option " + arg + " (see --help)");
+}
+
+// Reads the arguments into the options; --help ends the reading with the command Help.
+bool ReadArguments(CommandLine& line)
+{
+    bool filesOnly = false;
+    for (; line.i < line.argc; ++line.i) {
+        const std::string arg = line.argv[line.i];
+        if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
+            line.options.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            filesOnly = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            line.options.command = Command::Help;
+            return true;
+        }
+        if (!ReadOption(line, arg))
+            return false;
+    }
+    return true;
+}
+
+// What a conversion needs besides its files: one preset that goes with the other options,
+// and an output folder that exists.
+bool CheckConversion(Options& options, bool dryRun)
+{
+    if (options.command == Command::None && !dryRun)
+        return UsageError("nothing to do (see --help)");
+    options.command = dryRun ? Command::DryRun : Command::Convert;
+    if (options.filePreset && !options.preset.empty())
+        return UsageError("give --preset or --preset-file, not both");
+    if (std::string reason; !ChosenPreset(options, reason))
+        return UsageError(reason);
+    if (options.outputFolder.empty())
+        return UsageError("--output is missing");
+    if (!IsDirectory(options.outputFolder))
+        return UsageError("output folder does not exist: " + ForLine(options.outputFolder, Shown::Name));
+    return true;
+}
+
+bool CheckFiles(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return UsageError("no files given");
+    for (const std::string& file : files) {
+        const std::string shown = ForLine(file, Shown::Name);
+        struct stat info;
+        if (::stat(file.c_str(), &info) != 0)
+            return UsageError("file not found: " + shown);
+        if (S_ISDIR(info.st_mode))
+            return UsageError("not a file: " + shown);
+        // A FIFO, device or socket would block the probe or the engine for ever.
+        if (!S_ISREG(info.st_mode))
+            return UsageError("not a regular file: " + shown);
+    }
+    return true;
+}
+
+bool MakePathsAbsolute(Options& options)
+{
+    std::string error;
+    if (!MakeAbsolute(options.outputFolder, error))
+        return UsageError(ForLine(error, Shown::Text));
+    for (std::string& file : options.files)
+        if (!MakeAbsolute(file, error))
+            return UsageError(ForLine(error, Shown::Text));
+    return true;
+}
+
 }  // namespace
+
 
 const profiles::Catalogue& Presets()
 {
@@ -302,137 +473,29 @@ std::optional<profiles::Preset> ChosenPreset(const Options& options, std::string
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
-    using Command = Options::Command;
-    bool dryRun = false;
-    bool filesOnly = false;
-    auto setCommand = [&](Command command) {
-        if (options.command != Command::None && options.command != command)
-            return UsageError(
-                "choose one of --list-presets, --probe, --export-preset, --import-preset and a conversion");
-        options.command = command;
-        return true;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& target) {
-            if (i + 1 >= argc)
-                return UsageError(arg + " needs a value");
-            target = argv[++i];
-            return true;
-        };
-        if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.files.push_back(arg);
-        } else if (arg == "--") {
-            filesOnly = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.command = Command::Help;
-            return true;
-        } else if (arg == "--list-presets") {
-            if (!setCommand(Command::ListPresets))
-                return false;
-        } else if (arg == "--probe") {
-            if (!setCommand(Command::Probe))
-                return false;
-        } else if (arg == "--preset") {
-            if (!value(options.preset) || !setCommand(Command::Convert))
-                return false;
-        } else if (arg == "--preset-file") {
-            if (!value(options.presetFile) || !setCommand(Command::Convert))
-                return false;
-            profiles::Preset preset;
-            const profiles::PresetFileOutcome read = profiles::ReadPresetFile(options.presetFile, preset);
-            if (!read.ok)
-                return UsageError(ForLine(options.presetFile, Shown::Name) +
-                                  ": refused: " + ForLine(read.reason, Shown::Text));
-            preset.id = profiles::Catalogue::kPresetFileId;
-            options.filePreset = std::move(preset);
-        } else if (arg == "--export-preset") {
-            if (!value(options.preset) || !value(options.presetFile) || !setCommand(Command::ExportPreset))
-                return false;
-        } else if (arg == "--import-preset") {
-            if (!value(options.presetFile) || !setCommand(Command::ImportPreset))
-                return false;
-        } else if (arg == "--output") {
-            if (!value(options.outputFolder) || !setCommand(Command::Convert))
-                return false;
-        } else if (arg == "--dry-run") {
-            dryRun = true;
-        } else if (arg == "--jobs") {
-            std::string count;
-            if (!value(count) || !setCommand(Command::Convert))
-                return false;
-            options.jobs = app::ParseJobCount(count);
-            if (options.jobs < 0)
-                return UsageError("--jobs takes a number from 0 (as many as suit the preset on this machine) to " +
-                                  std::to_string(app::kMaxJobs) + ", not " + ForLine(count, Shown::Text));
-        } else if (arg == "--target-size") {
-            std::string size;
-            if (!value(size) || !setCommand(Command::Convert))
-                return false;
-            std::string reason;
-            if (!profiles::ParseMegabytes(size, options.targetSize, reason))
-                return UsageError("--target-size " + ForLine(size, Shown::Text) + ": " + reason);
-        } else if (arg == "--skip-existing") {
-            options.skipExisting = true;
-            if (!setCommand(Command::Convert))
-                return false;
-        } else {
-            return UsageError("unknown option " + arg + " (see --help)");
-        }
-    }
-
+    CommandLine line{argc, argv, options};
+    if (!ReadArguments(line))
+        return false;
     switch (options.command) {
+    case Command::Help:
+        return true;
     case Command::None:
-        if (!dryRun)
-            return UsageError("nothing to do (see --help)");
-        [[fallthrough]];
     case Command::Convert:
     case Command::DryRun:
-        options.command = dryRun ? Command::DryRun : Command::Convert;
-        if (options.filePreset && !options.preset.empty())
-            return UsageError("give --preset or --preset-file, not both");
-        if (std::string reason; !ChosenPreset(options, reason))
-            return UsageError(reason);
-        if (options.outputFolder.empty())
-            return UsageError("--output is missing");
-        if (!IsDirectory(options.outputFolder))
-            return UsageError("output folder does not exist: " + ForLine(options.outputFolder, Shown::Name));
-        break;
+        return CheckConversion(options, line.dryRun) && CheckFiles(options.files) && MakePathsAbsolute(options);
     case Command::ListPresets:
-        if (!options.files.empty() || dryRun)
+        if (!options.files.empty() || line.dryRun)
             return UsageError("--list-presets takes no files");
         return true;
     case Command::ExportPreset:
     case Command::ImportPreset:
-        if (!options.files.empty() || dryRun)
+        if (!options.files.empty() || line.dryRun)
             return UsageError("--export-preset and --import-preset take no further files");
         return true;
     case Command::Probe:
-    case Command::Help:
         break;
     }
-    if (options.command != Command::Help && options.files.empty())
-        return UsageError("no files given");
-    for (const std::string& file : options.files) {
-        const std::string shown = ForLine(file, Shown::Name);
-        struct stat info;
-        if (::stat(file.c_str(), &info) != 0)
-            return UsageError("file not found: " + shown);
-        if (S_ISDIR(info.st_mode))
-            return UsageError("not a file: " + shown);
-        // A FIFO, device or socket would block the probe or the engine for ever.
-        if (!S_ISREG(info.st_mode))
-            return UsageError("not a regular file: " + shown);
-    }
-    if (options.command == Command::Convert || options.command == Command::DryRun) {
-        std::string error;
-        if (!MakeAbsolute(options.outputFolder, error))
-            return UsageError(ForLine(error, Shown::Text));
-        for (std::string& file : options.files)
-            if (!MakeAbsolute(file, error))
-                return UsageError(ForLine(error, Shown::Text));
-    }
-    return true;
+    return CheckFiles(options.files);
 }
 
 int Run(const Options& options)

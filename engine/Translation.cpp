@@ -263,8 +263,8 @@ bool FactsRequired(const CommandLine& cmd)
     return WritesRawDv(out) || (acodec && IsAmrEncoder(*acodec) && !HasOption(out, {"an"}));
 }
 
-// The translations that concern the output options of a run that ffmpeg does alone.
-void TranslateOutput(std::vector<Option>& out, bool amr, std::vector<std::string>& notes)
+// Muxer names that ffmpeg now spells differently.
+void RenameMuxer(std::vector<Option>& out, std::vector<std::string>& notes)
 {
     if (Option* f = LastOption(out, {"f"})) {
         auto it = MuxerNames().find(f->value);
@@ -273,81 +273,86 @@ void TranslateOutput(std::vector<Option>& out, bool amr, std::vector<std::string
             f->value = it->second;
         }
     }
+}
 
-    const bool noVideo = HasOption(out, {"vn"});
+// The frame rate and pixel format DV needs, by the standard the options point to.
+void DvDefaults(std::vector<Option>& out, std::vector<std::string>& notes)
+{
+    const Standard std = GuessStandard(out);
+    if (!HasOption(out, {"r", "r:v"})) {
+        const std::string rate = std.ntsc ? "30000/1001" : "25";
+        Append(out, "r", rate);
+        notes.push_back("dvvideo: -r " + rate);
+    }
+    if (!HasOption(out, {"pix_fmt", "pix_fmt:v"})) {
+        const std::string fmt = std.ntsc ? "yuv411p" : "yuv420p";
+        Append(out, "pix_fmt", fmt);
+        notes.push_back(std::string("dvvideo: -pix_fmt ") + fmt +
+                        (std.ntsc ? " (NTSC DV 4:1:1)" : " (PAL DV 4:2:0)"));
+    }
+}
+
+// Baseline H.263 knows five frame sizes only; other sizes are letterboxed into the
+// smallest one that holds them, keeping the picture's shape.
+void LetterboxH263(std::vector<Option>& out, std::vector<std::string>& notes)
+{
+    Option* s = LastOption(out, {"s", "s:v"});
+    int w = 0, h = 0;
+    if (!s || !ParseSize(s->value, w, h))
+        return;
+    static const int sizes[][2] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
+    bool standard = false;
+    const int* box = nullptr;
+    for (const auto& z : sizes) {
+        if (z[0] == w && z[1] == h)
+            standard = true;
+        if (!box && z[0] >= w && z[1] >= h)
+            box = z;
+    }
+    if (standard || !box)
+        return;
+    long an = w, ad = h;
+    if (auto a = LastValue(out, {"aspect", "aspect:v"}))
+        ParseAspect(*a, an, ad);
+    // Pixel shape of the picture: display aspect over storage aspect.
+    const std::string sar = Fraction(an * h, ad * w);
+    const std::string chain = "scale=" + std::to_string(w) + ":" + std::to_string(h) + ",setsar=" + sar +
+                              ",pad=" + std::to_string(box[0]) + ":" + std::to_string(box[1]) + ":(ow-iw)/2:(oh-ih)/2";
+    const std::string padded = std::to_string(box[0]) + "x" + std::to_string(box[1]);
+    notes.push_back("h263: -s " + s->value + " letterboxed into " + padded + " (baseline H.263 frame sizes only)");
+    s->value = padded;
+    RemoveAll(out, {"aspect", "aspect:v"});
+    // Appending may move the options; no pointer into them is used after it.
+    if (Option* vf = LastOption(out, {"vf", "filter:v"}))
+        vf->value += "," + chain;
+    else
+        Append(out, "vf", chain);
+}
+
+// The translations of the video options, for an output with pictures.
+void TranslateVideo(std::vector<Option>& out, std::vector<std::string>& notes)
+{
     const auto vcodec = LastOf(out, kVideoCodecNames, std::size(kVideoCodecNames));
-
-    if (!noVideo) {
-        if (Option* r = LastOption(out, {"r", "r:v"})) {
-            if (auto exact = ExactNtscRate(r->value)) {
-                notes.push_back("-r " + r->value + " -> -r " + *exact);
-                r->value = *exact;
-            }
+    if (Option* r = LastOption(out, {"r", "r:v"})) {
+        if (auto exact = ExactNtscRate(r->value)) {
+            notes.push_back("-r " + r->value + " -> -r " + *exact);
+            r->value = *exact;
         }
     }
-
-    if (!noVideo && vcodec && *vcodec == "dvvideo") {
-        const Standard std = GuessStandard(out);
-        if (!HasOption(out, {"r", "r:v"})) {
-            const std::string rate = std.ntsc ? "30000/1001" : "25";
-            Append(out, "r", rate);
-            notes.push_back("dvvideo: -r " + rate);
-        }
-        if (!HasOption(out, {"pix_fmt", "pix_fmt:v"})) {
-            const std::string fmt = std.ntsc ? "yuv411p" : "yuv420p";
-            Append(out, "pix_fmt", fmt);
-            notes.push_back(std::string("dvvideo: -pix_fmt ") + fmt +
-                            (std.ntsc ? " (NTSC DV 4:1:1)" : " (PAL DV 4:2:0)"));
-        }
-    }
-
-    if (!noVideo && vcodec && (*vcodec == "libx264" || *vcodec == "mpeg2video") &&
-        !HasOption(out, {"pix_fmt", "pix_fmt:v"})) {
+    if (vcodec && *vcodec == "dvvideo")
+        DvDefaults(out, notes);
+    if (vcodec && (*vcodec == "libx264" || *vcodec == "mpeg2video") && !HasOption(out, {"pix_fmt", "pix_fmt:v"})) {
         Append(out, "pix_fmt", "yuv420p");
         notes.push_back(*vcodec + ": -pix_fmt yuv420p (4:2:0, what players decode)");
     }
+    if (vcodec && *vcodec == "h263")
+        LetterboxH263(out, notes);
+}
 
-    // Baseline H.263 knows five frame sizes only; other sizes are letterboxed into the
-    // smallest one that holds them, keeping the picture's shape.
-    if (!noVideo && vcodec && *vcodec == "h263") {
-        Option* s = LastOption(out, {"s", "s:v"});
-        int w = 0, h = 0;
-        if (s && ParseSize(s->value, w, h)) {
-            static const int sizes[][2] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
-            bool standard = false;
-            const int* box = nullptr;
-            for (const auto& z : sizes) {
-                if (z[0] == w && z[1] == h)
-                    standard = true;
-                if (!box && z[0] >= w && z[1] >= h)
-                    box = z;
-            }
-            if (!standard && box) {
-                long an = w, ad = h;
-                if (auto a = LastValue(out, {"aspect", "aspect:v"}))
-                    ParseAspect(*a, an, ad);
-                // Pixel shape of the picture: display aspect over storage aspect.
-                const std::string sar = Fraction(an * h, ad * w);
-                const std::string chain = "scale=" + std::to_string(w) + ":" + std::to_string(h) +
-                                          ",setsar=" + sar + ",pad=" + std::to_string(box[0]) +
-                                          ":" + std::to_string(box[1]) + ":(ow-iw)/2:(oh-ih)/2";
-                const std::string padded = std::to_string(box[0]) + "x" + std::to_string(box[1]);
-                notes.push_back("h263: -s " + s->value + " letterboxed into " + padded +
-                                " (baseline H.263 frame sizes only)");
-                s->value = padded;
-                RemoveAll(out, {"aspect", "aspect:v"});
-                // Appending may move the options; no pointer into them is used after it.
-                if (Option* vf = LastOption(out, {"vf", "filter:v"}))
-                    vf->value += "," + chain;
-                else
-                    Append(out, "vf", chain);
-            }
-        }
-    }
-
-    if (HasOption(out, {"an"}) || amr)
-        return;
-
+// The sound's encoder under the name of the library encoder that does the native one's
+// experimental job; gives the encoder the output uses.
+std::string RenameAudioEncoder(std::vector<Option>& out, std::vector<std::string>& notes)
+{
     Option* acodec = nullptr;
     for (auto it = out.rbegin(); it != out.rend() && !acodec; ++it)
         for (const char* n : kAudioCodecNames)
@@ -366,6 +371,12 @@ void TranslateOutput(std::vector<Option>& out, bool amr, std::vector<std::string
             encoder = it->second;
         }
     }
+    return encoder;
+}
+
+// The channels and the sample rate brought within what `encoder` carries.
+void FitAudioLimits(std::vector<Option>& out, const std::string& encoder, std::vector<std::string>& notes)
+{
     auto limits = AudioEncoderLimits().find(encoder);
     if (limits == AudioEncoderLimits().end())
         return;
@@ -391,6 +402,18 @@ void TranslateOutput(std::vector<Option>& out, bool amr, std::vector<std::string
             ar->value = std::to_string(best);
         }
     }
+}
+
+// The translations that concern the output options of a run that ffmpeg does alone.
+void TranslateOutput(std::vector<Option>& out, bool amr, std::vector<std::string>& notes)
+{
+    RenameMuxer(out, notes);
+    if (!HasOption(out, {"vn"}))
+        TranslateVideo(out, notes);
+    if (HasOption(out, {"an"}) || amr)
+        return;
+    const std::string encoder = RenameAudioEncoder(out, notes);
+    FitAudioLimits(out, encoder, notes);
 }
 
 struct TranslatedInput {

@@ -60,6 +60,315 @@ std::string Sentence(std::string reason)
     return reason;
 }
 
+// The frame fields of `preset`'s frame rule; the words of a frame the editor has no field
+// for go to `rest`.
+void ShowFrame(const Preset& preset, PresetDraft& d, std::vector<std::string>& rest)
+{
+    switch (preset.frame) {
+    case FrameRule::Scaled:
+    case FrameRule::Fixed:
+        if (preset.width == 0 || preset.height == 0)
+            break;
+        // The frame the reference source gets, with its shape.
+        Append(rest, {"-aspect", "4:3"});
+        [[fallthrough]];
+    case FrameRule::Size:
+        d.frame = PresetDraft::Frame::Fixed;
+        d.width = std::to_string(preset.width);
+        d.height = std::to_string(preset.height);
+        break;
+    case FrameRule::MaxHeight:
+        d.frame = PresetDraft::Frame::MaxHeight;
+        d.maxHeight = std::to_string(preset.height);
+        break;
+    case FrameRule::AtMost1080: Append(rest, {"-vf", kAtMost1080Filter}); break;
+    case FrameRule::None:
+    case FrameRule::DiscAspect: break;
+    }
+}
+
+// The rate fields of `preset`'s video rate.
+void ShowRate(const Preset& preset, PresetDraft& d)
+{
+    switch (preset.rate.kind) {
+    case RateKind::Encoder: break;
+    case RateKind::Bitrate: d.rateValue = DecimalText(preset.rate.value / 1000.0); break;
+    case RateKind::Quality:
+        d.rate = PresetDraft::Rate::Quality;
+        d.rateValue = DecimalText(preset.rate.value);
+        break;
+    case RateKind::FitSize:
+        d.rate = PresetDraft::Rate::FitSize;
+        d.rateValue = FormatText("%g", preset.rate.value / static_cast<double>(kMegabyte));
+        break;
+    }
+}
+
+// The sound fields of `preset`; the sound's words no field shows go to `rest`.
+void ShowSound(const Preset& preset, PresetDraft& d, std::vector<std::string>& rest)
+{
+    d.audioCodec = preset.audioCodec;
+    if (preset.audioBitrate > 0)
+        d.audioBitrate = DecimalText(preset.audioBitrate / 1000.0);
+    if (preset.audioQuality >= 0)
+        Append(rest, {"-q:a", DecimalText(preset.audioQuality)});
+    if (preset.sampleRate != 0)
+        d.sampleRate = std::to_string(preset.sampleRate);
+    if (preset.channels > 0)
+        d.channels = std::to_string(preset.channels);
+    if (preset.spelling == Spelling::Classic && preset.audioCodec == "aac")
+        Append(rest, {"-strict", "experimental"});
+}
+
+// Builds the preset of a draft into `out` one group of fields at a time; a wrong field
+// keeps the first error found for it.
+class DraftBuilder {
+public:
+    DraftBuilder(const PresetDraft& draft, const EncoderSet& encoders, PresetDraft::Outcome& out)
+        : d(draft), encoders(encoders), out(out), p(out.preset)
+    {
+    }
+
+    void Fail(DraftField field, const std::string& why) { out.errors.emplace(field, Sentence(why)); }
+    std::string Naming();  // the name, the extension and the container; gives the muxer
+    void Video();
+    void Sound();
+    void ExtraOptions();
+    void WholeCheck();
+
+private:
+    // The bounds of a number field.
+    struct Range {
+        double minimum, maximum;
+        bool whole;
+    };
+    bool Allowed(DraftField field, std::vector<std::string> option);
+    std::optional<double> OptionalNumber(const std::string& given, DraftField field, Range range,
+                                         const char* error);
+    void VideoCodec();
+    void FrameSize();
+    void VideoRate();
+    void TakeExtraOption(const PresetOption& o);
+
+    const PresetDraft& d;
+    const EncoderSet& encoders;
+    PresetDraft::Outcome& out;
+    Preset& p;
+    std::string reason;  // why the last check that tells why failed
+    // The number the field checks read into, one for all: a text beyond a double's range
+    // leaves it as the check before read it.
+    double number = 0;
+};
+
+// One option through the allow-list, for a field whose text becomes its value.
+bool DraftBuilder::Allowed(DraftField field, std::vector<std::string> option)
+{
+    std::vector<PresetOption> checked;
+    std::string why;
+    if (ParsePresetOptions(option, checked, why))
+        return true;
+    Fail(field, why);
+    return false;
+}
+
+// A field that may stay empty (the encoder's own value): a number in range, else its
+// error.
+std::optional<double> DraftBuilder::OptionalNumber(const std::string& given, DraftField field, Range range,
+                                                   const char* error)
+{
+    const std::string text = Trimmed(given);
+    double value = 0;
+    if (text.empty())
+        return std::nullopt;
+    if (!Number(text, range.minimum, range.maximum, range.whole, value)) {
+        Fail(field, error);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string DraftBuilder::Naming()
+{
+    p.name = Trimmed(d.name);
+    if (!IsSanePresetName(p.name, reason))
+        Fail(DraftField::Name, reason);
+    p.extension = Trimmed(d.extension);
+    if (!IsSaneExtension(p.extension))
+        Fail(DraftField::Extension, "the extension is a dot and 1 to 8 letters or digits, such as .mp4");
+    const std::string muxer = Trimmed(d.container);
+    if (!muxer.empty())
+        Allowed(DraftField::Container, {"-f", muxer});
+    else if (std::string why; IsSaneExtension(p.extension) && !WritesOneFile(p.extension, {}, why))
+        Fail(DraftField::Extension, why);
+    return muxer;
+}
+
+void DraftBuilder::Video()
+{
+    p.videoNeedsPicture = true;
+    VideoCodec();
+    FrameSize();
+    if (const auto fps = OptionalNumber(d.frameRate, DraftField::FrameRate, {1, 1000, false},
+                                        "the frame rate is a number of frames per second from 1 to 1000, such as 25 or 29.97"))
+        p.frameRate = static_cast<float>(*fps);
+    VideoRate();
+}
+
+void DraftBuilder::VideoCodec()
+{
+    p.videoCodec = Trimmed(d.videoCodec);
+    if (!p.videoCodec.empty() && Allowed(DraftField::VideoCodec, {"-c:v", p.videoCodec})) {
+        if (!encoders.Has('V', p.videoCodec))
+            Fail(DraftField::VideoCodec, "this machine's ffmpeg has no video encoder " + p.videoCodec);
+    }
+}
+
+void DraftBuilder::FrameSize()
+{
+    switch (d.frame) {
+    case PresetDraft::Frame::Source: break;
+    case PresetDraft::Frame::Fixed: {
+        double w = 0, h = 0;
+        if (!Number(Trimmed(d.width), 16, 16384, true, w) || !Number(Trimmed(d.height), 16, 16384, true, h) ||
+            std::fmod(w, 2) != 0 || std::fmod(h, 2) != 0) {
+            Fail(DraftField::FrameSize, "width and height are even whole numbers from 16 to 16384");
+            break;
+        }
+        p.frame = FrameRule::Size;
+        p.width = static_cast<uint32_t>(w);
+        p.height = static_cast<uint32_t>(h);
+        break;
+    }
+    case PresetDraft::Frame::MaxHeight:
+        if (!Number(Trimmed(d.maxHeight), 16, 16384, true, number) || std::fmod(number, 2) != 0) {
+            Fail(DraftField::FrameSize, "the largest height is an even whole number from 16 to 16384");
+            break;
+        }
+        p.frame = FrameRule::MaxHeight;
+        p.height = static_cast<uint32_t>(number);
+        break;
+    }
+}
+
+void DraftBuilder::VideoRate()
+{
+    const std::string value = Trimmed(d.rateValue);
+    switch (d.rate) {
+    case PresetDraft::Rate::Bitrate:
+        p.size = SizeRule::Bitrates;
+        if (value.empty())
+            break;
+        if (!Number(value, 1, 1000000, false, number)) {
+            Fail(DraftField::Rate, "the bitrate is a number of kbit/s from 1 to 1000000");
+            break;
+        }
+        p.rate = {RateKind::Bitrate, number * 1000};
+        break;
+    case PresetDraft::Rate::Quality:
+        p.size = SizeRule::Quality;
+        if (p.videoCodec.empty()) {
+            Fail(DraftField::Rate, "constant quality needs a video encoder chosen above");
+            break;
+        }
+        if (!Number(value, 0, 63, false, number) || !cfengine::QualityInRange(p.videoCodec, number)) {
+            Fail(DraftField::Rate, std::string(cfengine::QualityOption(p.videoCodec)) == "-crf"
+                                       ? "the quality of " + p.videoCodec + " is a number from 0 (best) to 63"
+                                       : "the quality of " + p.videoCodec + " is a number from 1 (best) to 31");
+            break;
+        }
+        p.rate = {RateKind::Quality, number};
+        break;
+    case PresetDraft::Rate::FitSize: {
+        p.size = SizeRule::FitSize;
+        int64_t bytes = 0;
+        if (!cfengine::CanFitVideoCodec(p.videoCodec)) {
+            Fail(DraftField::Rate, "fitting a size works with the H.264, HEVC, AV1 and VP9 encoders only");
+            break;
+        }
+        if (!ParseMegabytes(value, bytes, reason)) {
+            Fail(DraftField::Rate, reason);
+            break;
+        }
+        p.rate = {RateKind::FitSize, static_cast<double>(bytes)};
+        break;
+    }
+    }
+}
+
+void DraftBuilder::Sound()
+{
+    p.audioCodec = Trimmed(d.audioCodec);
+    if (!p.audioCodec.empty() && Allowed(DraftField::AudioCodec, {"-c:a", p.audioCodec})) {
+        if (!encoders.Has('A', p.audioCodec))
+            Fail(DraftField::AudioCodec, "this machine's ffmpeg has no sound encoder " + p.audioCodec);
+    }
+    if (const auto kbit = OptionalNumber(d.audioBitrate, DraftField::AudioBitrate, {1, 10000, false},
+                                         "the sound's bitrate is a number of kbit/s from 1 to 10000"))
+        p.audioBitrate = static_cast<float>(*kbit * 1000);
+    if (const auto hz = OptionalNumber(d.sampleRate, DraftField::SampleRate, {1000, 384000, true},
+                                       "the sample rate is a whole number of Hz from 1000 to 384000"))
+        p.sampleRate = static_cast<uint32_t>(*hz);
+    if (const auto count = OptionalNumber(d.channels, DraftField::Channels, {1, 8, true},
+                                          "channels are a whole number from 1 to 8"))
+        p.channels = static_cast<int32_t>(*count);
+}
+
+void DraftBuilder::ExtraOptions()
+{
+    std::vector<std::string> words;
+    std::vector<PresetOption> options;
+    if (!SplitOptionWords(d.extra, words, reason)) {
+        Fail(DraftField::Extra, reason);
+    } else if (!ParsePresetOptions(words, options, reason)) {
+        Fail(DraftField::Extra, reason);
+    } else {
+        for (const PresetOption& o : options) {
+            if (FieldOptions().count(o.name) != 0) {
+                Fail(DraftField::Extra, o.name + " is set in its own field above");
+                break;
+            }
+            if (o.name == "-vf" && d.frame == PresetDraft::Frame::MaxHeight && d.video) {
+                Fail(DraftField::Extra, "-vf: the frame size above already writes the picture filter");
+                break;
+            }
+            TakeExtraOption(o);
+        }
+    }
+}
+
+// A further option that no field writes, into the preset's facts or word lists.
+void DraftBuilder::TakeExtraOption(const PresetOption& o)
+{
+    // The variable-rate quality of a sound encoder that takes one is a fact of the sound.
+    if (o.name == "-q:a" && d.audio && cfengine::TakesSoundQuality(p.audioCodec) &&
+        Number(o.value, 0, 9, false, number) && p.audioQuality < 0) {
+        p.audioQuality = number;
+        return;
+    }
+    std::vector<std::string>* to = &p.options;
+    if (d.video)
+        to = o.kind == OptionKind::Video ? &p.videoOptions
+             : o.kind == OptionKind::Rate ? &p.rateOptions
+                                          : &p.options;
+    // Without pictures the video options would only be refused by ffmpeg.
+    if (!d.video && o.kind != OptionKind::Other)
+        return;
+    to->push_back(o.name);
+    if (o.hasValue)
+        to->push_back(o.value);
+}
+
+// The last word: the preset as a whole passes the checks every preset file passes.
+void DraftBuilder::WholeCheck()
+{
+    if (!out.errors.empty())
+        return;
+    Preset again;
+    const PresetFileOutcome read = ReadPresetText(PresetFileText(p), again);
+    if (!read.ok)
+        Fail(DraftField::Extra, read.reason);
+}
+
 }  // namespace
 
 bool SplitOptionWords(const std::string& text, std::vector<std::string>& words, std::string& reason)
@@ -147,58 +456,16 @@ PresetDraft PresetDraft::From(const Preset& preset)
     d.video = !preset.soundOnly;
     if (d.video) {
         d.videoCodec = preset.videoCodec;
-        switch (preset.frame) {
-        case FrameRule::Scaled:
-        case FrameRule::Fixed:
-            if (preset.width == 0 || preset.height == 0)
-                break;
-            // The frame the reference source gets, with its shape.
-            Append(rest, {"-aspect", "4:3"});
-            [[fallthrough]];
-        case FrameRule::Size:
-            d.frame = Frame::Fixed;
-            d.width = std::to_string(preset.width);
-            d.height = std::to_string(preset.height);
-            break;
-        case FrameRule::MaxHeight:
-            d.frame = Frame::MaxHeight;
-            d.maxHeight = std::to_string(preset.height);
-            break;
-        case FrameRule::AtMost1080: Append(rest, {"-vf", kAtMost1080Filter}); break;
-        case FrameRule::None:
-        case FrameRule::DiscAspect: break;
-        }
-        switch (preset.rate.kind) {
-        case RateKind::Encoder: break;
-        case RateKind::Bitrate: d.rateValue = DecimalText(preset.rate.value / 1000.0); break;
-        case RateKind::Quality:
-            d.rate = Rate::Quality;
-            d.rateValue = DecimalText(preset.rate.value);
-            break;
-        case RateKind::FitSize:
-            d.rate = Rate::FitSize;
-            d.rateValue = FormatText("%g", preset.rate.value / static_cast<double>(kMegabyte));
-            break;
-        }
+        ShowFrame(preset, d, rest);
+        ShowRate(preset, d);
         if (preset.frameRate > 0)
             d.frameRate = DecimalText(preset.frameRate);
         Append(rest, preset.videoOptions);
         Append(rest, preset.rateOptions);
     }
     d.audio = !preset.noSound;
-    if (d.audio) {
-        d.audioCodec = preset.audioCodec;
-        if (preset.audioBitrate > 0)
-            d.audioBitrate = DecimalText(preset.audioBitrate / 1000.0);
-        if (preset.audioQuality >= 0)
-            Append(rest, {"-q:a", DecimalText(preset.audioQuality)});
-        if (preset.sampleRate != 0)
-            d.sampleRate = std::to_string(preset.sampleRate);
-        if (preset.channels > 0)
-            d.channels = std::to_string(preset.channels);
-        if (preset.spelling == Spelling::Classic && preset.audioCodec == "aac")
-            Append(rest, {"-strict", "experimental"});
-    }
+    if (d.audio)
+        ShowSound(preset, d, rest);
     if (!preset.target.empty())
         Append(rest, {"-target", preset.target});
     Append(rest, preset.options);
@@ -212,194 +479,23 @@ PresetDraft::Outcome PresetDraft::Build(const EncoderSet& encoders) const
 {
     Outcome out;
     Preset& p = out.preset;
-    auto fail = [&](DraftField field, const std::string& why) { out.errors.emplace(field, Sentence(why)); };
-    std::string reason;
-    std::vector<PresetOption> checked;
-    // One option through the allow-list, for a field whose text becomes its value.
-    auto allowed = [&](DraftField field, std::vector<std::string> option) {
-        std::string why;
-        if (ParsePresetOptions(option, checked, why))
-            return true;
-        fail(field, why);
-        return false;
-    };
-
-    // A field that may stay empty (the encoder's own value): a number in range, else its
-    // error.
-    struct Range {
-        double minimum, maximum;
-        bool whole;
-    };
-    auto optionalNumber = [&](const std::string& given, DraftField field, Range range,
-                              const char* error) -> std::optional<double> {
-        const std::string text = Trimmed(given);
-        double value = 0;
-        if (text.empty())
-            return std::nullopt;
-        if (!Number(text, range.minimum, range.maximum, range.whole, value)) {
-            fail(field, error);
-            return std::nullopt;
-        }
-        return value;
-    };
-
-    p.name = Trimmed(name);
-    if (!IsSanePresetName(p.name, reason))
-        fail(DraftField::Name, reason);
-    p.extension = Trimmed(extension);
-    if (!IsSaneExtension(p.extension))
-        fail(DraftField::Extension, "the extension is a dot and 1 to 8 letters or digits, such as .mp4");
-    const std::string muxer = Trimmed(container);
-    if (!muxer.empty())
-        allowed(DraftField::Container, {"-f", muxer});
-    else if (std::string why; IsSaneExtension(p.extension) && !WritesOneFile(p.extension, {}, why))
-        fail(DraftField::Extension, why);
-
-    double number = 0;
+    DraftBuilder builder(*this, encoders, out);
+    const std::string muxer = builder.Naming();
     if (!video && !audio)
-        fail(DraftField::AudioCodec, "a preset needs pictures or sound");
-    if (video) {
-        p.videoNeedsPicture = true;
-        p.videoCodec = Trimmed(videoCodec);
-        if (!p.videoCodec.empty() && allowed(DraftField::VideoCodec, {"-c:v", p.videoCodec})) {
-            if (!encoders.Has('V', p.videoCodec))
-                fail(DraftField::VideoCodec, "this machine's ffmpeg has no video encoder " + p.videoCodec);
-        }
-        switch (frame) {
-        case Frame::Source: break;
-        case Frame::Fixed: {
-            double w = 0, h = 0;
-            if (!Number(Trimmed(width), 16, 16384, true, w) || !Number(Trimmed(height), 16, 16384, true, h) ||
-                std::fmod(w, 2) != 0 || std::fmod(h, 2) != 0) {
-                fail(DraftField::FrameSize, "width and height are even whole numbers from 16 to 16384");
-                break;
-            }
-            p.frame = FrameRule::Size;
-            p.width = static_cast<uint32_t>(w);
-            p.height = static_cast<uint32_t>(h);
-            break;
-        }
-        case Frame::MaxHeight:
-            if (!Number(Trimmed(maxHeight), 16, 16384, true, number) || std::fmod(number, 2) != 0) {
-                fail(DraftField::FrameSize, "the largest height is an even whole number from 16 to 16384");
-                break;
-            }
-            p.frame = FrameRule::MaxHeight;
-            p.height = static_cast<uint32_t>(number);
-            break;
-        }
-        if (const auto fps = optionalNumber(frameRate, DraftField::FrameRate, {1, 1000, false},
-                                            "the frame rate is a number of frames per second from 1 to 1000, such as 25 or 29.97"))
-            p.frameRate = static_cast<float>(*fps);
-        const std::string value = Trimmed(rateValue);
-        switch (rate) {
-        case Rate::Bitrate:
-            p.size = SizeRule::Bitrates;
-            if (value.empty())
-                break;
-            if (!Number(value, 1, 1000000, false, number)) {
-                fail(DraftField::Rate, "the bitrate is a number of kbit/s from 1 to 1000000");
-                break;
-            }
-            p.rate = {RateKind::Bitrate, number * 1000};
-            break;
-        case Rate::Quality:
-            p.size = SizeRule::Quality;
-            if (p.videoCodec.empty()) {
-                fail(DraftField::Rate, "constant quality needs a video encoder chosen above");
-                break;
-            }
-            if (!Number(value, 0, 63, false, number) || !cfengine::QualityInRange(p.videoCodec, number)) {
-                fail(DraftField::Rate, std::string(cfengine::QualityOption(p.videoCodec)) == "-crf"
-                                           ? "the quality of " + p.videoCodec + " is a number from 0 (best) to 63"
-                                           : "the quality of " + p.videoCodec + " is a number from 1 (best) to 31");
-                break;
-            }
-            p.rate = {RateKind::Quality, number};
-            break;
-        case Rate::FitSize: {
-            p.size = SizeRule::FitSize;
-            int64_t bytes = 0;
-            if (!cfengine::CanFitVideoCodec(p.videoCodec)) {
-                fail(DraftField::Rate, "fitting a size works with the H.264, HEVC, AV1 and VP9 encoders only");
-                break;
-            }
-            if (!ParseMegabytes(value, bytes, reason)) {
-                fail(DraftField::Rate, reason);
-                break;
-            }
-            p.rate = {RateKind::FitSize, static_cast<double>(bytes)};
-            break;
-        }
-        }
-    } else {
+        builder.Fail(DraftField::AudioCodec, "a preset needs pictures or sound");
+    if (video)
+        builder.Video();
+    else
         p.soundOnly = true;
-    }
-
-    if (audio) {
-        p.audioCodec = Trimmed(audioCodec);
-        if (!p.audioCodec.empty() && allowed(DraftField::AudioCodec, {"-c:a", p.audioCodec})) {
-            if (!encoders.Has('A', p.audioCodec))
-                fail(DraftField::AudioCodec, "this machine's ffmpeg has no sound encoder " + p.audioCodec);
-        }
-        if (const auto kbit = optionalNumber(audioBitrate, DraftField::AudioBitrate, {1, 10000, false},
-                                             "the sound's bitrate is a number of kbit/s from 1 to 10000"))
-            p.audioBitrate = static_cast<float>(*kbit * 1000);
-        if (const auto hz = optionalNumber(sampleRate, DraftField::SampleRate, {1000, 384000, true},
-                                           "the sample rate is a whole number of Hz from 1000 to 384000"))
-            p.sampleRate = static_cast<uint32_t>(*hz);
-        if (const auto count = optionalNumber(channels, DraftField::Channels, {1, 8, true},
-                                              "channels are a whole number from 1 to 8"))
-            p.channels = static_cast<int32_t>(*count);
-    } else {
+    if (audio)
+        builder.Sound();
+    else
         p.noSound = true;
-    }
     if (p.soundOnly)
         p.size = audio && cfengine::LosslessSound(p.audioCodec) ? SizeRule::Lossless : SizeRule::Bitrates;
     p.format = muxer;
-
-    std::vector<std::string> words;
-    std::vector<PresetOption> options;
-    if (!SplitOptionWords(extra, words, reason)) {
-        fail(DraftField::Extra, reason);
-    } else if (!ParsePresetOptions(words, options, reason)) {
-        fail(DraftField::Extra, reason);
-    } else {
-        for (const PresetOption& o : options) {
-            if (FieldOptions().count(o.name) != 0) {
-                fail(DraftField::Extra, o.name + " is set in its own field above");
-                break;
-            }
-            if (o.name == "-vf" && frame == Frame::MaxHeight && video) {
-                fail(DraftField::Extra, "-vf: the frame size above already writes the picture filter");
-                break;
-            }
-            // The variable-rate quality of a sound encoder that takes one is a fact of the sound.
-            if (o.name == "-q:a" && audio && cfengine::TakesSoundQuality(p.audioCodec) &&
-                Number(o.value, 0, 9, false, number) && p.audioQuality < 0) {
-                p.audioQuality = number;
-                continue;
-            }
-            std::vector<std::string>* to = &p.options;
-            if (video)
-                to = o.kind == OptionKind::Video ? &p.videoOptions
-                     : o.kind == OptionKind::Rate ? &p.rateOptions
-                                                  : &p.options;
-            // Without pictures the video options would only be refused by ffmpeg.
-            if (!video && o.kind != OptionKind::Other)
-                continue;
-            to->push_back(o.name);
-            if (o.hasValue)
-                to->push_back(o.value);
-        }
-    }
-    // The last word: the preset as a whole passes the checks every preset file passes.
-    if (out.errors.empty()) {
-        Preset again;
-        const PresetFileOutcome read = ReadPresetText(PresetFileText(p), again);
-        if (!read.ok)
-            fail(DraftField::Extra, read.reason);
-    }
+    builder.ExtraOptions();
+    builder.WholeCheck();
     return out;
 }
 

@@ -486,7 +486,8 @@ bool SpelledClassic(const std::vector<std::string>& arguments)
     return false;
 }
 
-bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outcome)
+// The file's root: its format and version, read forward into today's form in `current`.
+bool ReadVersion(const QJsonObject& file, QJsonObject& current, PresetFileOutcome& outcome)
 {
     std::string& reason = outcome.reason;
     if (file.value(QLatin1String("format")).toString() != QLatin1String(kPresetFileFormat)) {
@@ -506,10 +507,14 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
         return false;
     }
     // An older version is read forward one step at a time into today's form.
-    QJsonObject current = file;
+    current = file;
     for (int from = static_cast<int>(number); from < kPresetFileVersion; ++from)
         current = kUpgradeSteps[static_cast<size_t>(from - 1)](current);
+    return true;
+}
 
+bool ReadNaming(const QJsonObject& current, Preset& preset, std::string& reason)
+{
     const QJsonValue name = current.value(QLatin1String("name"));
     preset.name = Text(name);
     if (!name.isString() || !IsSanePresetName(preset.name, reason)) {
@@ -522,8 +527,12 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
         reason = "\"extension\" must be a dot and 1 to 8 letters or digits";
         return false;
     }
+    return true;
+}
 
-    const QJsonValue optionsValue = current.value(QLatin1String("options"));
+// The list of "options" as the words it holds.
+bool ReadArguments(const QJsonValue& optionsValue, std::vector<std::string>& arguments, std::string& reason)
+{
     if (!optionsValue.isArray()) {
         reason = "\"options\" must be a list of arguments";
         return false;
@@ -533,7 +542,6 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
         reason = "more than " + std::to_string(kMaxPresetOptions) + " options";
         return false;
     }
-    std::vector<std::string> arguments;
     for (const QJsonValue& a : array) {
         if (!a.isString()) {
             reason = "every element of \"options\" must be text";
@@ -541,24 +549,24 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
         }
         arguments.push_back(Text(a));
     }
-    std::vector<PresetOption> options;
-    if (!ParsePresetOptions(arguments, options, reason) || !WritesOneFile(preset.extension, options, reason))
-        return false;
+    return true;
+}
 
-    if (!ReadFrame(current.value(QLatin1String("frame")), preset, reason))
-        return false;
-    EstimateBlock estimate;
-    if (!ReadEstimate(current.value(QLatin1String("estimate")), estimate, reason))
-        return false;
-    const QJsonValue needsPicture = current.value(QLatin1String("videoNeedsPicture"));
+bool ReadNeedsPicture(const QJsonValue& needsPicture, bool& dropVideo, std::string& reason)
+{
     if (!needsPicture.isUndefined() && !needsPicture.isBool()) {
         reason = "\"videoNeedsPicture\" must be true or false";
         return false;
     }
-    const bool dropVideo = needsPicture.toBool(true);
+    dropVideo = needsPicture.toBool(true);
+    return true;
+}
 
-    // The frame rule writes its own frame options: take them back out.
-    size_t first = 0, end = options.size();
+// The frame rule writes its own frame options: the options between [first, end) are
+// what remains once they are taken back out.
+bool SkipFrameOptions(const std::vector<PresetOption>& options, const std::vector<std::string>& arguments,
+                      Preset& preset, size_t& first, size_t& end, std::string& reason)
+{
     if (!options.empty() && options[0].name == "-vn") {
         preset.soundOnly = true;
         first = 1;
@@ -583,9 +591,14 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
         }
         --end;
     }
+    return true;
+}
 
-    // The facts in the spelling that gives the options back word for word; a file written
-    // by hand in neither is read as today's spelling, its options in their usual order.
+// The facts in the spelling that gives the options back word for word; a file written
+// by hand in neither is read as today's spelling, its options in their usual order.
+bool ReadSpelledFacts(const std::vector<PresetOption>& options, const std::vector<std::string>& arguments,
+                      size_t first, size_t end, bool dropVideo, Preset& preset, std::string& reason)
+{
     const Preset framed = preset;
     std::vector<Spelling> spellings = {Spelling::Modern};
     if (SpelledClassic(arguments))
@@ -607,9 +620,12 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
         if (exact)
             break;
     }
-    if (!read)
-        return false;
-    // Left out for a source without pictures when there are video options to leave out.
+    return read;
+}
+
+// Left out for a source without pictures when there are video options to leave out.
+void SetVideoNeedsPicture(Preset& preset, bool dropVideo)
+{
     MediaFile song = PresetReferenceSource();
     song.hasVideo = false;
     Preset dropping = preset;
@@ -617,7 +633,11 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
     preset.videoNeedsPicture = false;
     preset.videoNeedsPicture = dropVideo && !preset.soundOnly &&
                                preset.Arguments(song).size() + 1 != dropping.Arguments(song).size();
+}
 
+// The estimate block against the facts, and the size rule it gives.
+bool CheckSize(const EstimateBlock& estimate, Preset& preset, std::string& reason)
+{
     if (!CheckEstimate(estimate, preset, reason))
         return false;
     preset.size = estimate.given ? estimate.rule : UsualSizeRule(preset);
@@ -626,6 +646,33 @@ bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outc
         return false;
     }
     return true;
+}
+
+bool FromObject(const QJsonObject& file, Preset& preset, PresetFileOutcome& outcome)
+{
+    std::string& reason = outcome.reason;
+    QJsonObject current;
+    if (!ReadVersion(file, current, outcome) || !ReadNaming(current, preset, reason))
+        return false;
+    std::vector<std::string> arguments;
+    std::vector<PresetOption> options;
+    if (!ReadArguments(current.value(QLatin1String("options")), arguments, reason) ||
+        !ParsePresetOptions(arguments, options, reason) || !WritesOneFile(preset.extension, options, reason))
+        return false;
+    if (!ReadFrame(current.value(QLatin1String("frame")), preset, reason))
+        return false;
+    EstimateBlock estimate;
+    if (!ReadEstimate(current.value(QLatin1String("estimate")), estimate, reason))
+        return false;
+    bool dropVideo = true;
+    if (!ReadNeedsPicture(current.value(QLatin1String("videoNeedsPicture")), dropVideo, reason))
+        return false;
+    size_t first = 0, end = options.size();
+    if (!SkipFrameOptions(options, arguments, preset, first, end, reason) ||
+        !ReadSpelledFacts(options, arguments, first, end, dropVideo, preset, reason))
+        return false;
+    SetVideoNeedsPicture(preset, dropVideo);
+    return CheckSize(estimate, preset, reason);
 }
 
 }  // namespace

@@ -87,6 +87,75 @@ private:
     locale_t previous = locale_t(nullptr);
 };
 
+// Opens `path` in the library with a quick look, and again the default way when the quick
+// look finds no duration. The result of an open is ignored on purpose: a file the library
+// cannot read yields empty answers.
+void OpenQuickly(void* handle, const std::wstring& widePath, MediaInfoOpenFn open, MediaInfoOptionFn option,
+                 MediaInfoGetFn get, MediaInfoCloseFn close)
+{
+    Utf8CtypeScope utf8Names;
+    if (option != nullptr)
+        option(handle, L"ParseSpeed", kQuickParse);
+    open(handle, widePath.c_str());
+    const auto known = [&](int streamKind) {
+        const wchar_t* duration = get(handle, streamKind, 0, L"Duration", kInfoText, kSearchByName);
+        return duration != nullptr && *duration != L'\0';
+    };
+    if (option != nullptr && get != nullptr && close != nullptr && !known(kStreamVideo) && !known(kStreamAudio)) {
+        close(handle);
+        option(handle, L"ParseSpeed", kFullParse);
+        open(handle, widePath.c_str());
+    }
+}
+
+// What the library found in the open file.
+ProbeFacts AskFacts(void* handle, MediaInfoGetFn get, const std::string& path)
+{
+    auto ask = [&](int streamKind, const wchar_t* parameter) {
+        return FromWide(get(handle, streamKind, 0, parameter, kInfoText, kSearchByName));
+    };
+
+    std::string millisecondsText = ask(kStreamVideo, L"Duration");
+    std::string durationText = ask(kStreamVideo, L"Duration/String3");
+    const std::string widthText = ask(kStreamVideo, L"Width");
+    const std::string heightText = ask(kStreamVideo, L"Height");
+    // Counted apart from the frame size, which the library may not find in a video
+    // stream. A song's cover (ID3 picture, MP4 cover, FLAC picture, Matroska attachment)
+    // is listed as an image or as "Cover", not as a video stream.
+    const std::string videoCountText = ask(kStreamGeneral, L"VideoCount");
+    // Handed to the engine, which then need not look at the file again.
+    const std::string audioCountText = ask(kStreamGeneral, L"AudioCount");
+    const std::string coverText = ask(kStreamGeneral, L"Cover");
+
+    // Audio-only sources have no video stream to answer; their duration comes from audio.
+    if (widthText.empty() || heightText.empty() || durationText.empty()) {
+        durationText = ask(kStreamAudio, L"Duration/String3");
+        millisecondsText = ask(kStreamAudio, L"Duration");
+    }
+
+    ProbeFacts facts;
+    facts.durationText = CutAtLastFullStop(durationText);
+    facts.width = ParseLeadingInt(widthText);
+    facts.height = ParseLeadingInt(heightText);
+    facts.hasVideo = ParseLeadingInt(videoCountText) > 0;
+    facts.hasAudio = ParseLeadingInt(audioCountText) > 0;
+    facts.hasCoverArt = coverText == "Yes";
+    const int32_t milliseconds = ParseLeadingInt(millisecondsText);
+    facts.durationSeconds = static_cast<float>(static_cast<double>(milliseconds) / 1000.0);
+    // "29.970", always with a full stop.
+    const std::string frameRateText = ask(kStreamVideo, L"FrameRate");
+    float frameRate = 0.0f;
+    std::from_chars(frameRateText.data(), frameRateText.data() + frameRateText.size(), frameRate);
+    facts.frameRate = frameRate > 0.0f && frameRate < 1000.0f ? frameRate : 0.0f;
+    if (facts.hasAudio) {
+        facts.audioSampleRate = ParseLeadingInt(ask(kStreamAudio, L"SamplingRate"));
+        facts.audioChannels = ParseLeadingInt(ask(kStreamAudio, L"Channel(s)"));
+        facts.audioBitDepth = ParseLeadingInt(ask(kStreamAudio, L"BitDepth"));
+    }
+    facts.problem = UnconvertibleReason(path, facts);
+    return facts;
+}
+
 template <typename Fn>
 Fn As(void* symbol)
 {
@@ -161,7 +230,6 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
         notices.push_back({"Failed at MediaInfo_Open\n", app::kAppTitle});
         return false;
     }
-    // The result is ignored on purpose: a file the library cannot read yields empty answers.
     // A name that is not in the locale's encoding (Latin-1 bytes on a UTF-8 system)
     // cannot survive the wide path; the library opens it through its descriptor instead.
     std::wstring widePath = ToWide(path);
@@ -174,21 +242,7 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
     auto option = As<MediaInfoOptionFn>(Resolve("MediaInfo_Option"));
     auto get = As<MediaInfoGetFn>(Resolve("MediaInfo_Get"));
     auto close = As<MediaInfoCloseFn>(Resolve("MediaInfo_Close"));
-    {
-        Utf8CtypeScope utf8Names;
-        if (option != nullptr)
-            option(mediaInfoHandle, L"ParseSpeed", kQuickParse);
-        open(mediaInfoHandle, widePath.c_str());
-        const auto known = [&](int streamKind) {
-            const wchar_t* duration = get(mediaInfoHandle, streamKind, 0, L"Duration", kInfoText, kSearchByName);
-            return duration != nullptr && *duration != L'\0';
-        };
-        if (option != nullptr && get != nullptr && close != nullptr && !known(kStreamVideo) && !known(kStreamAudio)) {
-            close(mediaInfoHandle);
-            option(mediaInfoHandle, L"ParseSpeed", kFullParse);
-            open(mediaInfoHandle, widePath.c_str());
-        }
-    }
+    OpenQuickly(mediaInfoHandle, widePath, open, option, get, close);
     if (descriptor >= 0)
         ::close(descriptor);
 
@@ -206,50 +260,7 @@ bool CMediaInfoBinding::ProbeSource(const std::string& path, const AddSourceFn& 
         diagnostics.flush();
         return false;
     }
-    auto ask = [&](int streamKind, const wchar_t* parameter) {
-        return FromWide(get(mediaInfoHandle, streamKind, 0, parameter, kInfoText, kSearchByName));
-    };
-
-    std::string millisecondsText = ask(kStreamVideo, L"Duration");
-    std::string durationText = ask(kStreamVideo, L"Duration/String3");
-    const std::string widthText = ask(kStreamVideo, L"Width");
-    const std::string heightText = ask(kStreamVideo, L"Height");
-    // Counted apart from the frame size, which the library may not find in a video
-    // stream. A song's cover (ID3 picture, MP4 cover, FLAC picture, Matroska attachment)
-    // is listed as an image or as "Cover", not as a video stream.
-    const std::string videoCountText = ask(kStreamGeneral, L"VideoCount");
-    // Handed to the engine, which then need not look at the file again.
-    const std::string audioCountText = ask(kStreamGeneral, L"AudioCount");
-    const std::string coverText = ask(kStreamGeneral, L"Cover");
-
-    // Audio-only sources have no video stream to answer; their duration comes from audio.
-    if (widthText.empty() || heightText.empty() || durationText.empty()) {
-        durationText = ask(kStreamAudio, L"Duration/String3");
-        millisecondsText = ask(kStreamAudio, L"Duration");
-    }
-
-    ProbeFacts facts;
-    facts.durationText = CutAtLastFullStop(durationText);
-    facts.width = ParseLeadingInt(widthText);
-    facts.height = ParseLeadingInt(heightText);
-    facts.hasVideo = ParseLeadingInt(videoCountText) > 0;
-    facts.hasAudio = ParseLeadingInt(audioCountText) > 0;
-    facts.hasCoverArt = coverText == "Yes";
-    const int32_t milliseconds = ParseLeadingInt(millisecondsText);
-    facts.durationSeconds = static_cast<float>(static_cast<double>(milliseconds) / 1000.0);
-    // "29.970", always with a full stop.
-    const std::string frameRateText = ask(kStreamVideo, L"FrameRate");
-    float frameRate = 0.0f;
-    std::from_chars(frameRateText.data(), frameRateText.data() + frameRateText.size(), frameRate);
-    facts.frameRate = frameRate > 0.0f && frameRate < 1000.0f ? frameRate : 0.0f;
-    if (facts.hasAudio) {
-        facts.audioSampleRate = ParseLeadingInt(ask(kStreamAudio, L"SamplingRate"));
-        facts.audioChannels = ParseLeadingInt(ask(kStreamAudio, L"Channel(s)"));
-        facts.audioBitDepth = ParseLeadingInt(ask(kStreamAudio, L"BitDepth"));
-    }
-    facts.problem = UnconvertibleReason(path, facts);
-
-    addSource(path, facts);
+    addSource(path, AskFacts(mediaInfoHandle, get, path));
 
     if (close == nullptr) {
         notices.push_back({"Failed at MediaInfo_Close\n", app::kAppTitle});
