@@ -24,7 +24,9 @@ bool Number(const std::string& text, double minimum, double maximum, bool whole,
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos || text == "." ||
         (point != std::string::npos && (whole || text.find('.', point + 1) != std::string::npos)))
         return false;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    // A text beyond a double's range reads as no number.
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+        return false;
     return value >= minimum && value <= maximum;
 }
 
@@ -155,9 +157,7 @@ private:
     PresetDraft::Outcome& out;
     Preset& p;
     std::string reason;  // why the last check that tells why failed
-    // The number the field checks read into, one for all: a text beyond a double's range
-    // leaves it as the check before read it.
-    double number = 0;
+    double number = 0;  // the number the field checks read into
 };
 
 // One option through the allow-list, for a field whose text becomes its value.

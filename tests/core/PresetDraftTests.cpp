@@ -157,6 +157,12 @@ TEST(PresetDraftTest, EachWrongFieldIsNamedBesideItAndNoOther)
         {[](PresetDraft& d) { d.rate = PresetDraft::Rate::FitSize, d.rateValue = "0"; }, DraftField::Rate, "between"},
         {[](PresetDraft& d) { d.frameRate = "0"; }, DraftField::FrameRate, "frames per second"},
         {[](PresetDraft& d) { d.audioBitrate = "lots"; }, DraftField::AudioBitrate, "kbit/s"},
+        // A number beyond a double's range, after a field whose number is in range.
+        {[](PresetDraft& d) {
+             d.frame = PresetDraft::Frame::MaxHeight, d.maxHeight = "720", d.rate = PresetDraft::Rate::Bitrate;
+             d.rateValue = std::string(400, '9');
+         },
+         DraftField::Rate, "kbit/s"},
         {[](PresetDraft& d) { d.sampleRate = "44.1"; }, DraftField::SampleRate, "Hz"},
         {[](PresetDraft& d) { d.channels = "9"; }, DraftField::Channels, "1 to 8"},
         {[](PresetDraft& d) { d.extra = "-i /etc/passwd"; }, DraftField::Extra, "-i"},
