@@ -145,6 +145,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -152,6 +153,10 @@ protected:
 private:
     void CreateControls();
     void SetTabOrder();
+    // Keeps `part`, placed for the smallest window, at the given edges (layout::Edge).
+    void Anchor(QWidget* part, unsigned edges);
+    QSize Growth() const;  // beyond the smallest size
+    void PlaceControls();
     void LoadStartPage();
     void ShowSourceList();  // in place of the start page
     QModelIndexList SelectedRows() const;
@@ -192,5 +197,11 @@ private:
     std::unique_ptr<UserPresetMenu> presetMenu;
     void RunBatch(std::vector<QueuedJob> restored);
     NoticeLine* batchNotice = nullptr;
+    struct AnchoredPart {
+        QWidget* widget;
+        QRect place;  // in the smallest window
+        unsigned edges;
+    };
+    std::vector<AnchoredPart> anchoredParts;
     bool noticeOffersTakeOver = false;  // the notice's one choice is Take Over
 };
