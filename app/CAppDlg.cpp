@@ -108,7 +108,7 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     // event loop: the map need not wait for the icon's pictures.
     QTimer::singleShot(0, this, [this] { setWindowIcon(skin::AppIcon()); });
     // The form's size is the smallest; a larger window gives the list the room.
-    setMinimumSize(platform::DialogUnits(477, 270));
+    setMinimumSize(SmallestSize());
     resize(minimumSize());
     SetBitmap(skin::id::kMainBackground);
     SetStretch(layout::kPictureStretch, minimumSize());
@@ -133,6 +133,8 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     quit->setKeys(quitKeys);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
+
+QSize CAppDlg::SmallestSize() { return platform::DialogUnits(477, 270); }
 
 CAppDlg::~CAppDlg()
 {

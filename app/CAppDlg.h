@@ -51,6 +51,8 @@ public:
     static constexpr int kSaveAsNewPresetCommand = UserPresetMenu::kSaveAsNewPresetCommand;
 
     CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget* parent = nullptr);
+    // The form's size: the window is never smaller.
+    static QSize SmallestSize();
     ~CAppDlg() override;
 
     // Commands.

@@ -138,8 +138,13 @@ void CConvertingProgressDialog::SetUpControls()
         {Estimated, "Estimated Size:", platform::DialogRect(140, 113, 97, 8)},
     };
     for (const Caption& caption : layout) {
-        captions[caption.value] =
-            MakeFormCaption(QString::fromLatin1(caption.text), this, caption.place, 9, Qt::black);
+        CLabel* label = MakeFormCaption(QString::fromLatin1(caption.text), this, caption.place, 9, Qt::black);
+        // As wide as its text where the form's place is narrower ("Time Remaining:" is):
+        // a cut caption would run into its value, which stands right of it.
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+        if (label->contentsRect().width() < textWidth)
+            label->resize(label->width() - label->contentsRect().width() + textWidth, label->height());
+        captions[caption.value] = label;
     }
 
     list = new CProgressListCtrl(this);
