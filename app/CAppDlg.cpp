@@ -105,7 +105,7 @@ bool IsFolder(const std::string& path)
 
 CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget* parent)
     : CBkDialogST(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       messages(messages),
       shell(shell)
 {
@@ -113,8 +113,11 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     // Handed to the window system while it maps the window, in the first turn of the
     // event loop: the map need not wait for the icon's pictures.
     QTimer::singleShot(0, this, [this] { setWindowIcon(skin::AppIcon()); });
-    setFixedSize(platform::DialogUnits(477, 270));
+    // The form's size is the smallest; a larger window gives the list the room.
+    setMinimumSize(SmallestSize());
+    resize(minimumSize());
     SetBitmap(skin::id::kMainBackground);
+    SetStretch(layout::kPictureStretch, minimumSize());
     skin::UseFormFont(*this);
     loader = std::make_unique<SourceLoader>(*this, messages, sources::CMediaInfoBinding::DefaultLibraryPath());
     presetMenu = std::make_unique<UserPresetMenu>(
@@ -136,6 +139,8 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
     quit->setKeys(quitKeys);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
+
+QSize CAppDlg::SmallestSize() { return platform::DialogUnits(477, 270); }
 
 CAppDlg::~CAppDlg()
 {
@@ -207,6 +212,41 @@ void CAppDlg::CreateControls()
     connect(preview, &PreviewPane::snapshotMenuRequested, this,
             [this](const QPoint& at) { ShowPopupMenu(kSnapshotMenu, at.x(), at.y()); });
     SetTabOrder();
+
+    // Anchored at the window's edges: the list takes the room a larger window has, the
+    // output rows stay at the foot and Browse and the preview at the right.
+    using namespace layout;
+    Anchor(instructionsPane, kAllEdges);
+    for (QWidget* part : std::initializer_list<QWidget*>{formatCaption, formatButton, pathCaption, convertButton})
+        Anchor(part, kLeft | kBottom);
+    Anchor(outputPathBox, kLeft | kRight | kBottom);
+    Anchor(browseButton, kRight | kBottom);
+}
+
+void CAppDlg::Anchor(QWidget* part, unsigned edges)
+{
+    anchoredParts.push_back({part, part->geometry(), edges});
+    part->setGeometry(layout::Anchored(part->geometry(), edges, Growth()));
+}
+
+QSize CAppDlg::Growth() const
+{
+    return (size() - minimumSize()).expandedTo(QSize(0, 0));
+}
+
+void CAppDlg::PlaceControls()
+{
+    const QSize growth = Growth();
+    for (const AnchoredPart& part : anchoredParts)
+        part.widget->setGeometry(layout::Anchored(part.place, part.edges, growth));
+    batchNotice->SetArea(layout::Anchored(layout::kSourceList, layout::kAllEdges, growth));
+    preview->SetOffset(QPoint(growth.width(), 0));
+}
+
+void CAppDlg::resizeEvent(QResizeEvent* event)
+{
+    CBkDialogST::resizeEvent(event);
+    PlaceControls();
 }
 
 void CAppDlg::LoadStartPage()
@@ -231,10 +271,14 @@ QTableView* CAppDlg::SourceListView()
     sourceListView = new QTableView(this);
     sourceListView->setModel(sourceList);
     sourceListView->setGeometry(layout::kSourceList);
-    sourceListView->setColumnWidth(0, 265);
-    sourceListView->setColumnWidth(1, 100);
-    sourceListView->setColumnWidth(2, 200);
-    sourceListView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Anchor(sourceListView, layout::kAllEdges);
+    // Every column fits in the list's width: the duration and the estimate as wide as
+    // their texts, the name taking what is left.
+    QHeaderView* header = sourceListView->horizontalHeader();
+    header->setSectionResizeMode(SourceListModel::NameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(SourceListModel::DurationColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(SourceListModel::EstimateColumn, QHeaderView::ResizeToContents);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     sourceListView->verticalHeader()->hide();
     sourceListView->verticalHeader()->setDefaultSectionSize(sourceListView->fontMetrics().height() + 6);
     sourceListView->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -51,6 +51,8 @@ public:
     static constexpr int kSaveAsNewPresetCommand = UserPresetMenu::kSaveAsNewPresetCommand;
 
     CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget* parent = nullptr);
+    // The form's size: the window is never smaller.
+    static QSize SmallestSize();
     ~CAppDlg() override;
 
     // Commands.
@@ -145,6 +147,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -154,6 +157,10 @@ private:
     std::string FileFilter() const;
     void CreateControls();
     void SetTabOrder();
+    // Keeps `part`, placed for the smallest window, at the given edges (layout::Edge).
+    void Anchor(QWidget* part, unsigned edges);
+    QSize Growth() const;  // beyond the smallest size
+    void PlaceControls();
     void LoadStartPage();
     void ShowSourceList();  // in place of the start page
     QModelIndexList SelectedRows() const;
@@ -194,5 +201,11 @@ private:
     std::unique_ptr<UserPresetMenu> presetMenu;
     void RunBatch(std::vector<QueuedJob> restored);
     NoticeLine* batchNotice = nullptr;
+    struct AnchoredPart {
+        QWidget* widget;
+        QRect place;  // in the smallest window
+        unsigned edges;
+    };
+    std::vector<AnchoredPart> anchoredParts;
     bool noticeOffersTakeOver = false;  // the notice's one choice is Take Over
 };

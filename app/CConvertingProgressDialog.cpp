@@ -139,8 +139,16 @@ void CConvertingProgressDialog::SetUpControls()
         {Estimated, QT_TRANSLATE_NOOP("CConvertingProgressDialog", "Estimated Size:"), platform::DialogRect(140, 113, 97, 8)},
     };
     for (const Caption& caption : layout) {
-        captions[caption.value] =
-            MakeFormCaption(tr(caption.text), this, caption.place, 9, Qt::black);
+        // As wide as its text where the form's place is narrower ("Time Remaining:" is),
+        // up to a quarter more before the font gives way: a cut caption would run into
+        // its value, which stands right of it.
+        QRect room = caption.place;
+        room.setWidth(room.width() * 5 / 4);
+        CLabel* label = MakeFormCaption(tr(caption.text), this, room, 9, Qt::black);
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+        const int frame = label->width() - label->contentsRect().width();
+        label->resize(std::max(caption.place.width(), std::min(room.width(), frame + textWidth)), label->height());
+        captions[caption.value] = label;
     }
 
     list = new CProgressListCtrl(this);

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "app/ShownText.h"
 #include "base/TimeSizeText.h"
@@ -111,6 +112,17 @@ PreviewPane::PreviewPane(QWidget& host, platform::IMessages& messages)
 
     positionTimer.setInterval(kPositionPeriodMs);
     connect(&positionTimer, &QTimer::timeout, this, &PreviewPane::OnPositionTimer);
+}
+
+void PreviewPane::SetOffset(const QPoint& offset)
+{
+    videoArea->setGeometry(layout::kVideoArea.translated(offset));
+    seekBar->move(layout::kSeekBar.topLeft() + offset);
+    // In the order of layout::kPreviewButtons.
+    CHoverImageButton* const buttons[] = {playButton, pauseButton, stopButton, snapshotButton, snapshotMenuButton};
+    for (std::size_t k = 0; k < std::size(buttons); ++k)
+        buttons[k]->move(layout::kPreviewButtons[k].at + offset);
+    notice->SetArea(videoArea->geometry());
 }
 
 PreviewPane::~PreviewPane()

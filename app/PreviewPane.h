@@ -45,6 +45,9 @@ public:
     void TakeSnapshot(std::string& snapshotFolder);
     void OnSnapshotEnded(const SnapshotResult& result);
 
+    // Places the pane's controls `offset` away from their layout places (the host has grown).
+    void SetOffset(const QPoint& offset);
+
     ::VideoArea* VideoArea() const { return videoArea; }
     CSeekSlider* SeekBar() const { return seekBar; }
     CHoverImageButton* PlayButton() const { return playButton; }

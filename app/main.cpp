@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/CAppApp.h"
+#include "app/CAppDlg.h"
+#include "app/ScreenFit.h"
 #include "app/Translations.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
@@ -36,9 +39,17 @@ int main(int argc, char** argv)
     // argument names a file, so Qt sees the program's name alone.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    std::optional<QApplication> application(std::in_place, qtArgc, qtArgv);
+    // A scale at which the main window's smallest size does not fit the screen (2x on a
+    // 1280x720 screen) would put Convert out of reach: the program starts again at the
+    // largest quarter step that fits, before it shows anything.
+    if (const qreal factor = app::ScaleFactorToFit(CAppDlg::SmallestSize()); factor > 0) {
+        application.reset();
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor));
+        application.emplace(qtArgc, qtArgv);
+    }
     InstallTranslations();
-    skin::InstallSkinMenus(application);
+    skin::InstallSkinMenus(*application);
     skin::InstallAccessibleControls();
     platform::QtMessages messages(nullptr, app::kAppTitle);
     platform::QtShell shell;

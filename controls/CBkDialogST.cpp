@@ -37,6 +37,14 @@ void CBkDialogST::SetBitmap(const QImage& newPicture)
     update();
 }
 
+void CBkDialogST::SetStretch(const QRect& band, const QSize& fixedSize)
+{
+    stretchBand = band;
+    stretchFrom = fixedSize;
+    composed = QPixmap();
+    update();
+}
+
 const QImage& CBkDialogST::BackgroundImage() const
 {
     if (!pictureMade) {
@@ -75,7 +83,37 @@ void CBkDialogST::PaintTiled(QPainter& painter, const QRect& area, qreal ratio) 
         return;
     // Only a twin shrunk onto a screen of a ratio between 1 and 2 is resampled.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, pixmap.devicePixelRatio() > ratio);
-    painter.drawTiledPixmap(area, pixmap, area.topLeft());
+    if (stretchBand.isEmpty())
+        painter.drawTiledPixmap(area, pixmap, area.topLeft());
+    else
+        PaintStretched(painter, area, pixmap);
+}
+
+void CBkDialogST::PaintStretched(QPainter& painter, const QRect& area, const QPixmap& pixmap) const
+{
+    const QSize growth = (size() - stretchFrom).expandedTo(QSize(0, 0));
+    const QSize whole = pixmap.deviceIndependentSize().toSize();
+    // Picture edges of the three columns and rows, and where each lands on the dialog.
+    const int xs[] = {0, stretchBand.left(), stretchBand.right() + 1, whole.width()};
+    const int ys[] = {0, stretchBand.top(), stretchBand.bottom() + 1, whole.height()};
+    const auto placed = [](const int* edges, int k, int grown) { return edges[k] + (k >= 2 ? grown : 0); };
+    const qreal scale = pixmap.devicePixelRatio();
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRect from(QPoint(xs[column], ys[row]), QPoint(xs[column + 1] - 1, ys[row + 1] - 1));
+            const QRect to(QPoint(placed(xs, column, growth.width()), placed(ys, row, growth.height())),
+                           QPoint(placed(xs, column + 1, growth.width()) - 1,
+                                  placed(ys, row + 1, growth.height()) - 1));
+            if (from.isEmpty() || !to.intersects(area))
+                continue;
+            // Copied out first, so that a stretched part never samples its neighbours.
+            const QPixmap part = pixmap.copy(QRectF(QPointF(from.topLeft()) * scale, QSizeF(from.size()) * scale).toRect());
+            painter.drawPixmap(QRectF(to), part, QRectF(part.rect()));
+        }
+    }
+    painter.restore();
 }
 
 QImage CBkDialogST::BackgroundArea(const QRect& area) const

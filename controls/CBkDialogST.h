@@ -22,6 +22,13 @@ public:
     bool SetBitmap(int id);
     // A picture without a twin (pixel-doubled above ratio 1).
     void SetBitmap(const QImage& picture);
+    // Lets the picture follow a dialog larger than `fixedSize`: the picture's columns and
+    // rows under `band` (picture pixels) stretch to take the width and height the dialog
+    // has beyond `fixedSize`, and what lies right of and below them moves with the right
+    // and bottom edges. The rest keeps its pixels, so borders and corners never smear.
+    // The band's columns (rows) should be alike along each row (column). Without a band
+    // the picture is tiled.
+    void SetStretch(const QRect& band, const QSize& fixedSize);
 
     // The picture as set (not tiled), for children that cut their ground from it. A
     // picture from the resources is decoded when it is first painted or asked for.
@@ -42,6 +49,8 @@ protected:
 
 private:
     void PaintTiled(QPainter& painter, const QRect& area, qreal ratio) const;
+    // The picture drawn in nine parts, the band's taking the dialog's growth.
+    void PaintStretched(QPainter& painter, const QRect& area, const QPixmap& pixmap) const;
     // The picture (or its twin, when `fine`) as a pixmap, made once: the children that cut
     // their ground from the background each paint from it.
     const QPixmap& Tile(bool fine) const;
@@ -53,5 +62,7 @@ private:
     mutable bool fineMade = true;
     mutable QPixmap tile;
     mutable bool tileIsFine = false;
+    QRect stretchBand;  // empty: tiled
+    QSize stretchFrom;
     QPixmap composed;  // the whole client area, rebuilt after a size, ratio or picture change
 };

@@ -14,6 +14,22 @@
 namespace layout {
 
 constexpr QSize kMainWindowPicture(720, 440);
+// A larger window stretches the picture's column 300 to 309 and row 299: inside the list's
+// well, under the header, across the output panel and the footer; below the preview's
+// buttons. They are alike along the stretch, so the panels widen and lengthen.
+constexpr QRect kPictureStretch(300, 299, 10, 1);
+
+// Edges of the window that a part keeps its distance to as the window grows. A part kept
+// at the right (bottom) edge only moves with it; one kept at both edges grows.
+enum Edge : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8, kAllEdges = 15 };
+constexpr QRect Anchored(const QRect& place, unsigned edges, const QSize& growth)
+{
+    const int dx = edges & kRight ? growth.width() : 0;
+    const int dy = edges & kBottom ? growth.height() : 0;
+    const int left = place.left() + (edges & kLeft ? 0 : dx);
+    const int top = place.top() + (edges & kTop ? 0 : dy);
+    return QRect(left, top, place.width() + (edges & kLeft ? dx : 0), place.height() + (edges & kTop ? dy : 0));
+}
 
 // The start page and the source list share one place.
 constexpr QRect kSourceList(10, 45, 440, 256);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "app/CAppDlg.h"
+#include "app/ScreenFit.h"
 #include "controls/CImageSlider.h"
 #include "app/PreviewPane.h"
 #include "app/CHtmlCtrl.h"
@@ -604,16 +606,17 @@ TEST_F(MainWindowTest, LayoutAndKeys)
 {
     CAppDlg& w = Window();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Brevonix Clipforge"));
-    EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // It grows (ResizeGivesTheListTheRoom...), and so can be maximised.
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(w.InstructionsPane()->geometry(), QRect(10, 45, 440, 256));
     EXPECT_EQ(w.SourceListView()->geometry(), QRect(10, 45, 440, 256));
     EXPECT_EQ(w.FormatButton()->geometry(), QRect(105, 321, 347, 22));
     EXPECT_EQ(w.OutputPathBox()->geometry(), QRect(105, 350, 347, 24));
     EXPECT_EQ(w.Preview().VideoArea()->geometry(), QRect(460, 45, 248, 186));
+    // The columns share the list's width (ResizeKeepsEveryColumnInTheList).
     const QHeaderView* header = w.SourceListView()->horizontalHeader();
-    EXPECT_EQ(header->sectionSize(0), 265);
-    EXPECT_EQ(header->sectionSize(1), 100);
-    EXPECT_EQ(header->sectionSize(2), 200);
+    EXPECT_EQ(header->sectionResizeMode(SourceListModel::NameColumn), QHeaderView::Stretch);
     EXPECT_EQ(w.SourceListView()->selectionMode(), QAbstractItemView::ExtendedSelection);
     for (QPushButton* button : w.findChildren<QPushButton*>()) {
         EXPECT_FALSE(button->autoDefault()) << button->text().toStdString();
@@ -955,4 +958,143 @@ TEST_F(MainWindowTest, ABatchLockedByAnotherMachineIsSaidAndCanBeTakenOver)
     EXPECT_EQ(SourcePaths(), (std::vector<std::string>{jobs[0].source.sourcePath, jobs[1].source.sourcePath}));
     EXPECT_TRUE(w.HasSavedBatch());
     EXPECT_TRUE(fake.Boxes().empty()) << "a notice, not a box";
+}
+
+// --- A larger window ---------------------------------------------------------------------
+
+namespace {
+
+// Where each part of the window stands, against the window's edges.
+struct Placed {
+    const char* name;
+    QRect place;
+};
+
+std::vector<Placed> Parts(CAppDlg& w)
+{
+    return {{"list", w.SourceListView()->geometry()},     {"format", w.FormatButton()->geometry()},
+            {"path", w.OutputPathBox()->geometry()},      {"browse", w.BrowseButton()->geometry()},
+            {"convert", w.ConvertButton()->geometry()},   {"video", w.Preview().VideoArea()->geometry()},
+            {"play", w.Preview().PlayButton()->geometry()}, {"add", w.AddFilesButton()->geometry()}};
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, ResizeGivesTheListTheRoomAndKeepsTheRestAtTheirEdges)
+{
+    AddFiles({*clips / "a.mp4"});
+    CAppDlg& w = Window();
+    // The form's size is the smallest, and the window opens at it.
+    EXPECT_EQ(w.minimumSize(), QSize(716, 439));
+    EXPECT_EQ(w.size(), w.minimumSize());
+    w.resize(100, 100);
+    EXPECT_EQ(w.size(), w.minimumSize());
+    const std::vector<Placed> small = Parts(w);
+    const QImage smallShot = w.grab().toImage();
+
+    // Grown by an even number of pixels: at 1.5x the corner lands on whole device pixels.
+    const QSize large(1600, 1001);
+    w.resize(large);
+    ASSERT_EQ(w.size(), large);
+    const QSize growth = large - w.minimumSize();
+    // How each part follows: how far it moves and how much it grows.
+    struct Follow {
+        QPoint moved;
+        QSize grown;
+    };
+    const std::map<std::string, Follow> expected = {
+        {"list", {{0, 0}, growth}},
+        {"format", {{0, growth.height()}, {0, 0}}},
+        {"path", {{0, growth.height()}, {growth.width(), 0}}},
+        {"browse", {{growth.width(), growth.height()}, {0, 0}}},
+        {"convert", {{0, growth.height()}, {0, 0}}},
+        {"video", {{growth.width(), 0}, {0, 0}}},
+        {"play", {{growth.width(), 0}, {0, 0}}},
+        {"add", {{0, 0}, {0, 0}}},
+    };
+    const std::vector<Placed> grown = Parts(w);
+    for (std::size_t k = 0; k < grown.size(); ++k) {
+        SCOPED_TRACE(grown[k].name);
+        const Follow& follow = expected.at(grown[k].name);
+        EXPECT_EQ(grown[k].place.topLeft(), small[k].place.topLeft() + follow.moved);
+        EXPECT_EQ(grown[k].place.size(), small[k].place.size() + follow.grown);
+        EXPECT_TRUE(w.rect().contains(grown[k].place));
+    }
+    // The bottom row is as far from the foot as in the smallest window.
+    EXPECT_EQ(w.height() - w.ConvertButton()->geometry().bottom(), 439 - small[4].place.bottom());
+    // The picture's corners keep their pixels: the top-left one stays, the bottom-right
+    // one follows its corner.
+    const QImage largeShot = w.grab().toImage();
+    const qreal r = largeShot.devicePixelRatio();
+    const auto piece = [r](const QImage& shot, const QRect& area) {
+        return shot.copy(QRect((QPointF(area.topLeft()) * r).toPoint(), (QSizeF(area.size()) * r).toSize()));
+    };
+    const QRect corner(0, 0, 100, 50);
+    EXPECT_EQ(piece(largeShot, corner.translated(616, 389 + growth.height()).translated(growth.width(), 0)),
+              piece(smallShot, corner.translated(616, 389)));
+    EXPECT_EQ(piece(largeShot, corner), piece(smallShot, corner));
+    // Back at the smallest size everything is where the form puts it.
+    w.resize(w.minimumSize());
+    const std::vector<Placed> again = Parts(w);
+    for (std::size_t k = 0; k < again.size(); ++k)
+        EXPECT_EQ(again[k].place, small[k].place) << again[k].name;
+}
+
+TEST_F(MainWindowTest, ResizeKeepsEveryColumnInTheList)
+{
+    AddFiles({*clips / "a.mp4", *clips / "minute.mp3"});
+    CAppDlg& w = Window();
+    QTableView* list = w.SourceListView();
+    const QHeaderView* header = list->horizontalHeader();
+    const auto columnsFill = [&] {
+        int sum = 0;
+        for (int column = 0; column < header->count(); ++column)
+            sum += header->sectionSize(column);
+        return sum == list->viewport()->width();
+    };
+    int smallestName = 0;
+    for (const QSize size : {w.minimumSize(), QSize(1600, 1000)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        w.resize(size);
+        ASSERT_TRUE(WaitFor(columnsFill));
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        // Each column is wide enough for its heading and its texts.
+        for (int column = 0; column < header->count(); ++column) {
+            const QString heading = list->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(heading))
+                << heading.toStdString();
+        }
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            for (int column : {SourceListModel::DurationColumn, SourceListModel::EstimateColumn})
+                EXPECT_GE(header->sectionSize(column),
+                          list->fontMetrics().horizontalAdvance(list->model()->index(row, column).data().toString()));
+        if (smallestName == 0)
+            smallestName = header->sectionSize(SourceListModel::NameColumn);
+        else
+            EXPECT_EQ(header->sectionSize(SourceListModel::NameColumn), smallestName + 1600 - w.minimumWidth());
+    }
+}
+
+TEST(ScreenFitTest, AScaleAtWhichTheWindowDoesNotFitFallsToTheLargestQuarterStepThatDoes)
+{
+    const QSize smallest(716, 439);
+    struct Case {
+        QSize available;  // device pixels
+        qreal ratio;
+        qreal expected;
+    };
+    const Case cases[] = {
+        {{1280, 720}, 2.0, 1.5},    // 878 + frame is too high for 720, so is 1.75's 768
+        {{1280, 720}, 1.6, 1.5},    // off the quarter steps, down to the next one
+        {{1366, 768}, 2.0, 1.5},
+        {{1920, 1080}, 2.0, 2.0},   // fits as asked
+        {{1280, 720}, 1.0, 1.0},    // never below 1x,
+        {{800, 600}, 3.0, 1.0},     // even where nothing fits
+        {{640, 480}, 1.0, 1.0},
+        {{2560, 1440}, 2.5, 2.5},
+        {{1600, 900}, 2.5, 1.75},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::FittingRatio(smallest, c.available, c.ratio), c.expected)
+            << c.available.width() << "x" << c.available.height() << " at " << c.ratio;
 }

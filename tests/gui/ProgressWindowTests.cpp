@@ -15,6 +15,8 @@
 
 #include "platform/qt/QtMessages.h"
 
+#include "controls/CDrawStringLabel.h"
+#include "controls/CLabel.h"
 #include "controls/CProgressListCtrl.h"
 #include "app/CConvertingProgressDialog.h"
 #include "controls/NoticeLine.h"
@@ -914,4 +916,58 @@ TEST(PartialOutputTest, AnMp4WithoutItsIndexDoesNotPlay)
         EXPECT_EQ(PartialOutputPlayable(path), c.playable);
     }
     EXPECT_FALSE(PartialOutputPlayable(folder / "gone.mp4"));
+}
+
+namespace {
+
+// The device-pixel columns of `image` (a grab of the window) within `area` (logical)
+// that hold dark text: the first and the last, or -1 and -1.
+std::pair<int, int> InkedColumns(const QImage& image, const QRect& area)
+{
+    const qreal r = image.devicePixelRatio();
+    const QRect pixels(QPoint(qRound(area.left() * r), qRound(area.top() * r)),
+                       QPoint(qRound((area.right() + 1) * r) - 1, qRound((area.bottom() + 1) * r) - 1));
+    int first = -1, last = -1;
+    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 110) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+}  // namespace
+
+// Each figure's caption ends well before its value starts, as drawn (the suite also runs
+// at QT_SCALE_FACTOR 2).
+TEST_F(ProgressWindowTest, CaptionsEndBeforeTheirValues)
+{
+    CConvertingProgressDialog& w = Open({VideoSource(*clips / "a.mp4", 30.0f)});
+    runner->SetLaunchObserver([gate = gate] { gate->Wait(); });
+    const QImage shot = w.grab().toImage();
+    const qreal r = shot.devicePixelRatio();
+    int seen = 0;
+    for (const CLabel* caption : w.findChildren<CLabel*>()) {
+        const QWidget* value = caption->buddy();
+        if (!value || !qobject_cast<const CDrawStringLabel*>(value))
+            continue;
+        ++seen;
+        SCOPED_TRACE(caption->text().toStdString());
+        // The caption's text fits its label (a cut caption would end at its label's edge).
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->contentsRect().width());
+        const QRect row = caption->geometry().united(value->geometry());
+        const auto [captionStart, captionEnd] = InkedColumns(shot, QRect(row.left(), row.top(), value->x() - row.left(), row.height()));
+        const auto [valueStart, valueEnd] = InkedColumns(shot, value->geometry());
+        ASSERT_GE(captionStart, 0);
+        ASSERT_GE(valueStart, 0);
+        EXPECT_GE(valueStart - captionEnd, 5 * r) << "caption ends at " << captionEnd << ", value starts at " << valueStart;
+    }
+    EXPECT_EQ(seen, 4);
+    gate->Open();
+    fake.AnswerQuestions({true});
+    w.OnCancel();
 }

@@ -15,11 +15,11 @@ wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window 
 find_window() { xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1; }
 window_shown() { [ -n "$(find_window)" ]; }
 
-# Xvfb and openbox of our own; sets DISPLAY.
+# Xvfb (screen $x_screen, 1280x1024x24 unless set) and openbox of our own; sets DISPLAY.
 start_x_session() {
     local number
     mkfifo "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${x_screen:-1280x1024x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
     read -r -t 30 number <"$work/display" || fail "Xvfb did not start"
     export DISPLAY=":$number"
