@@ -1,694 +1,694 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
-  <context>
+<context>
     <name>CAppDlg</name>
     <message>
-      <source>Please add at least one video file to convert.</source>
-      <translation>Bitte fügen Sie mindestens eine Videodatei zum Konvertieren hinzu.</translation>
+        <source>Please add at least one video file to convert.</source>
+        <translation>Bitte fügen Sie mindestens eine Videodatei zum Konvertieren hinzu.</translation>
     </message>
     <message>
-      <source>Output folder not exist. Please select another folder.</source>
-      <translation>Der Ausgabeordner existiert nicht. Bitte wählen Sie einen anderen Ordner.</translation>
+        <source>Output folder not exist. Please select another folder.</source>
+        <translation>Der Ausgabeordner existiert nicht. Bitte wählen Sie einen anderen Ordner.</translation>
     </message>
     <message>
-      <source>No files selected! Please select a file from list below to remove.</source>
-      <translation>Keine Dateien ausgewählt! Bitte wählen Sie in der Liste unten eine Datei zum Entfernen aus.</translation>
+        <source>No files selected! Please select a file from list below to remove.</source>
+        <translation>Keine Dateien ausgewählt! Bitte wählen Sie in der Liste unten eine Datei zum Entfernen aus.</translation>
     </message>
     <message>
-      <source>Are you sure you want to remove the selected files?</source>
-      <translation>Möchten Sie die ausgewählten Dateien wirklich entfernen?</translation>
+        <source>Are you sure you want to remove the selected files?</source>
+        <translation>Möchten Sie die ausgewählten Dateien wirklich entfernen?</translation>
     </message>
     <message>
-      <source>No file added. Please add a file to play.</source>
-      <translation>Keine Datei hinzugefügt. Bitte fügen Sie eine Datei zum Abspielen hinzu.</translation>
+        <source>No file added. Please add a file to play.</source>
+        <translation>Keine Datei hinzugefügt. Bitte fügen Sie eine Datei zum Abspielen hinzu.</translation>
     </message>
     <message>
-      <source>No file selected. Please select a file from list to play.</source>
-      <translation>Keine Datei ausgewählt. Bitte wählen Sie in der Liste eine Datei zum Abspielen aus.</translation>
+        <source>No file selected. Please select a file from list to play.</source>
+        <translation>Keine Datei ausgewählt. Bitte wählen Sie in der Liste eine Datei zum Abspielen aus.</translation>
     </message>
     <message>
-      <source>Internal error, failed to remove file from list</source>
-      <translation>Interner Fehler: Die Datei konnte nicht aus der Liste entfernt werden</translation>
+        <source>Internal error, failed to remove file from list</source>
+        <translation>Interner Fehler: Die Datei konnte nicht aus der Liste entfernt werden</translation>
     </message>
     <message>
-      <source>Open</source>
-      <translation>Öffnen</translation>
+        <source>Open</source>
+        <translation>Öffnen</translation>
     </message>
     <message>
-      <source>Video Files</source>
-      <translation>Videodateien</translation>
+        <source>Video Files</source>
+        <translation>Videodateien</translation>
     </message>
     <message>
-      <source>Audio Files</source>
-      <translation>Audiodateien</translation>
+        <source>Audio Files</source>
+        <translation>Audiodateien</translation>
     </message>
     <message>
-      <source>All Files</source>
-      <translation>Alle Dateien</translation>
+        <source>All Files</source>
+        <translation>Alle Dateien</translation>
     </message>
     <message>
-      <source>A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.</source>
-      <translation>Eine Stapelverarbeitung wurde unterbrochen: %d ihrer %d Dateien stehen wieder in der Liste. „Weiter“ konvertiert sie unter denselben Namen.</translation>
+        <source>A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.</source>
+        <translation>Eine Stapelverarbeitung wurde unterbrochen: %d ihrer %d Dateien stehen wieder in der Liste. „Weiter“ konvertiert sie unter denselben Namen.</translation>
     </message>
     <message>
-      <source>The interrupted batch could not be read and was dropped: </source>
-      <translation>Die unterbrochene Stapelverarbeitung konnte nicht gelesen werden und wurde verworfen: </translation>
+        <source>The interrupted batch could not be read and was dropped: </source>
+        <translation>Die unterbrochene Stapelverarbeitung konnte nicht gelesen werden und wurde verworfen: </translation>
     </message>
     <message>
-      <source> Left out, as they cannot be read: </source>
-      <translation> Ausgelassen, da nicht lesbar: </translation>
+        <source> Left out, as they cannot be read: </source>
+        <translation> Ausgelassen, da nicht lesbar: </translation>
     </message>
     <message>
-      <source>The interrupted batch was dropped: nothing of it is left to convert but files that cannot be read: </source>
-      <translation>Die unterbrochene Stapelverarbeitung wurde verworfen: Es bleiben nur Dateien, die nicht gelesen werden können: </translation>
+        <source>The interrupted batch was dropped: nothing of it is left to convert but files that cannot be read: </source>
+        <translation>Die unterbrochene Stapelverarbeitung wurde verworfen: Es bleiben nur Dateien, die nicht gelesen werden können: </translation>
     </message>
     <message>
-      <source>The interrupted batch is not used: </source>
-      <translation>Die unterbrochene Stapelverarbeitung wird nicht verwendet: </translation>
+        <source>The interrupted batch is not used: </source>
+        <translation>Die unterbrochene Stapelverarbeitung wird nicht verwendet: </translation>
     </message>
     <message>
-      <source>The saved batch belongs to another machine: </source>
-      <translation>Die gespeicherte Stapelverarbeitung gehört zu einem anderen Rechner: </translation>
+        <source>The saved batch belongs to another machine: </source>
+        <translation>Die gespeicherte Stapelverarbeitung gehört zu einem anderen Rechner: </translation>
     </message>
     <message>
-      <source>The saved batch was not taken over: </source>
-      <translation>Die gespeicherte Stapelverarbeitung wurde nicht übernommen: </translation>
+        <source>The saved batch was not taken over: </source>
+        <translation>Die gespeicherte Stapelverarbeitung wurde nicht übernommen: </translation>
     </message>
     <message>
-      <source>This batch is not saved while it runs, so a crash would lose it: </source>
-      <translation>Diese Stapelverarbeitung wird während der Ausführung nicht gespeichert; ein Absturz würde sie verlieren: </translation>
+        <source>This batch is not saved while it runs, so a crash would lose it: </source>
+        <translation>Diese Stapelverarbeitung wird während der Ausführung nicht gespeichert; ein Absturz würde sie verlieren: </translation>
     </message>
     <message>
-      <source>Add Files</source>
-      <translation>Hinzufügen</translation>
+        <source>Add Files</source>
+        <translation>Hinzufügen</translation>
     </message>
     <message>
-      <source>Remove Files</source>
-      <translation>Entfernen</translation>
+        <source>Remove Files</source>
+        <translation>Entfernen</translation>
     </message>
     <message>
-      <source>Output Format:</source>
-      <translation>Ausgabeformat:</translation>
+        <source>Output Format:</source>
+        <translation>Ausgabeformat:</translation>
     </message>
     <message>
-      <source>Change</source>
-      <translation>Ändern</translation>
+        <source>Change</source>
+        <translation>Ändern</translation>
     </message>
     <message>
-      <source>Output Path:</source>
-      <translation>Zielordner:</translation>
+        <source>Output Path:</source>
+        <translation>Zielordner:</translation>
     </message>
     <message>
-      <source>Browse</source>
-      <translation>Durchsuchen</translation>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
     </message>
     <message>
-      <source>Convert</source>
-      <translation>Konvertieren</translation>
+        <source>Convert</source>
+        <translation>Konvertieren</translation>
     </message>
     <message>
-      <source>A</source>
-      <comment>Alt-key letter of Add Files</comment>
-      <translation>H</translation>
+        <source>A</source>
+        <comment>Alt-key letter of Add Files</comment>
+        <translation>H</translation>
     </message>
     <message>
-      <source>R</source>
-      <comment>Alt-key letter of Remove Files</comment>
-      <translation>E</translation>
+        <source>R</source>
+        <comment>Alt-key letter of Remove Files</comment>
+        <translation>E</translation>
     </message>
     <message>
-      <source>B</source>
-      <comment>Alt-key letter of Browse</comment>
-      <translation>D</translation>
+        <source>B</source>
+        <comment>Alt-key letter of Browse</comment>
+        <translation>D</translation>
     </message>
     <message>
-      <source>V</source>
-      <comment>Alt-key letter of Convert</comment>
-      <translation>K</translation>
+        <source>V</source>
+        <comment>Alt-key letter of Convert</comment>
+        <translation>K</translation>
     </message>
     <message>
-      <source>F</source>
-      <comment>Alt-key letter of the format button</comment>
-      <translation>F</translation>
+        <source>F</source>
+        <comment>Alt-key letter of the format button</comment>
+        <translation>F</translation>
     </message>
     <message>
-      <source>Instructions</source>
-      <translation>Anleitung</translation>
+        <source>Instructions</source>
+        <translation>Anleitung</translation>
     </message>
     <message>
-      <source>Files</source>
-      <translation>Dateien</translation>
+        <source>Files</source>
+        <translation>Dateien</translation>
     </message>
     <message>
-      <source>&amp;Take Over</source>
-      <translation>&amp;Übernehmen</translation>
+        <source>&amp;Take Over</source>
+        <translation>&amp;Übernehmen</translation>
     </message>
     <message>
-      <source>&amp;Continue</source>
-      <translation>&amp;Weiter</translation>
+        <source>&amp;Continue</source>
+        <translation>&amp;Weiter</translation>
     </message>
     <message>
-      <source>&amp;Discard</source>
-      <translation>&amp;Verwerfen</translation>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
     </message>
     <message>
-      <source>Take Snapshot</source>
-      <translation>Standbild aufnehmen</translation>
+        <source>Take Snapshot</source>
+        <translation>Standbild aufnehmen</translation>
     </message>
     <message>
-      <source>Open Snapshot Folder</source>
-      <translation>Standbildordner öffnen</translation>
+        <source>Open Snapshot Folder</source>
+        <translation>Standbildordner öffnen</translation>
     </message>
     <message>
-      <source>Change Snapshot Folder</source>
-      <translation>Standbildordner ändern</translation>
+        <source>Change Snapshot Folder</source>
+        <translation>Standbildordner ändern</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CConvertingProgressDialog</name>
     <message>
-      <source>Not started</source>
-      <translation>Nicht begonnen</translation>
+        <source>Not started</source>
+        <translation>Nicht begonnen</translation>
     </message>
     <message>
-      <source>Converting</source>
-      <translation>Wird konvertiert</translation>
+        <source>Converting</source>
+        <translation>Wird konvertiert</translation>
     </message>
     <message>
-      <source>Compeleted</source>
-      <translation>Fertig</translation>
+        <source>Compeleted</source>
+        <translation>Fertig</translation>
     </message>
     <message>
-      <source>Error</source>
-      <translation>Fehler</translation>
+        <source>Error</source>
+        <translation>Fehler</translation>
     </message>
     <message>
-      <source>error</source>
-      <translation>Fehler</translation>
+        <source>error</source>
+        <translation>Fehler</translation>
     </message>
     <message>
-      <source>converted before the batch was interrupted</source>
-      <translation>vor der Unterbrechung konvertiert</translation>
+        <source>converted before the batch was interrupted</source>
+        <translation>vor der Unterbrechung konvertiert</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>Abbrechen</translation>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
     <message>
-      <source>Pause</source>
-      <translation>Pause</translation>
+        <source>Pause</source>
+        <translation>Pause</translation>
     </message>
     <message>
-      <source>CO</source>
-      <comment>Alt-key letters of Cancel and OK</comment>
-      <translation>AO</translation>
+        <source>CO</source>
+        <comment>Alt-key letters of Cancel and OK</comment>
+        <translation>AO</translation>
     </message>
     <message>
-      <source>PR</source>
-      <comment>Alt-key letters of Pause and Resume</comment>
-      <translation>PF</translation>
+        <source>PR</source>
+        <comment>Alt-key letters of Pause and Resume</comment>
+        <translation>PF</translation>
     </message>
     <message>
-      <source>Time Elapsed:</source>
-      <translation>Verstrichen:</translation>
+        <source>Time Elapsed:</source>
+        <translation>Verstrichen:</translation>
     </message>
     <message>
-      <source>Time Remaining:</source>
-      <translation>Verbleibend:</translation>
+        <source>Time Remaining:</source>
+        <translation>Verbleibend:</translation>
     </message>
     <message>
-      <source>Converted Size:</source>
-      <translation>Konvertiert:</translation>
+        <source>Converted Size:</source>
+        <translation>Konvertiert:</translation>
     </message>
     <message>
-      <source>Estimated Size:</source>
-      <translation>Geschätzt:</translation>
+        <source>Estimated Size:</source>
+        <translation>Geschätzt:</translation>
     </message>
     <message>
-      <source>No.</source>
-      <translation>Nr.</translation>
+        <source>No.</source>
+        <translation>Nr.</translation>
     </message>
     <message>
-      <source>File Name</source>
-      <translation>Dateiname</translation>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
     </message>
     <message>
-      <source>Progress</source>
-      <translation>Fortschritt</translation>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
     </message>
     <message>
-      <source>Status</source>
-      <translation>Status</translation>
+        <source>Status</source>
+        <translation>Status</translation>
     </message>
     <message>
-      <source>Files</source>
-      <translation>Dateien</translation>
+        <source>Files</source>
+        <translation>Dateien</translation>
     </message>
     <message>
-      <source>the conversion could not be started</source>
-      <translation>die Konvertierung konnte nicht gestartet werden</translation>
+        <source>the conversion could not be started</source>
+        <translation>die Konvertierung konnte nicht gestartet werden</translation>
     </message>
     <message>
-      <source>the partial output of an interrupted run is converted again</source>
-      <translation>die unvollständige Ausgabe eines unterbrochenen Laufs wird erneut konvertiert</translation>
+        <source>the partial output of an interrupted run is converted again</source>
+        <translation>die unvollständige Ausgabe eines unterbrochenen Laufs wird erneut konvertiert</translation>
     </message>
     <message>
-      <source>Resume</source>
-      <translation>Fortsetzen</translation>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
     </message>
     <message>
-      <source>Paused</source>
-      <translation>Angehalten</translation>
+        <source>Paused</source>
+        <translation>Angehalten</translation>
     </message>
     <message>
-      <source>already converted</source>
-      <translation>bereits konvertiert</translation>
+        <source>already converted</source>
+        <translation>bereits konvertiert</translation>
     </message>
     <message>
-      <source>OK</source>
-      <translation>OK</translation>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
     <message>
-      <source>When done:</source>
-      <translation>Danach:</translation>
+        <source>When done:</source>
+        <translation>Danach:</translation>
     </message>
     <message>
-      <source>Are you sure you want to abort the converting?</source>
-      <translation>Möchten Sie die Konvertierung wirklich abbrechen?</translation>
+        <source>Are you sure you want to abort the converting?</source>
+        <translation>Möchten Sie die Konvertierung wirklich abbrechen?</translation>
     </message>
     <message>
-      <source>Conversion completed! Do you want to view converted files?</source>
-      <translation>Konvertierung abgeschlossen! Möchten Sie die konvertierten Dateien ansehen?</translation>
+        <source>Conversion completed! Do you want to view converted files?</source>
+        <translation>Konvertierung abgeschlossen! Möchten Sie die konvertierten Dateien ansehen?</translation>
     </message>
     <message>
-      <source>Conversion completed, but %d of %d files failed. Do you want to view converted files?</source>
-      <translation>Konvertierung abgeschlossen, aber %d von %d Dateien sind fehlgeschlagen. Möchten Sie die konvertierten Dateien ansehen?</translation>
+        <source>Conversion completed, but %d of %d files failed. Do you want to view converted files?</source>
+        <translation>Konvertierung abgeschlossen, aber %d von %d Dateien sind fehlgeschlagen. Möchten Sie die konvertierten Dateien ansehen?</translation>
     </message>
     <message>
-      <source>None of the %d files was converted.</source>
-      <translation>Keine der %d Dateien wurde konvertiert.</translation>
+        <source>None of the %d files was converted.</source>
+        <translation>Keine der %d Dateien wurde konvertiert.</translation>
     </message>
     <message>
-      <source>The file was not converted.</source>
-      <translation>Die Datei wurde nicht konvertiert.</translation>
+        <source>The file was not converted.</source>
+        <translation>Die Datei wurde nicht konvertiert.</translation>
     </message>
     <message>
-      <source>Nothing can be converted: %s.</source>
-      <translation>Nichts kann konvertiert werden: %s.</translation>
+        <source>Nothing can be converted: %s.</source>
+        <translation>Nichts kann konvertiert werden: %s.</translation>
     </message>
     <message>
-      <source>no progress for %d s</source>
-      <translation>seit %d s kein Fortschritt</translation>
+        <source>no progress for %d s</source>
+        <translation>seit %d s kein Fortschritt</translation>
     </message>
     <message>
-      <source>The conversion engine has reported nothing for a while and its output has not grown: it may be stopped or stuck. Cancel stops it.</source>
-      <translation>Das Konvertierungsprogramm meldet seit einer Weile nichts, und seine Ausgabe wächst nicht: Es ist vielleicht angehalten oder hängt. „Abbrechen“ beendet es.</translation>
+        <source>The conversion engine has reported nothing for a while and its output has not grown: it may be stopped or stuck. Cancel stops it.</source>
+        <translation>Das Konvertierungsprogramm meldet seit einer Weile nichts, und seine Ausgabe wächst nicht: Es ist vielleicht angehalten oder hängt. „Abbrechen“ beendet es.</translation>
     </message>
     <message>
-      <source>unknown</source>
-      <translation>unbekannt</translation>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CLoadingDialog</name>
     <message>
-      <source>Loading Media Files....</source>
-      <translation>Mediendateien werden geladen …</translation>
+        <source>Loading Media Files....</source>
+        <translation>Mediendateien werden geladen …</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>Core</name>
     <message>
-      <source>Give the size in MB as a number, such as 25 or 8.5.</source>
-      <translation>Geben Sie die Größe in MB als Zahl an, etwa 25 oder 8.5.</translation>
+        <source>Give the size in MB as a number, such as 25 or 8.5.</source>
+        <translation>Geben Sie die Größe in MB als Zahl an, etwa 25 oder 8.5.</translation>
     </message>
     <message>
-      <source>Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program</source>
-      <translation>Das Konvertierungsprogramm konnte nicht geladen werden, Fehlercode -1009. Die Installation ist möglicherweise beschädigt; bitte installieren Sie das Programm neu</translation>
+        <source>Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program</source>
+        <translation>Das Konvertierungsprogramm konnte nicht geladen werden, Fehlercode -1009. Die Installation ist möglicherweise beschädigt; bitte installieren Sie das Programm neu</translation>
     </message>
     <message>
-      <source>Converter</source>
-      <translation>Konverter</translation>
+        <source>Converter</source>
+        <translation>Konverter</translation>
     </message>
     <message>
-      <source>Quitting Clipforge</source>
-      <translation>Clipforge wird beendet</translation>
+        <source>Quitting Clipforge</source>
+        <translation>Clipforge wird beendet</translation>
     </message>
     <message>
-      <source>Suspending the computer</source>
-      <translation>Der Computer geht in Bereitschaft</translation>
+        <source>Suspending the computer</source>
+        <translation>Der Computer geht in Bereitschaft</translation>
     </message>
     <message>
-      <source>Powering off the computer</source>
-      <translation>Der Computer wird ausgeschaltet</translation>
+        <source>Powering off the computer</source>
+        <translation>Der Computer wird ausgeschaltet</translation>
     </message>
     <message>
-      <source>Do nothing</source>
-      <translation>Nichts tun</translation>
+        <source>Do nothing</source>
+        <translation>Nichts tun</translation>
     </message>
     <message>
-      <source>Quit Clipforge</source>
-      <translation>Beenden</translation>
+        <source>Quit Clipforge</source>
+        <translation>Beenden</translation>
     </message>
     <message>
-      <source>Suspend</source>
-      <translation>Bereitschaft</translation>
+        <source>Suspend</source>
+        <translation>Bereitschaft</translation>
     </message>
     <message>
-      <source>Power off</source>
-      <translation>Ausschalten</translation>
+        <source>Power off</source>
+        <translation>Ausschalten</translation>
     </message>
     <message>
-      <source>Another batch is converting, so the computer stays on.</source>
-      <translation>Eine andere Stapelverarbeitung läuft noch, daher bleibt der Computer an.</translation>
+        <source>Another batch is converting, so the computer stays on.</source>
+        <translation>Eine andere Stapelverarbeitung läuft noch, daher bleibt der Computer an.</translation>
     </message>
     <message>
-      <source>The computer cannot be suspended or powered off from here.</source>
-      <translation>Der Computer kann von hier aus nicht in Bereitschaft versetzt oder ausgeschaltet werden.</translation>
+        <source>The computer cannot be suspended or powered off from here.</source>
+        <translation>Der Computer kann von hier aus nicht in Bereitschaft versetzt oder ausgeschaltet werden.</translation>
     </message>
     <message>
-      <source>%1 in %2 s.</source>
-      <translation>%1 in %2 s.</translation>
+        <source>%1 in %2 s.</source>
+        <translation>%1 in %2 s.</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>FitSizeDialog</name>
     <message>
-      <source>OK</source>
-      <translation>OK</translation>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>Abbrechen</translation>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
     <message>
-      <source>Fit in ...</source>
-      <translation>Einpassen …</translation>
+        <source>Fit in ...</source>
+        <translation>Einpassen …</translation>
     </message>
     <message>
-      <source>Each file must fit in (MB of 1,000,000 bytes):</source>
-      <translation>Jede Datei muss hineinpassen in (MB zu 1.000.000 Byte):</translation>
+        <source>Each file must fit in (MB of 1,000,000 bytes):</source>
+        <translation>Jede Datei muss hineinpassen in (MB zu 1.000.000 Byte):</translation>
     </message>
     <message>
-      <source>MB, H.264 and AAC in MP4</source>
-      <translation>MB, H.264 und AAC in MP4</translation>
+        <source>MB, H.264 and AAC in MP4</source>
+        <translation>MB, H.264 und AAC in MP4</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PresetEditor</name>
     <message>
-      <source>By the extension</source>
-      <translation>Nach der Endung</translation>
+        <source>By the extension</source>
+        <translation>Nach der Endung</translation>
     </message>
     <message>
-      <source>Name:</source>
-      <translation>Name:</translation>
+        <source>Name:</source>
+        <translation>Name:</translation>
     </message>
     <message>
-      <source>Container:</source>
-      <translation>Container:</translation>
+        <source>Container:</source>
+        <translation>Container:</translation>
     </message>
     <message>
-      <source>File extension:</source>
-      <translation>Dateiendung:</translation>
+        <source>File extension:</source>
+        <translation>Dateiendung:</translation>
     </message>
     <message>
-      <source>Video encoder:</source>
-      <translation>Video-Encoder:</translation>
+        <source>Video encoder:</source>
+        <translation>Video-Encoder:</translation>
     </message>
     <message>
-      <source>Frame size:</source>
-      <translation>Bildgröße:</translation>
+        <source>Frame size:</source>
+        <translation>Bildgröße:</translation>
     </message>
     <message>
-      <source>As the source</source>
-      <translation>Wie die Quelle</translation>
+        <source>As the source</source>
+        <translation>Wie die Quelle</translation>
     </message>
     <message>
-      <source>Fixed size</source>
-      <translation>Feste Größe</translation>
+        <source>Fixed size</source>
+        <translation>Feste Größe</translation>
     </message>
     <message>
-      <source>At most, height</source>
-      <translation>Höchstens, Höhe</translation>
+        <source>At most, height</source>
+        <translation>Höchstens, Höhe</translation>
     </message>
     <message>
-      <source>Rate:</source>
-      <translation>Rate:</translation>
+        <source>Rate:</source>
+        <translation>Rate:</translation>
     </message>
     <message>
-      <source>Bitrate, kbit/s</source>
-      <translation>Bitrate, kbit/s</translation>
+        <source>Bitrate, kbit/s</source>
+        <translation>Bitrate, kbit/s</translation>
     </message>
     <message>
-      <source>Constant quality</source>
-      <translation>Konstante Qualität</translation>
+        <source>Constant quality</source>
+        <translation>Konstante Qualität</translation>
     </message>
     <message>
-      <source>Fit in, MB</source>
-      <translation>Einpassen, MB</translation>
+        <source>Fit in, MB</source>
+        <translation>Einpassen, MB</translation>
     </message>
     <message>
-      <source>Frame rate:</source>
-      <translation>Bildrate:</translation>
+        <source>Frame rate:</source>
+        <translation>Bildrate:</translation>
     </message>
     <message>
-      <source>as the source</source>
-      <translation>wie die Quelle</translation>
+        <source>as the source</source>
+        <translation>wie die Quelle</translation>
     </message>
     <message>
-      <source>Sound encoder:</source>
-      <translation>Audio-Encoder:</translation>
+        <source>Sound encoder:</source>
+        <translation>Audio-Encoder:</translation>
     </message>
     <message>
-      <source>Sound bitrate, kbit/s:</source>
-      <translation>Audio-Bitrate, kbit/s:</translation>
+        <source>Sound bitrate, kbit/s:</source>
+        <translation>Audio-Bitrate, kbit/s:</translation>
     </message>
     <message>
-      <source>encoder's</source>
-      <translation>des Encoders</translation>
+        <source>encoder&apos;s</source>
+        <translation>des Encoders</translation>
     </message>
     <message>
-      <source>Sample rate, Hz:</source>
-      <translation>Abtastrate, Hz:</translation>
+        <source>Sample rate, Hz:</source>
+        <translation>Abtastrate, Hz:</translation>
     </message>
     <message>
-      <source>Channels:</source>
-      <translation>Kanäle:</translation>
+        <source>Channels:</source>
+        <translation>Kanäle:</translation>
     </message>
     <message>
-      <source>Further options:</source>
-      <translation>Weitere Optionen:</translation>
+        <source>Further options:</source>
+        <translation>Weitere Optionen:</translation>
     </message>
     <message>
-      <source>Engine arguments for %1:</source>
-      <translation>Argumente des Konverters für %1:</translation>
+        <source>Engine arguments for %1:</source>
+        <translation>Argumente des Konverters für %1:</translation>
     </message>
     <message>
-      <source>Engine arguments (add a file to see them for it):</source>
-      <translation>Argumente des Konverters (fügen Sie eine Datei hinzu, um sie dafür zu sehen):</translation>
+        <source>Engine arguments (add a file to see them for it):</source>
+        <translation>Argumente des Konverters (fügen Sie eine Datei hinzu, um sie dafür zu sehen):</translation>
     </message>
     <message>
-      <source>Save</source>
-      <translation>Speichern</translation>
+        <source>Save</source>
+        <translation>Speichern</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>Abbrechen</translation>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
     <message>
-      <source>height</source>
-      <translation>Höhe</translation>
+        <source>height</source>
+        <translation>Höhe</translation>
     </message>
     <message>
-      <source>pixels</source>
-      <translation>Pixel</translation>
+        <source>pixels</source>
+        <translation>Pixel</translation>
     </message>
     <message>
-      <source>width</source>
-      <translation>Breite</translation>
+        <source>width</source>
+        <translation>Breite</translation>
     </message>
     <message>
-      <source>such as 23</source>
-      <translation>etwa 23</translation>
+        <source>such as 23</source>
+        <translation>etwa 23</translation>
     </message>
     <message>
-      <source>such as 25</source>
-      <translation>etwa 25</translation>
+        <source>such as 25</source>
+        <translation>etwa 25</translation>
     </message>
     <message>
-      <source>(the fields marked in yellow need a change first)</source>
-      <translation>(die gelb markierten Felder müssen erst geändert werden)</translation>
+        <source>(the fields marked in yellow need a change first)</source>
+        <translation>(die gelb markierten Felder müssen erst geändert werden)</translation>
     </message>
     <message>
-      <source>Estimated size: </source>
-      <translation>Geschätzte Größe: </translation>
+        <source>Estimated size: </source>
+        <translation>Geschätzte Größe: </translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PreviewButton</name>
     <message>
-      <source>Position</source>
-      <translation>Position</translation>
+        <source>Position</source>
+        <translation>Position</translation>
     </message>
     <message>
-      <source>Play</source>
-      <translation>Abspielen</translation>
+        <source>Play</source>
+        <translation>Abspielen</translation>
     </message>
     <message>
-      <source>Pause</source>
-      <translation>Pause</translation>
+        <source>Pause</source>
+        <translation>Pause</translation>
     </message>
     <message>
-      <source>Stop</source>
-      <translation>Stopp</translation>
+        <source>Stop</source>
+        <translation>Stopp</translation>
     </message>
     <message>
-      <source>Snapshot</source>
-      <translation>Standbild</translation>
+        <source>Snapshot</source>
+        <translation>Standbild</translation>
     </message>
     <message>
-      <source>Snapshot Folder</source>
-      <translation>Standbildordner</translation>
+        <source>Snapshot Folder</source>
+        <translation>Standbildordner</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PreviewPane</name>
     <message>
-      <source>Failed to play create graph.</source>
-      <translation>Die Wiedergabe konnte nicht eingerichtet werden.</translation>
+        <source>Failed to play create graph.</source>
+        <translation>Die Wiedergabe konnte nicht eingerichtet werden.</translation>
     </message>
     <message>
-      <source>Failed to play the file.
-Try to press 'Convert' button to convert the file to other format.</source>
-      <translation>Die Datei konnte nicht abgespielt werden.
+        <source>Failed to play the file.
+Try to press &apos;Convert&apos; button to convert the file to other format.</source>
+        <translation>Die Datei konnte nicht abgespielt werden.
 Klicken Sie auf „Konvertieren“, um die Datei in ein anderes Format umzuwandeln.</translation>
     </message>
     <message>
-      <source>Failed to set player window.</source>
-      <translation>Das Wiedergabefenster konnte nicht eingerichtet werden.</translation>
+        <source>Failed to set player window.</source>
+        <translation>Das Wiedergabefenster konnte nicht eingerichtet werden.</translation>
     </message>
     <message>
-      <source>Failed to play the file.
+        <source>Failed to play the file.
 </source>
-      <translation>Die Datei konnte nicht abgespielt werden.
+        <translation>Die Datei konnte nicht abgespielt werden.
 </translation>
     </message>
     <message>
-      <source>Snapshot saved: </source>
-      <translation>Standbild gespeichert: </translation>
+        <source>Snapshot saved: </source>
+        <translation>Standbild gespeichert: </translation>
     </message>
     <message>
-      <source>Snapshot not saved: </source>
-      <translation>Standbild nicht gespeichert: </translation>
+        <source>Snapshot not saved: </source>
+        <translation>Standbild nicht gespeichert: </translation>
     </message>
     <message>
-      <source>The file is gone: </source>
-      <translation>Die Datei ist nicht mehr da: </translation>
+        <source>The file is gone: </source>
+        <translation>Die Datei ist nicht mehr da: </translation>
     </message>
     <message>
-      <source>is not a regular file.</source>
-      <translation>ist keine gewöhnliche Datei.</translation>
+        <source>is not a regular file.</source>
+        <translation>ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
-      <source>is a folder, not a file.</source>
-      <translation>ist ein Ordner, keine Datei.</translation>
+        <source>is a folder, not a file.</source>
+        <translation>ist ein Ordner, keine Datei.</translation>
     </message>
     <message>
-      <source>is a named pipe, not a file.</source>
-      <translation>ist eine benannte Pipe, keine Datei.</translation>
+        <source>is a named pipe, not a file.</source>
+        <translation>ist eine benannte Pipe, keine Datei.</translation>
     </message>
     <message>
-      <source>is a device, not a file.</source>
-      <translation>ist ein Gerät, keine Datei.</translation>
+        <source>is a device, not a file.</source>
+        <translation>ist ein Gerät, keine Datei.</translation>
     </message>
     <message>
-      <source>is a socket, not a file.</source>
-      <translation>ist ein Socket, keine Datei.</translation>
+        <source>is a socket, not a file.</source>
+        <translation>ist ein Socket, keine Datei.</translation>
     </message>
     <message>
-      <source>cannot be read: </source>
-      <translation>kann nicht gelesen werden: </translation>
+        <source>cannot be read: </source>
+        <translation>kann nicht gelesen werden: </translation>
     </message>
     <message>
-      <source>does not answer.</source>
-      <translation>antwortet nicht.</translation>
+        <source>does not answer.</source>
+        <translation>antwortet nicht.</translation>
     </message>
     <message>
-      <source>Video</source>
-      <translation>Video</translation>
+        <source>Video</source>
+        <translation>Video</translation>
     </message>
     <message>
-      <source>%1 of %2</source>
-      <comment>position of duration</comment>
-      <translation>%1 von %2</translation>
+        <source>%1 of %2</source>
+        <comment>position of duration</comment>
+        <translation>%1 von %2</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>SourceListModel</name>
     <message>
-      <source>Name</source>
-      <translation>Name</translation>
+        <source>Name</source>
+        <translation>Name</translation>
     </message>
     <message>
-      <source>Duration</source>
-      <translation>Dauer</translation>
+        <source>Duration</source>
+        <translation>Dauer</translation>
     </message>
     <message>
-      <source>Estimate Size</source>
-      <translation>Größe ca.</translation>
+        <source>Estimate Size</source>
+        <translation>Größe ca.</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>UserPresetMenu</name>
     <message>
-      <source>Choose</source>
-      <translation>Wählen</translation>
+        <source>Choose</source>
+        <translation>Wählen</translation>
     </message>
     <message>
-      <source>Edit...</source>
-      <translation>Bearbeiten …</translation>
+        <source>Edit...</source>
+        <translation>Bearbeiten …</translation>
     </message>
     <message>
-      <source>Duplicate</source>
-      <translation>Duplizieren</translation>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
     </message>
     <message>
-      <source>Rename...</source>
-      <translation>Umbenennen …</translation>
+        <source>Rename...</source>
+        <translation>Umbenennen …</translation>
     </message>
     <message>
-      <source>Export...</source>
-      <translation>Exportieren …</translation>
+        <source>Export...</source>
+        <translation>Exportieren …</translation>
     </message>
     <message>
-      <source>Delete...</source>
-      <translation>Löschen …</translation>
+        <source>Delete...</source>
+        <translation>Löschen …</translation>
     </message>
     <message>
-      <source>Import Preset...</source>
-      <translation>Vorgabe importieren …</translation>
+        <source>Import Preset...</source>
+        <translation>Vorgabe importieren …</translation>
     </message>
     <message>
-      <source>Save as New Preset...</source>
-      <translation>Als neue Vorgabe speichern …</translation>
+        <source>Save as New Preset...</source>
+        <translation>Als neue Vorgabe speichern …</translation>
     </message>
     <message>
-      <source>Edit Preset...</source>
-      <translation>Vorgabe bearbeiten …</translation>
+        <source>Edit Preset...</source>
+        <translation>Vorgabe bearbeiten …</translation>
     </message>
     <message>
-      <source>Import Preset</source>
-      <translation>Vorgabe importieren</translation>
+        <source>Import Preset</source>
+        <translation>Vorgabe importieren</translation>
     </message>
     <message>
-      <source>Edit Preset</source>
-      <translation>Vorgabe bearbeiten</translation>
+        <source>Edit Preset</source>
+        <translation>Vorgabe bearbeiten</translation>
     </message>
     <message>
-      <source>Save as New Preset</source>
-      <translation>Als neue Vorgabe speichern</translation>
+        <source>Save as New Preset</source>
+        <translation>Als neue Vorgabe speichern</translation>
     </message>
-  </context>
+</context>
 </TS>

@@ -1,694 +1,694 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
-  <context>
+<context>
     <name>CAppDlg</name>
     <message>
-      <source>Please add at least one video file to convert.</source>
-      <translation>Veuillez ajouter au moins un fichier vidéo à convertir.</translation>
+        <source>Please add at least one video file to convert.</source>
+        <translation>Veuillez ajouter au moins un fichier vidéo à convertir.</translation>
     </message>
     <message>
-      <source>Output folder not exist. Please select another folder.</source>
-      <translation>Le dossier de sortie n’existe pas. Veuillez choisir un autre dossier.</translation>
+        <source>Output folder not exist. Please select another folder.</source>
+        <translation>Le dossier de sortie n’existe pas. Veuillez choisir un autre dossier.</translation>
     </message>
     <message>
-      <source>No files selected! Please select a file from list below to remove.</source>
-      <translation>Aucun fichier sélectionné ! Veuillez choisir dans la liste ci-dessous un fichier à retirer.</translation>
+        <source>No files selected! Please select a file from list below to remove.</source>
+        <translation>Aucun fichier sélectionné ! Veuillez choisir dans la liste ci-dessous un fichier à retirer.</translation>
     </message>
     <message>
-      <source>Are you sure you want to remove the selected files?</source>
-      <translation>Voulez-vous vraiment retirer les fichiers sélectionnés ?</translation>
+        <source>Are you sure you want to remove the selected files?</source>
+        <translation>Voulez-vous vraiment retirer les fichiers sélectionnés ?</translation>
     </message>
     <message>
-      <source>No file added. Please add a file to play.</source>
-      <translation>Aucun fichier ajouté. Veuillez ajouter un fichier à lire.</translation>
+        <source>No file added. Please add a file to play.</source>
+        <translation>Aucun fichier ajouté. Veuillez ajouter un fichier à lire.</translation>
     </message>
     <message>
-      <source>No file selected. Please select a file from list to play.</source>
-      <translation>Aucun fichier sélectionné. Veuillez choisir dans la liste un fichier à lire.</translation>
+        <source>No file selected. Please select a file from list to play.</source>
+        <translation>Aucun fichier sélectionné. Veuillez choisir dans la liste un fichier à lire.</translation>
     </message>
     <message>
-      <source>Internal error, failed to remove file from list</source>
-      <translation>Erreur interne : impossible de retirer le fichier de la liste</translation>
+        <source>Internal error, failed to remove file from list</source>
+        <translation>Erreur interne : impossible de retirer le fichier de la liste</translation>
     </message>
     <message>
-      <source>Open</source>
-      <translation>Ouvrir</translation>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
     </message>
     <message>
-      <source>Video Files</source>
-      <translation>Fichiers vidéo</translation>
+        <source>Video Files</source>
+        <translation>Fichiers vidéo</translation>
     </message>
     <message>
-      <source>Audio Files</source>
-      <translation>Fichiers audio</translation>
+        <source>Audio Files</source>
+        <translation>Fichiers audio</translation>
     </message>
     <message>
-      <source>All Files</source>
-      <translation>Tous les fichiers</translation>
+        <source>All Files</source>
+        <translation>Tous les fichiers</translation>
     </message>
     <message>
-      <source>A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.</source>
-      <translation>Un lot a été interrompu : %d de ses %d fichiers sont de retour dans la liste. « Continuer » les convertit sous les mêmes noms.</translation>
+        <source>A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.</source>
+        <translation>Un lot a été interrompu : %d de ses %d fichiers sont de retour dans la liste. « Continuer » les convertit sous les mêmes noms.</translation>
     </message>
     <message>
-      <source>The interrupted batch could not be read and was dropped: </source>
-      <translation>Le lot interrompu n’a pas pu être lu et a été abandonné : </translation>
+        <source>The interrupted batch could not be read and was dropped: </source>
+        <translation>Le lot interrompu n’a pas pu être lu et a été abandonné : </translation>
     </message>
     <message>
-      <source> Left out, as they cannot be read: </source>
-      <translation> Laissés de côté, car illisibles : </translation>
+        <source> Left out, as they cannot be read: </source>
+        <translation> Laissés de côté, car illisibles : </translation>
     </message>
     <message>
-      <source>The interrupted batch was dropped: nothing of it is left to convert but files that cannot be read: </source>
-      <translation>Le lot interrompu a été abandonné : il ne reste à convertir que des fichiers illisibles : </translation>
+        <source>The interrupted batch was dropped: nothing of it is left to convert but files that cannot be read: </source>
+        <translation>Le lot interrompu a été abandonné : il ne reste à convertir que des fichiers illisibles : </translation>
     </message>
     <message>
-      <source>The interrupted batch is not used: </source>
-      <translation>Le lot interrompu n’est pas utilisé : </translation>
+        <source>The interrupted batch is not used: </source>
+        <translation>Le lot interrompu n’est pas utilisé : </translation>
     </message>
     <message>
-      <source>The saved batch belongs to another machine: </source>
-      <translation>Le lot enregistré appartient à une autre machine : </translation>
+        <source>The saved batch belongs to another machine: </source>
+        <translation>Le lot enregistré appartient à une autre machine : </translation>
     </message>
     <message>
-      <source>The saved batch was not taken over: </source>
-      <translation>Le lot enregistré n’a pas été repris : </translation>
+        <source>The saved batch was not taken over: </source>
+        <translation>Le lot enregistré n’a pas été repris : </translation>
     </message>
     <message>
-      <source>This batch is not saved while it runs, so a crash would lose it: </source>
-      <translation>Ce lot n’est pas enregistré pendant son exécution ; un plantage le perdrait : </translation>
+        <source>This batch is not saved while it runs, so a crash would lose it: </source>
+        <translation>Ce lot n’est pas enregistré pendant son exécution ; un plantage le perdrait : </translation>
     </message>
     <message>
-      <source>Add Files</source>
-      <translation>Ajouter</translation>
+        <source>Add Files</source>
+        <translation>Ajouter</translation>
     </message>
     <message>
-      <source>Remove Files</source>
-      <translation>Retirer</translation>
+        <source>Remove Files</source>
+        <translation>Retirer</translation>
     </message>
     <message>
-      <source>Output Format:</source>
-      <translation>Format :</translation>
+        <source>Output Format:</source>
+        <translation>Format :</translation>
     </message>
     <message>
-      <source>Change</source>
-      <translation>Modifier</translation>
+        <source>Change</source>
+        <translation>Modifier</translation>
     </message>
     <message>
-      <source>Output Path:</source>
-      <translation>Dossier :</translation>
+        <source>Output Path:</source>
+        <translation>Dossier :</translation>
     </message>
     <message>
-      <source>Browse</source>
-      <translation>Parcourir</translation>
+        <source>Browse</source>
+        <translation>Parcourir</translation>
     </message>
     <message>
-      <source>Convert</source>
-      <translation>Convertir</translation>
+        <source>Convert</source>
+        <translation>Convertir</translation>
     </message>
     <message>
-      <source>A</source>
-      <comment>Alt-key letter of Add Files</comment>
-      <translation>A</translation>
+        <source>A</source>
+        <comment>Alt-key letter of Add Files</comment>
+        <translation>A</translation>
     </message>
     <message>
-      <source>R</source>
-      <comment>Alt-key letter of Remove Files</comment>
-      <translation>R</translation>
+        <source>R</source>
+        <comment>Alt-key letter of Remove Files</comment>
+        <translation>R</translation>
     </message>
     <message>
-      <source>B</source>
-      <comment>Alt-key letter of Browse</comment>
-      <translation>U</translation>
+        <source>B</source>
+        <comment>Alt-key letter of Browse</comment>
+        <translation>U</translation>
     </message>
     <message>
-      <source>V</source>
-      <comment>Alt-key letter of Convert</comment>
-      <translation>V</translation>
+        <source>V</source>
+        <comment>Alt-key letter of Convert</comment>
+        <translation>V</translation>
     </message>
     <message>
-      <source>F</source>
-      <comment>Alt-key letter of the format button</comment>
-      <translation>F</translation>
+        <source>F</source>
+        <comment>Alt-key letter of the format button</comment>
+        <translation>F</translation>
     </message>
     <message>
-      <source>Instructions</source>
-      <translation>Instructions</translation>
+        <source>Instructions</source>
+        <translation>Instructions</translation>
     </message>
     <message>
-      <source>Files</source>
-      <translation>Fichiers</translation>
+        <source>Files</source>
+        <translation>Fichiers</translation>
     </message>
     <message>
-      <source>&amp;Take Over</source>
-      <translation>Prendre la &amp;main</translation>
+        <source>&amp;Take Over</source>
+        <translation>Prendre la &amp;main</translation>
     </message>
     <message>
-      <source>&amp;Continue</source>
-      <translation>&amp;Continuer</translation>
+        <source>&amp;Continue</source>
+        <translation>&amp;Continuer</translation>
     </message>
     <message>
-      <source>&amp;Discard</source>
-      <translation>&amp;Écarter</translation>
+        <source>&amp;Discard</source>
+        <translation>&amp;Écarter</translation>
     </message>
     <message>
-      <source>Take Snapshot</source>
-      <translation>Prendre un instantané</translation>
+        <source>Take Snapshot</source>
+        <translation>Prendre un instantané</translation>
     </message>
     <message>
-      <source>Open Snapshot Folder</source>
-      <translation>Ouvrir le dossier des instantanés</translation>
+        <source>Open Snapshot Folder</source>
+        <translation>Ouvrir le dossier des instantanés</translation>
     </message>
     <message>
-      <source>Change Snapshot Folder</source>
-      <translation>Changer le dossier des instantanés</translation>
+        <source>Change Snapshot Folder</source>
+        <translation>Changer le dossier des instantanés</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CConvertingProgressDialog</name>
     <message>
-      <source>Not started</source>
-      <translation>Non démarré</translation>
+        <source>Not started</source>
+        <translation>Non démarré</translation>
     </message>
     <message>
-      <source>Converting</source>
-      <translation>Conversion</translation>
+        <source>Converting</source>
+        <translation>Conversion</translation>
     </message>
     <message>
-      <source>Compeleted</source>
-      <translation>Terminé</translation>
+        <source>Compeleted</source>
+        <translation>Terminé</translation>
     </message>
     <message>
-      <source>Error</source>
-      <translation>Erreur</translation>
+        <source>Error</source>
+        <translation>Erreur</translation>
     </message>
     <message>
-      <source>error</source>
-      <translation>erreur</translation>
+        <source>error</source>
+        <translation>erreur</translation>
     </message>
     <message>
-      <source>converted before the batch was interrupted</source>
-      <translation>converti avant l’interruption du lot</translation>
+        <source>converted before the batch was interrupted</source>
+        <translation>converti avant l’interruption du lot</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>Annuler</translation>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
     <message>
-      <source>Pause</source>
-      <translation>Pause</translation>
+        <source>Pause</source>
+        <translation>Pause</translation>
     </message>
     <message>
-      <source>CO</source>
-      <comment>Alt-key letters of Cancel and OK</comment>
-      <translation>AO</translation>
+        <source>CO</source>
+        <comment>Alt-key letters of Cancel and OK</comment>
+        <translation>AO</translation>
     </message>
     <message>
-      <source>PR</source>
-      <comment>Alt-key letters of Pause and Resume</comment>
-      <translation>PR</translation>
+        <source>PR</source>
+        <comment>Alt-key letters of Pause and Resume</comment>
+        <translation>PR</translation>
     </message>
     <message>
-      <source>Time Elapsed:</source>
-      <translation>Écoulé :</translation>
+        <source>Time Elapsed:</source>
+        <translation>Écoulé :</translation>
     </message>
     <message>
-      <source>Time Remaining:</source>
-      <translation>Restant :</translation>
+        <source>Time Remaining:</source>
+        <translation>Restant :</translation>
     </message>
     <message>
-      <source>Converted Size:</source>
-      <translation>Converti :</translation>
+        <source>Converted Size:</source>
+        <translation>Converti :</translation>
     </message>
     <message>
-      <source>Estimated Size:</source>
-      <translation>Estimé :</translation>
+        <source>Estimated Size:</source>
+        <translation>Estimé :</translation>
     </message>
     <message>
-      <source>No.</source>
-      <translation>N°</translation>
+        <source>No.</source>
+        <translation>N°</translation>
     </message>
     <message>
-      <source>File Name</source>
-      <translation>Nom du fichier</translation>
+        <source>File Name</source>
+        <translation>Nom du fichier</translation>
     </message>
     <message>
-      <source>Progress</source>
-      <translation>Progression</translation>
+        <source>Progress</source>
+        <translation>Progression</translation>
     </message>
     <message>
-      <source>Status</source>
-      <translation>État</translation>
+        <source>Status</source>
+        <translation>État</translation>
     </message>
     <message>
-      <source>Files</source>
-      <translation>Fichiers</translation>
+        <source>Files</source>
+        <translation>Fichiers</translation>
     </message>
     <message>
-      <source>the conversion could not be started</source>
-      <translation>la conversion n’a pas pu démarrer</translation>
+        <source>the conversion could not be started</source>
+        <translation>la conversion n’a pas pu démarrer</translation>
     </message>
     <message>
-      <source>the partial output of an interrupted run is converted again</source>
-      <translation>la sortie partielle d’une exécution interrompue est reconvertie</translation>
+        <source>the partial output of an interrupted run is converted again</source>
+        <translation>la sortie partielle d’une exécution interrompue est reconvertie</translation>
     </message>
     <message>
-      <source>Resume</source>
-      <translation>Reprendre</translation>
+        <source>Resume</source>
+        <translation>Reprendre</translation>
     </message>
     <message>
-      <source>Paused</source>
-      <translation>En pause</translation>
+        <source>Paused</source>
+        <translation>En pause</translation>
     </message>
     <message>
-      <source>already converted</source>
-      <translation>déjà converti</translation>
+        <source>already converted</source>
+        <translation>déjà converti</translation>
     </message>
     <message>
-      <source>OK</source>
-      <translation>OK</translation>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
     <message>
-      <source>When done:</source>
-      <translation>Ensuite :</translation>
+        <source>When done:</source>
+        <translation>Ensuite :</translation>
     </message>
     <message>
-      <source>Are you sure you want to abort the converting?</source>
-      <translation>Voulez-vous vraiment interrompre la conversion ?</translation>
+        <source>Are you sure you want to abort the converting?</source>
+        <translation>Voulez-vous vraiment interrompre la conversion ?</translation>
     </message>
     <message>
-      <source>Conversion completed! Do you want to view converted files?</source>
-      <translation>Conversion terminée ! Voulez-vous voir les fichiers convertis ?</translation>
+        <source>Conversion completed! Do you want to view converted files?</source>
+        <translation>Conversion terminée ! Voulez-vous voir les fichiers convertis ?</translation>
     </message>
     <message>
-      <source>Conversion completed, but %d of %d files failed. Do you want to view converted files?</source>
-      <translation>Conversion terminée, mais %d fichiers sur %d ont échoué. Voulez-vous voir les fichiers convertis ?</translation>
+        <source>Conversion completed, but %d of %d files failed. Do you want to view converted files?</source>
+        <translation>Conversion terminée, mais %d fichiers sur %d ont échoué. Voulez-vous voir les fichiers convertis ?</translation>
     </message>
     <message>
-      <source>None of the %d files was converted.</source>
-      <translation>Aucun des %d fichiers n’a été converti.</translation>
+        <source>None of the %d files was converted.</source>
+        <translation>Aucun des %d fichiers n’a été converti.</translation>
     </message>
     <message>
-      <source>The file was not converted.</source>
-      <translation>Le fichier n’a pas été converti.</translation>
+        <source>The file was not converted.</source>
+        <translation>Le fichier n’a pas été converti.</translation>
     </message>
     <message>
-      <source>Nothing can be converted: %s.</source>
-      <translation>Rien ne peut être converti : %s.</translation>
+        <source>Nothing can be converted: %s.</source>
+        <translation>Rien ne peut être converti : %s.</translation>
     </message>
     <message>
-      <source>no progress for %d s</source>
-      <translation>aucun progrès depuis %d s</translation>
+        <source>no progress for %d s</source>
+        <translation>aucun progrès depuis %d s</translation>
     </message>
     <message>
-      <source>The conversion engine has reported nothing for a while and its output has not grown: it may be stopped or stuck. Cancel stops it.</source>
-      <translation>Le moteur de conversion ne signale plus rien depuis un moment et sa sortie ne grossit plus : il est peut-être arrêté ou bloqué. « Annuler » l’arrête.</translation>
+        <source>The conversion engine has reported nothing for a while and its output has not grown: it may be stopped or stuck. Cancel stops it.</source>
+        <translation>Le moteur de conversion ne signale plus rien depuis un moment et sa sortie ne grossit plus : il est peut-être arrêté ou bloqué. « Annuler » l’arrête.</translation>
     </message>
     <message>
-      <source>unknown</source>
-      <translation>inconnu</translation>
+        <source>unknown</source>
+        <translation>inconnu</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CLoadingDialog</name>
     <message>
-      <source>Loading Media Files....</source>
-      <translation>Chargement des fichiers multimédias…</translation>
+        <source>Loading Media Files....</source>
+        <translation>Chargement des fichiers multimédias…</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>Core</name>
     <message>
-      <source>Give the size in MB as a number, such as 25 or 8.5.</source>
-      <translation>Indiquez la taille en Mo par un nombre, comme 25 ou 8.5.</translation>
+        <source>Give the size in MB as a number, such as 25 or 8.5.</source>
+        <translation>Indiquez la taille en Mo par un nombre, comme 25 ou 8.5.</translation>
     </message>
     <message>
-      <source>Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program</source>
-      <translation>Impossible de charger le moteur, code d’erreur -1009. L’installation est peut-être endommagée ; veuillez réinstaller le programme</translation>
+        <source>Failed to load engine, error code -1009. Installation may be corrupted, please try to re-install the program</source>
+        <translation>Impossible de charger le moteur, code d’erreur -1009. L’installation est peut-être endommagée ; veuillez réinstaller le programme</translation>
     </message>
     <message>
-      <source>Converter</source>
-      <translation>Convertisseur</translation>
+        <source>Converter</source>
+        <translation>Convertisseur</translation>
     </message>
     <message>
-      <source>Quitting Clipforge</source>
-      <translation>Clipforge se ferme</translation>
+        <source>Quitting Clipforge</source>
+        <translation>Clipforge se ferme</translation>
     </message>
     <message>
-      <source>Suspending the computer</source>
-      <translation>Mise en veille de l’ordinateur</translation>
+        <source>Suspending the computer</source>
+        <translation>Mise en veille de l’ordinateur</translation>
     </message>
     <message>
-      <source>Powering off the computer</source>
-      <translation>Extinction de l’ordinateur</translation>
+        <source>Powering off the computer</source>
+        <translation>Extinction de l’ordinateur</translation>
     </message>
     <message>
-      <source>Do nothing</source>
-      <translation>Ne rien faire</translation>
+        <source>Do nothing</source>
+        <translation>Ne rien faire</translation>
     </message>
     <message>
-      <source>Quit Clipforge</source>
-      <translation>Quitter</translation>
+        <source>Quit Clipforge</source>
+        <translation>Quitter</translation>
     </message>
     <message>
-      <source>Suspend</source>
-      <translation>Mettre en veille</translation>
+        <source>Suspend</source>
+        <translation>Mettre en veille</translation>
     </message>
     <message>
-      <source>Power off</source>
-      <translation>Éteindre</translation>
+        <source>Power off</source>
+        <translation>Éteindre</translation>
     </message>
     <message>
-      <source>Another batch is converting, so the computer stays on.</source>
-      <translation>Un autre lot est en cours de conversion, l’ordinateur reste donc allumé.</translation>
+        <source>Another batch is converting, so the computer stays on.</source>
+        <translation>Un autre lot est en cours de conversion, l’ordinateur reste donc allumé.</translation>
     </message>
     <message>
-      <source>The computer cannot be suspended or powered off from here.</source>
-      <translation>L’ordinateur ne peut pas être mis en veille ni éteint d’ici.</translation>
+        <source>The computer cannot be suspended or powered off from here.</source>
+        <translation>L’ordinateur ne peut pas être mis en veille ni éteint d’ici.</translation>
     </message>
     <message>
-      <source>%1 in %2 s.</source>
-      <translation>%1 dans %2 s.</translation>
+        <source>%1 in %2 s.</source>
+        <translation>%1 dans %2 s.</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>FitSizeDialog</name>
     <message>
-      <source>OK</source>
-      <translation>OK</translation>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>Annuler</translation>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
     <message>
-      <source>Fit in ...</source>
-      <translation>Ajuster à…</translation>
+        <source>Fit in ...</source>
+        <translation>Ajuster à…</translation>
     </message>
     <message>
-      <source>Each file must fit in (MB of 1,000,000 bytes):</source>
-      <translation>Chaque fichier doit tenir dans (Mo de 1 000 000 octets) :</translation>
+        <source>Each file must fit in (MB of 1,000,000 bytes):</source>
+        <translation>Chaque fichier doit tenir dans (Mo de 1 000 000 octets) :</translation>
     </message>
     <message>
-      <source>MB, H.264 and AAC in MP4</source>
-      <translation>Mo, H.264 et AAC en MP4</translation>
+        <source>MB, H.264 and AAC in MP4</source>
+        <translation>Mo, H.264 et AAC en MP4</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PresetEditor</name>
     <message>
-      <source>By the extension</source>
-      <translation>Selon l’extension</translation>
+        <source>By the extension</source>
+        <translation>Selon l’extension</translation>
     </message>
     <message>
-      <source>Name:</source>
-      <translation>Nom :</translation>
+        <source>Name:</source>
+        <translation>Nom :</translation>
     </message>
     <message>
-      <source>Container:</source>
-      <translation>Conteneur :</translation>
+        <source>Container:</source>
+        <translation>Conteneur :</translation>
     </message>
     <message>
-      <source>File extension:</source>
-      <translation>Extension :</translation>
+        <source>File extension:</source>
+        <translation>Extension :</translation>
     </message>
     <message>
-      <source>Video encoder:</source>
-      <translation>Encodeur vidéo :</translation>
+        <source>Video encoder:</source>
+        <translation>Encodeur vidéo :</translation>
     </message>
     <message>
-      <source>Frame size:</source>
-      <translation>Taille d’image :</translation>
+        <source>Frame size:</source>
+        <translation>Taille d’image :</translation>
     </message>
     <message>
-      <source>As the source</source>
-      <translation>Comme la source</translation>
+        <source>As the source</source>
+        <translation>Comme la source</translation>
     </message>
     <message>
-      <source>Fixed size</source>
-      <translation>Taille fixe</translation>
+        <source>Fixed size</source>
+        <translation>Taille fixe</translation>
     </message>
     <message>
-      <source>At most, height</source>
-      <translation>Au plus, hauteur</translation>
+        <source>At most, height</source>
+        <translation>Au plus, hauteur</translation>
     </message>
     <message>
-      <source>Rate:</source>
-      <translation>Débit :</translation>
+        <source>Rate:</source>
+        <translation>Débit :</translation>
     </message>
     <message>
-      <source>Bitrate, kbit/s</source>
-      <translation>Débit, kbit/s</translation>
+        <source>Bitrate, kbit/s</source>
+        <translation>Débit, kbit/s</translation>
     </message>
     <message>
-      <source>Constant quality</source>
-      <translation>Qualité constante</translation>
+        <source>Constant quality</source>
+        <translation>Qualité constante</translation>
     </message>
     <message>
-      <source>Fit in, MB</source>
-      <translation>Ajuster à, Mo</translation>
+        <source>Fit in, MB</source>
+        <translation>Ajuster à, Mo</translation>
     </message>
     <message>
-      <source>Frame rate:</source>
-      <translation>Images/s :</translation>
+        <source>Frame rate:</source>
+        <translation>Images/s :</translation>
     </message>
     <message>
-      <source>as the source</source>
-      <translation>comme la source</translation>
+        <source>as the source</source>
+        <translation>comme la source</translation>
     </message>
     <message>
-      <source>Sound encoder:</source>
-      <translation>Encodeur audio :</translation>
+        <source>Sound encoder:</source>
+        <translation>Encodeur audio :</translation>
     </message>
     <message>
-      <source>Sound bitrate, kbit/s:</source>
-      <translation>Débit audio, kbit/s :</translation>
+        <source>Sound bitrate, kbit/s:</source>
+        <translation>Débit audio, kbit/s :</translation>
     </message>
     <message>
-      <source>encoder's</source>
-      <translation>de l’encodeur</translation>
+        <source>encoder&apos;s</source>
+        <translation>de l’encodeur</translation>
     </message>
     <message>
-      <source>Sample rate, Hz:</source>
-      <translation>Échantillonnage, Hz :</translation>
+        <source>Sample rate, Hz:</source>
+        <translation>Échantillonnage, Hz :</translation>
     </message>
     <message>
-      <source>Channels:</source>
-      <translation>Canaux :</translation>
+        <source>Channels:</source>
+        <translation>Canaux :</translation>
     </message>
     <message>
-      <source>Further options:</source>
-      <translation>Autres options :</translation>
+        <source>Further options:</source>
+        <translation>Autres options :</translation>
     </message>
     <message>
-      <source>Engine arguments for %1:</source>
-      <translation>Arguments du moteur pour %1 :</translation>
+        <source>Engine arguments for %1:</source>
+        <translation>Arguments du moteur pour %1 :</translation>
     </message>
     <message>
-      <source>Engine arguments (add a file to see them for it):</source>
-      <translation>Arguments du moteur (ajoutez un fichier pour les voir pour lui) :</translation>
+        <source>Engine arguments (add a file to see them for it):</source>
+        <translation>Arguments du moteur (ajoutez un fichier pour les voir pour lui) :</translation>
     </message>
     <message>
-      <source>Save</source>
-      <translation>Enregistrer</translation>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>Annuler</translation>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
     <message>
-      <source>height</source>
-      <translation>hauteur</translation>
+        <source>height</source>
+        <translation>hauteur</translation>
     </message>
     <message>
-      <source>pixels</source>
-      <translation>pixels</translation>
+        <source>pixels</source>
+        <translation>pixels</translation>
     </message>
     <message>
-      <source>width</source>
-      <translation>largeur</translation>
+        <source>width</source>
+        <translation>largeur</translation>
     </message>
     <message>
-      <source>such as 23</source>
-      <translation>par ex. 23</translation>
+        <source>such as 23</source>
+        <translation>par ex. 23</translation>
     </message>
     <message>
-      <source>such as 25</source>
-      <translation>par ex. 25</translation>
+        <source>such as 25</source>
+        <translation>par ex. 25</translation>
     </message>
     <message>
-      <source>(the fields marked in yellow need a change first)</source>
-      <translation>(les champs marqués en jaune doivent d’abord être corrigés)</translation>
+        <source>(the fields marked in yellow need a change first)</source>
+        <translation>(les champs marqués en jaune doivent d’abord être corrigés)</translation>
     </message>
     <message>
-      <source>Estimated size: </source>
-      <translation>Taille estimée : </translation>
+        <source>Estimated size: </source>
+        <translation>Taille estimée : </translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PreviewButton</name>
     <message>
-      <source>Position</source>
-      <translation>Position</translation>
+        <source>Position</source>
+        <translation>Position</translation>
     </message>
     <message>
-      <source>Play</source>
-      <translation>Lecture</translation>
+        <source>Play</source>
+        <translation>Lecture</translation>
     </message>
     <message>
-      <source>Pause</source>
-      <translation>Pause</translation>
+        <source>Pause</source>
+        <translation>Pause</translation>
     </message>
     <message>
-      <source>Stop</source>
-      <translation>Arrêt</translation>
+        <source>Stop</source>
+        <translation>Arrêt</translation>
     </message>
     <message>
-      <source>Snapshot</source>
-      <translation>Instantané</translation>
+        <source>Snapshot</source>
+        <translation>Instantané</translation>
     </message>
     <message>
-      <source>Snapshot Folder</source>
-      <translation>Dossier des instantanés</translation>
+        <source>Snapshot Folder</source>
+        <translation>Dossier des instantanés</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PreviewPane</name>
     <message>
-      <source>Failed to play create graph.</source>
-      <translation>Impossible de préparer la lecture.</translation>
+        <source>Failed to play create graph.</source>
+        <translation>Impossible de préparer la lecture.</translation>
     </message>
     <message>
-      <source>Failed to play the file.
-Try to press 'Convert' button to convert the file to other format.</source>
-      <translation>Impossible de lire le fichier.
+        <source>Failed to play the file.
+Try to press &apos;Convert&apos; button to convert the file to other format.</source>
+        <translation>Impossible de lire le fichier.
 Cliquez sur « Convertir » pour le convertir dans un autre format.</translation>
     </message>
     <message>
-      <source>Failed to set player window.</source>
-      <translation>Impossible de préparer la fenêtre de lecture.</translation>
+        <source>Failed to set player window.</source>
+        <translation>Impossible de préparer la fenêtre de lecture.</translation>
     </message>
     <message>
-      <source>Failed to play the file.
+        <source>Failed to play the file.
 </source>
-      <translation>Impossible de lire le fichier.
+        <translation>Impossible de lire le fichier.
 </translation>
     </message>
     <message>
-      <source>Snapshot saved: </source>
-      <translation>Instantané enregistré : </translation>
+        <source>Snapshot saved: </source>
+        <translation>Instantané enregistré : </translation>
     </message>
     <message>
-      <source>Snapshot not saved: </source>
-      <translation>Instantané non enregistré : </translation>
+        <source>Snapshot not saved: </source>
+        <translation>Instantané non enregistré : </translation>
     </message>
     <message>
-      <source>The file is gone: </source>
-      <translation>Le fichier a disparu : </translation>
+        <source>The file is gone: </source>
+        <translation>Le fichier a disparu : </translation>
     </message>
     <message>
-      <source>is not a regular file.</source>
-      <translation>n’est pas un fichier ordinaire.</translation>
+        <source>is not a regular file.</source>
+        <translation>n’est pas un fichier ordinaire.</translation>
     </message>
     <message>
-      <source>is a folder, not a file.</source>
-      <translation>est un dossier, pas un fichier.</translation>
+        <source>is a folder, not a file.</source>
+        <translation>est un dossier, pas un fichier.</translation>
     </message>
     <message>
-      <source>is a named pipe, not a file.</source>
-      <translation>est un tube nommé, pas un fichier.</translation>
+        <source>is a named pipe, not a file.</source>
+        <translation>est un tube nommé, pas un fichier.</translation>
     </message>
     <message>
-      <source>is a device, not a file.</source>
-      <translation>est un périphérique, pas un fichier.</translation>
+        <source>is a device, not a file.</source>
+        <translation>est un périphérique, pas un fichier.</translation>
     </message>
     <message>
-      <source>is a socket, not a file.</source>
-      <translation>est un socket, pas un fichier.</translation>
+        <source>is a socket, not a file.</source>
+        <translation>est un socket, pas un fichier.</translation>
     </message>
     <message>
-      <source>cannot be read: </source>
-      <translation>ne peut pas être lu : </translation>
+        <source>cannot be read: </source>
+        <translation>ne peut pas être lu : </translation>
     </message>
     <message>
-      <source>does not answer.</source>
-      <translation>ne répond pas.</translation>
+        <source>does not answer.</source>
+        <translation>ne répond pas.</translation>
     </message>
     <message>
-      <source>Video</source>
-      <translation>Vidéo</translation>
+        <source>Video</source>
+        <translation>Vidéo</translation>
     </message>
     <message>
-      <source>%1 of %2</source>
-      <comment>position of duration</comment>
-      <translation>%1 sur %2</translation>
+        <source>%1 of %2</source>
+        <comment>position of duration</comment>
+        <translation>%1 sur %2</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>SourceListModel</name>
     <message>
-      <source>Name</source>
-      <translation>Nom</translation>
+        <source>Name</source>
+        <translation>Nom</translation>
     </message>
     <message>
-      <source>Duration</source>
-      <translation>Durée</translation>
+        <source>Duration</source>
+        <translation>Durée</translation>
     </message>
     <message>
-      <source>Estimate Size</source>
-      <translation>Taille est.</translation>
+        <source>Estimate Size</source>
+        <translation>Taille est.</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>UserPresetMenu</name>
     <message>
-      <source>Choose</source>
-      <translation>Choisir</translation>
+        <source>Choose</source>
+        <translation>Choisir</translation>
     </message>
     <message>
-      <source>Edit...</source>
-      <translation>Modifier…</translation>
+        <source>Edit...</source>
+        <translation>Modifier…</translation>
     </message>
     <message>
-      <source>Duplicate</source>
-      <translation>Dupliquer</translation>
+        <source>Duplicate</source>
+        <translation>Dupliquer</translation>
     </message>
     <message>
-      <source>Rename...</source>
-      <translation>Renommer…</translation>
+        <source>Rename...</source>
+        <translation>Renommer…</translation>
     </message>
     <message>
-      <source>Export...</source>
-      <translation>Exporter…</translation>
+        <source>Export...</source>
+        <translation>Exporter…</translation>
     </message>
     <message>
-      <source>Delete...</source>
-      <translation>Supprimer…</translation>
+        <source>Delete...</source>
+        <translation>Supprimer…</translation>
     </message>
     <message>
-      <source>Import Preset...</source>
-      <translation>Importer un préréglage…</translation>
+        <source>Import Preset...</source>
+        <translation>Importer un préréglage…</translation>
     </message>
     <message>
-      <source>Save as New Preset...</source>
-      <translation>Enregistrer comme nouveau préréglage…</translation>
+        <source>Save as New Preset...</source>
+        <translation>Enregistrer comme nouveau préréglage…</translation>
     </message>
     <message>
-      <source>Edit Preset...</source>
-      <translation>Modifier le préréglage…</translation>
+        <source>Edit Preset...</source>
+        <translation>Modifier le préréglage…</translation>
     </message>
     <message>
-      <source>Import Preset</source>
-      <translation>Importer un préréglage</translation>
+        <source>Import Preset</source>
+        <translation>Importer un préréglage</translation>
     </message>
     <message>
-      <source>Edit Preset</source>
-      <translation>Modifier le préréglage</translation>
+        <source>Edit Preset</source>
+        <translation>Modifier le préréglage</translation>
     </message>
     <message>
-      <source>Save as New Preset</source>
-      <translation>Enregistrer comme nouveau préréglage</translation>
+        <source>Save as New Preset</source>
+        <translation>Enregistrer comme nouveau préréglage</translation>
     </message>
-  </context>
+</context>
 </TS>
