@@ -279,6 +279,12 @@ QTableView* CAppDlg::SourceListView()
     header->setSectionResizeMode(SourceListModel::DurationColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(SourceListModel::EstimateColumn, QHeaderView::ResizeToContents);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The header measures its columns on its own changes only: the texts of rows that come
+    // (or change) later are measured again, or a duration wider than its heading ("Dauer")
+    // would be cut.
+    const auto measure = [header] { QMetaObject::invokeMethod(header, "resizeSections", Qt::QueuedConnection); };
+    connect(sourceList, &QAbstractItemModel::rowsInserted, header, measure);
+    connect(sourceList, &QAbstractItemModel::dataChanged, header, measure);
     sourceListView->verticalHeader()->hide();
     sourceListView->verticalHeader()->setDefaultSectionSize(sourceListView->fontMetrics().height() + 6);
     sourceListView->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "app/FitSizeDialog.h"
 #include "app/PresetEditor.h"
 #include "app/PreviewPane.h"
+#include "app/SourceListModel.h"
 #include "app/Translations.h"
 #include "controls/CButtonST.h"
 #include "controls/CImageButton.h"
@@ -100,8 +102,19 @@ TEST_P(TranslationTest, EveryWindowsTextsFitTheirControls)
 {
     CAppDlg main(fake, fake);
     main.show();
-    main.SourceListView();
+    // A file listed once the list shows: its duration is wider than the German heading.
+    QTableView* list = main.SourceListView();
+    list->show();
+    QApplication::processEvents();
+    MediaFile listed;
+    listed.sourcePath = home.DataFolder() + "/a.mp4";
+    listed.durationSeconds = 120;
+    main.SourceList()->Append(listed, "00:02:00");
     EXPECT_EQ(TooWide(main), QStringList());
+    const QAbstractItemView* cells = list;  // what its texts need, as the view measures them
+    for (int column : {SourceListModel::DurationColumn, SourceListModel::EstimateColumn})
+        EXPECT_TRUE(testsupport::WaitFor([&] { return cells->sizeHintForColumn(column) <= list->columnWidth(column); }))
+            << "column " << column << ": " << cells->sizeHintForColumn(column) << " > " << list->columnWidth(column);
     EXPECT_NE(main.findChild<CButtonST*>()->text(), QStringLiteral("Add Files"));
 
     CLoadingDialog loading(&main);
