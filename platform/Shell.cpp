@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include "base/CoreText.h"
+
 namespace platform {
 namespace {
 
@@ -39,8 +41,9 @@ std::string QtFileFilter(const std::string& filter)
 
 std::string NoFileBrowserText(const std::string& folder)
 {
-    return "No file manager could be started to show the folder " + folder +
-           ".\nInstall one (any that opens folders from the desktop will do), or open the folder yourself.";
+    return CoreText(QT_TRANSLATE_NOOP("Core", "No file manager could be started to show the folder %1.\nInstall one (any that opens "
+                                      "folders from the desktop will do), or open the folder yourself."),
+                    {folder});
 }
 
 }  // namespace platform
