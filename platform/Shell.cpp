@@ -1,6 +1,6 @@
 #include "platform/Shell.h"
 
-#include "base/CoreText.h"
+#include <QCoreApplication>
 
 namespace platform {
 namespace {
@@ -41,9 +41,11 @@ std::string QtFileFilter(const std::string& filter)
 
 std::string NoFileBrowserText(const std::string& folder)
 {
-    return CoreText(QT_TRANSLATE_NOOP("Core", "No file manager could be started to show the folder %1.\nInstall one (any that opens "
-                                      "folders from the desktop will do), or open the folder yourself."),
-                    {folder});
+    return QCoreApplication::translate("Core", "No file manager could be started to show the folder %1.\nInstall one (any "
+                                               "that opens folders from the desktop will do), or open the folder yourself.")
+        .arg(QString::fromLocal8Bit(folder.c_str()))
+        .toLocal8Bit()
+        .toStdString();
 }
 
 }  // namespace platform
