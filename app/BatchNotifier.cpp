@@ -1,14 +1,16 @@
 #include "app/BatchNotifier.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
+#include "app/ShownText.h"
 #include "platform/Notifications.h"
 
 namespace {
 
-std::string Files(int count)
+QString Files(int count)
 {
-    return std::to_string(count) + (count == 1 ? " file" : " files");
+    return (count == 1 ? QCoreApplication::translate("BatchNotifier", "%1 file") : QCoreApplication::translate("BatchNotifier", "%1 files")).arg(count);
 }
 
 }  // namespace
@@ -31,14 +33,17 @@ void BatchNotifier::OnBatchEnded(int converted, int failed, const std::string& f
 BatchNotifier::Notice BatchNotifier::Compose(int converted, int failed, const std::string& firstFailure)
 {
     Notice notice;
+    QString body;
     if (converted == 0 && failed > 0) {
-        notice.summary = "Conversion failed";
-        notice.body = failed == 1 ? "The file was not converted." : "None of the " + Files(failed) + " was converted.";
+        notice.summary = ShownText(QCoreApplication::translate("BatchNotifier", "Conversion failed"));
+        body = failed == 1 ? QCoreApplication::translate("BatchNotifier", "The file was not converted.") : QCoreApplication::translate("BatchNotifier", "None of the %1 was converted.").arg(Files(failed));
     } else {
-        notice.summary = "Conversion completed";
-        notice.body = Files(converted) + " converted" + (failed > 0 ? ", " + std::to_string(failed) + " failed." : ".");
+        notice.summary = ShownText(QCoreApplication::translate("BatchNotifier", "Conversion completed"));
+        body = failed > 0 ? QCoreApplication::translate("BatchNotifier", "%1 converted, %2 failed.").arg(Files(converted), QString::number(failed))
+                          : QCoreApplication::translate("BatchNotifier", "%1 converted.").arg(Files(converted));
     }
+    notice.body = ShownText(body);
     if (failed > 0 && !firstFailure.empty())
-        notice.body += "\nFirst failure: " + firstFailure;
+        notice.body += "\n" + ShownText(QCoreApplication::translate("BatchNotifier", "First failure: ")) + firstFailure;
     return notice;
 }

@@ -76,6 +76,9 @@ constexpr const char* kVideoPatterns =
 constexpr const char* kAudioPatterns = "*.mp3;*.m4a;*.mp2;*.mpa;*.wma;*.aac;*.ac3;*.ogg;*.aiff;*.ra;*.ram;*.wav;*.asf";
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+// A group title or item of the format menu: the groups the program names are translated,
+// the presets' own names are not (none of them is among the translations).
+QString MenuText(const std::string& text) { return QCoreApplication::translate("Core", text.c_str()); }
 
 constexpr const char* kInterruptedBatchFormat =
     QT_TRANSLATE_NOOP("CAppDlg", "A batch was interrupted: %d of its %d files are back in the list. Continue converts them under the same names.");
@@ -593,12 +596,12 @@ void CAppDlg::BuildMenu(int menuId, QMenu& menu)
     const std::function<void(QMenu&, const profiles::FormatMenuGroup&)> fill =
         [&](QMenu& into, const profiles::FormatMenuGroup& group) {
             for (int command : group.commands)
-                into.addAction(Local(catalogue.MenuItemText(command)))->setData(command);
+                into.addAction(MenuText(catalogue.MenuItemText(command)))->setData(command);
             for (const profiles::FormatMenuGroup& sub : group.subGroups)
-                fill(*into.addMenu(Local(sub.title)), sub);
+                fill(*into.addMenu(MenuText(sub.title)), sub);
         };
     for (const profiles::FormatMenuGroup& group : catalogue.Menu())
-        fill(*menu.addMenu(Local(group.title)), group);
+        fill(*menu.addMenu(MenuText(group.title)), group);
 }
 
 void CAppDlg::BuildFormatMenu(QMenu& menu) const

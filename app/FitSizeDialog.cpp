@@ -36,7 +36,7 @@ void FitSizeDialog::Check()
 {
     std::string reason;
     const bool sound = profiles::ParseMegabytes(sizeBox->text().trimmed().toStdString(), bytes, reason);
-    problem->setText(sound ? QString() : QCoreApplication::translate("Core", reason.c_str()));
+    problem->setText(sound ? QString() : QString::fromLocal8Bit(reason.c_str()));
     okButton->setEnabled(sound);
     if (!sound)
         bytes = 0;

@@ -38,7 +38,7 @@ UserPresetMenu::~UserPresetMenu() = default;
 void UserPresetMenu::AddTo(QMenu& menu) const
 {
     using profiles::Catalogue;
-    QMenu& mine = *menu.addMenu(QString::fromLatin1(Catalogue::kUserTitle));
+    QMenu& mine = *menu.addMenu(QCoreApplication::translate("Core", Catalogue::kUserTitle));
     const std::vector<const profiles::Preset*> user = profiles::UserPresetsByName();
     const auto addPreset = [](QMenu& into, const profiles::Preset& p) {
         const int index = p.id - Catalogue::kUserFirstId;
@@ -84,7 +84,7 @@ bool UserPresetMenu::OnCommand(int command)
     using profiles::Catalogue;
     switch (command) {
     case kImportPresetCommand:
-        Import(shell.OpenFiles(ShownText(QCoreApplication::translate("UserPresetMenu", "Import Preset")), app::GetVideosFolder(), profiles::kPresetFileFilter));
+        Import(shell.OpenFiles(ShownText(QCoreApplication::translate("UserPresetMenu", "Import Preset")), app::GetVideosFolder(), profiles::PresetFileFilter()));
         return true;
     case kSaveAsNewPresetCommand: OpenEditor(false); return true;
     case kRefusedPresetsCommand:

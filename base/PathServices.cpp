@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/CoreText.h"
 #include "base/AppNames.h"
 
 namespace app {
@@ -63,27 +64,33 @@ int MakeFolderPath(const std::string& folder)
 
 std::string DataFolderFailedText(const std::string& folder, int error)
 {
-    return std::string(kDataFolderFailedText) + "\n" + folder + ": " + std::strerror(error);
+    return CoreText(kDataFolderFailedText) + "\n" + folder + ": " + std::strerror(error);
 }
 
 std::string DataFolderBlockedText(const std::string& folder, const std::string& kind)
 {
-    return std::string(kDataFolderFailedText) + "\n" + folder + ": " + kind +
-           " stands where the folder should be; move it away or remove it, then try again";
+    return CoreText(kDataFolderFailedText) + "\n" +
+           CoreText(QT_TRANSLATE_NOOP("Core", "%1: %2 stands where the folder should be; move it away or remove it, then try again"),
+                    {folder, kind});
 }
 
 std::string FileKindText(unsigned mode)
 {
     switch (mode & S_IFMT) {
-    case S_IFREG: return "a regular file";
-    case S_IFDIR: return "a folder";
-    case S_IFIFO: return "a named pipe";
-    case S_IFSOCK: return "a socket";
-    case S_IFCHR: return "a character device";
-    case S_IFBLK: return "a block device";
-    case S_IFLNK: return "a symbolic link that leads nowhere";
-    default: return "an unknown kind of file";
+    case S_IFREG: return CoreText(QT_TRANSLATE_NOOP("Core", "a regular file"));
+    case S_IFDIR: return CoreText(QT_TRANSLATE_NOOP("Core", "a folder"));
+    case S_IFIFO: return CoreText(QT_TRANSLATE_NOOP("Core", "a named pipe"));
+    case S_IFSOCK: return CoreText(QT_TRANSLATE_NOOP("Core", "a socket"));
+    case S_IFCHR: return CoreText(QT_TRANSLATE_NOOP("Core", "a character device"));
+    case S_IFBLK: return CoreText(QT_TRANSLATE_NOOP("Core", "a block device"));
+    case S_IFLNK: return CoreText(QT_TRANSLATE_NOOP("Core", "a symbolic link that leads nowhere"));
+    default: return CoreText(QT_TRANSLATE_NOOP("Core", "an unknown kind of file"));
     }
+}
+
+std::string NotRegularText(const std::string& path, unsigned mode)
+{
+    return CoreText(QT_TRANSLATE_NOOP("Core", "%1 is %2, not a regular file"), {path, FileKindText(mode)});
 }
 
 int OpenRegularFile(const std::string& path, std::string& problem)
@@ -99,12 +106,12 @@ int OpenRegularFile(const std::string& path, std::string& problem)
         // A socket cannot be opened at all, nor can a link that leads nowhere: name them.
         if (::stat(path.c_str(), &info) != 0)
             info = link;
-        problem = S_ISREG(info.st_mode) ? path + " cannot be read: " + std::strerror(error)
-                                        : path + " is " + FileKindText(info.st_mode) + ", not a regular file";
+        problem = S_ISREG(info.st_mode) ? CoreText(QT_TRANSLATE_NOOP("Core", "%1 cannot be read: %2"), {path, std::strerror(error)})
+                                        : NotRegularText(path, info.st_mode);
         return -1;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        problem = path + " is " + FileKindText(info.st_mode) + ", not a regular file";
+        problem = NotRegularText(path, info.st_mode);
         ::close(fd);
         return -1;
     }
@@ -226,7 +233,7 @@ bool GetDataFilePath(DataFile kind, std::string& path, platform::Notices& said)
     if (kind == DataFile::Engine) {
         struct stat info;
         if (::stat(candidate.c_str(), &info) != 0) {
-            said.push_back({kEngineMissingText, kEngineMissingCaption});
+            said.push_back({CoreText(kEngineMissingText), kEngineMissingCaption});
             return false;
         }
     }

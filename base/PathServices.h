@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <string>
 
 #include "platform/Notice.h"
@@ -56,7 +57,7 @@ std::string ResolveEngine(const std::string& dataFolder);
 // there is ever replaced. True when the data folder holds an engine afterwards.
 bool PlaceBundledEngine(const std::string& bundledEngine);
 
-inline constexpr const char* kDataFolderFailedText = "Failed to create data folder";
+inline constexpr const char* kDataFolderFailedText = QT_TRANSLATE_NOOP("Core", "Failed to create data folder");
 // That text, then the folder and why it could not be made (`error` is an errno value).
 std::string DataFolderFailedText(const std::string& folder, int error);
 // That text, then the folder and what stands there in its place (`kind`, see FileKindText).
@@ -69,8 +70,11 @@ std::string FileKindText(unsigned mode);
 // blocking mode), or -1: with `problem` empty when nothing is there, else saying what is
 // there instead or why it cannot be read ("<path> is a named pipe, not a regular file").
 int OpenRegularFile(const std::string& path, std::string& problem);
+// "<path> is <FileKindText(mode)>, not a regular file".
+std::string NotRegularText(const std::string& path, unsigned mode);
 inline constexpr const char* kEngineMissingText =
-    "Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge";
+    QT_TRANSLATE_NOOP("Core", "Failed to load engine, error code -1003. Installation may be corrupted, please try to "
+                              "re-install Clipforge");
 inline constexpr const char* kEngineMissingCaption = "Clipforge";
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/CoreText.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "platform/Shell.h"
@@ -124,7 +125,7 @@ FolderSettings LoadSettings(platform::Notices& said)
     const int fd = OpenRegularFile(path, problem);
     if (fd < 0) {
         if (!problem.empty()) {
-            said.push_back({kSettingsIgnoredText + problem + ".", ""});
+            said.push_back({CoreText(kSettingsIgnoredText) + problem + ".", ""});
             settings.unsavedSaid = true;
         }
         return settings;
@@ -182,14 +183,16 @@ bool SaveSettingsFile(const FolderSettings& settings, platform::Notices& said, s
         struct stat target;
         const bool leads = ::stat(path.c_str(), &target) == 0;
         if (!leads || !S_ISREG(target.st_mode)) {
-            problem = path + " is " + FileKindText((leads ? target : link).st_mode) + ", not a regular file";
+            problem = NotRegularText(path, (leads ? target : link).st_mode);
             return false;
         }
     }
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        problem = "the data folder cannot be written to: " + GetDataFolder() + ": " + std::strerror(errno);
+        const int error = errno;
+        problem = CoreText(QT_TRANSLATE_NOOP("Core", "the data folder cannot be written to: %1: %2"),
+                           {GetDataFolder(), std::strerror(error)});
         return false;
     }
     const bool written = WriteAll(fd, SettingsText(settings)) && ::fsync(fd) == 0;
@@ -199,7 +202,7 @@ bool SaveSettingsFile(const FolderSettings& settings, platform::Notices& said, s
         return true;
     if (error == 0)
         error = errno;
-    problem = path + " cannot be written: " + std::strerror(error);
+    problem = CoreText(QT_TRANSLATE_NOOP("Core", "%1 cannot be written: %2"), {path, std::strerror(error)});
     ::unlink(temporary.c_str());
     return false;
 }
@@ -210,13 +213,13 @@ bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& sh
                      std::string& chosen)
 {
     std::string path;
-    if (!shell.ChooseFolder(output ? kOutputChooserTitle : kSnapshotChooserTitle, path) || path.empty())
+    if (!shell.ChooseFolder(CoreText(output ? kOutputChooserTitle : kSnapshotChooserTitle), path) || path.empty())
         return false;
     // One trailing separator goes, but "/" stays a usable folder.
     if (path.size() > 1 && path.back() == '/')
         path.pop_back();
     if (path.find_first_of("\r\n") != std::string::npos) {
-        said.push_back({kLineBreakFolderText, ""});
+        said.push_back({CoreText(kLineBreakFolderText), ""});
         return false;
     }
     std::string& folder = output ? settings.outputFolder : settings.snapshotFolder;
@@ -225,7 +228,7 @@ bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& sh
         std::string problem;
         if (!SaveSettings(settings, said, &problem) && !problem.empty() && !settings.unsavedSaid) {
             settings.unsavedSaid = true;
-            said.push_back({kNotRememberedText + problem + ".", ""});
+            said.push_back({CoreText(kNotRememberedText) + problem + ".", ""});
         }
     }
     chosen = path;

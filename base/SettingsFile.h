@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <QtGlobal>
 #include <string>
 
 #include "base/JobCount.h"
@@ -51,16 +52,18 @@ FolderSettings LoadSettings(platform::Notices& said);
 // are added to `said`, any other reason is put in `problem` (when given).
 bool SaveSettings(const FolderSettings& settings, platform::Notices& said, std::string* problem = nullptr);
 
-inline constexpr const char* kOutputChooserTitle = "Browse output folder";
-inline constexpr const char* kSnapshotChooserTitle = "Browse snapshot folder";
+inline constexpr const char* kOutputChooserTitle = QT_TRANSLATE_NOOP("Core", "Browse output folder");
+inline constexpr const char* kSnapshotChooserTitle = QT_TRANSLATE_NOOP("Core", "Browse snapshot folder");
 inline constexpr const char* kLineBreakFolderText =
-    "The name of this folder holds a line break, so it cannot be remembered. Please select another folder.";
+    QT_TRANSLATE_NOOP("Core", "The name of this folder holds a line break, so it cannot be remembered. Please select "
+                              "another folder.");
 // Said once when the settings file is not read: then the reason.
-inline constexpr const char* kSettingsIgnoredText = "The settings file was not read, so the default folders are used "
-                                                    "and folders chosen now are not remembered:\n";
+inline constexpr const char* kSettingsIgnoredText =
+    QT_TRANSLATE_NOOP("Core", "The settings file was not read, so the default folders are used "
+                              "and folders chosen now are not remembered:\n");
 // Said once when a chosen folder cannot be stored: then the reason.
 inline constexpr const char* kNotRememberedText =
-    "The folder is used until Clipforge ends, but it cannot be remembered:\n";
+    QT_TRANSLATE_NOOP("Core", "The folder is used until Clipforge ends, but it cannot be remembered:\n");
 
 // Lets the user choose the output folder (`output` true) or the snapshot folder. A
 // choice that differs from the current folder (compared exactly: folders that differ

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/CoreText.h"
 #include "base/AppNames.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetFile.h"
@@ -76,7 +77,7 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
     MediaFile& s = job.source;
     s.sourcePath = PathOf(source.value("path"));
     if (s.sourcePath.empty()) {
-        reason = "it names no source";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "it names no source"));
         return false;
     }
     const QByteArray presetText = QJsonDocument(object.value("preset").toObject()).toJson(QJsonDocument::Compact);
@@ -87,7 +88,7 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
     } else {
         const profiles::PresetFileOutcome read = profiles::ReadPresetText(presetText, job.preset);
         if (!read.ok) {
-            reason = "its preset cannot be read: " + read.reason;
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "its preset cannot be read: ")) + read.reason;
             return false;
         }
     }
@@ -116,7 +117,7 @@ bool ReadOutcome(const QJsonObject& object, JobOutcome& job, std::string& reason
     const auto known = std::find_if(std::begin(kStates), std::end(kStates),
                                     [&](const char* name) { return state == QLatin1String(name); });
     if (known == std::end(kStates)) {
-        reason = "its state is not known";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "its state is not known"));
         return false;
     }
     job.state = static_cast<QueuedJob::State>(known - std::begin(kStates));
@@ -178,27 +179,29 @@ QueueRead ReadRoot(const std::string& path, QJsonObject& root, std::string& reas
     if (!file.exists())
         return QueueRead::None;
     if (!QFileInfo(file).isFile() || QFileInfo(file).size() > kMaxQueueFileBytes) {
-        reason = path + (QFileInfo(file).isFile() ? " is larger than a saved batch can be" : " is not a file");
+        reason = CoreText(QFileInfo(file).isFile() ? QT_TRANSLATE_NOOP("Core", "%1 is larger than a saved batch can be")
+                                                    : QT_TRANSLATE_NOOP("Core", "%1 is not a file"),
+                          {path});
         return QueueRead::Unusable;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = path + " cannot be read: " + file.errorString().toStdString();
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 cannot be read: %2"), {path, file.errorString().toStdString()});
         return QueueRead::Unusable;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
-        reason = path + " is cut short or damaged (" + error.errorString().toStdString() + " at byte " +
-                 std::to_string(error.offset) + ")";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 is cut short or damaged (%2 at byte %3)"),
+                          {path, error.errorString().toStdString(), std::to_string(error.offset)});
         return QueueRead::Broken;
     }
     if (!document.isObject()) {
-        reason = path + " holds no saved batch (its text is not a JSON object)";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 holds no saved batch (its text is not a JSON object)"), {path});
         return QueueRead::Broken;
     }
     root = document.object();
     if (root.value("format").toString() != QLatin1String(kQueueFileFormat)) {
-        reason = path + " is not a saved batch of Clipforge";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 is not a saved batch of Clipforge"), {path});
         return QueueRead::Unusable;
     }
     if (UpgradeQueueObject(root, kQueueFileSteps.data(), kQueueFileSteps.size(), reason) != QueueRead::Loaded) {
@@ -235,15 +238,15 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
         return found;
     const QJsonArray list = root.value("jobs").toArray();
     if (root.value("jobCount").toInt(-1) != list.size()) {
-        reason = path + " is incomplete: it lists " + std::to_string(list.size()) + " of its " +
-                 std::to_string(root.value("jobCount").toInt(-1)) + " files";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 is incomplete: it lists %2 of its %3 files"),
+                          {path, std::to_string(list.size()), std::to_string(root.value("jobCount").toInt(-1))});
         return QueueRead::Broken;
     }
     SavedQueue read;
     read.paused = root.value("paused").toBool();
     ReadJobs(list, read);
     if (read.jobs.empty() && !read.dropped.empty()) {
-        reason = path + ": not one of its files can be read: " + DroppedText(read.dropped);
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1: not one of its files can be read: %2"), {path, DroppedText(read.dropped)});
         return QueueRead::Broken;
     }
     saved = std::move(read);
@@ -256,16 +259,18 @@ QueueRead UpgradeQueueObject(QJsonObject& root, const QueueFileStep* steps, size
     const QJsonValue given = root.value("version");
     const int version = given.isDouble() && given.toDouble() == given.toInt() ? given.toInt() : 0;
     if (version < 1 || version > newest) {
-        reason = (version > 0 ? "is a saved batch of version " + std::to_string(version)
-                              : std::string("is a saved batch of an unknown version")) +
-                 ", which this Clipforge (version " + std::to_string(newest) + ") cannot take";
+        reason = version > 0 ? CoreText(QT_TRANSLATE_NOOP("Core", "is a saved batch of version %1, which this Clipforge (version %2) cannot take"),
+                                        {std::to_string(version), std::to_string(newest)})
+                             : CoreText(QT_TRANSLATE_NOOP("Core", "is a saved batch of an unknown version, which this Clipforge (version %1) "
+                                                          "cannot take"),
+                                        {std::to_string(newest)});
         return QueueRead::Unusable;
     }
     for (int from = version; from < newest; ++from) {
         std::string why;
         if (!steps[from - 1](root, why)) {
-            reason = "is a saved batch of version " + std::to_string(version) + " that cannot be read as version " +
-                     std::to_string(from + 1) + ": " + why;
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "is a saved batch of version %1 that cannot be read as version %2: %3"),
+                              {std::to_string(version), std::to_string(from + 1), why});
             return QueueRead::Unusable;
         }
         root["version"] = from + 1;
@@ -279,8 +284,8 @@ std::string DroppedText(const std::vector<DroppedJob>& dropped)
     for (const DroppedJob& job : dropped) {
         if (!text.empty())
             text += "; ";
-        text += "file " + std::to_string(job.place) + (job.source.empty() ? "" : " (" + job.source + ")") + ": " +
-                job.reason;
+        text += job.source.empty() ? CoreText(QT_TRANSLATE_NOOP("Core", "file %1: %2"), {std::to_string(job.place), job.reason})
+                                   : CoreText(QT_TRANSLATE_NOOP("Core", "file %1 (%2): %3"), {std::to_string(job.place), job.source, job.reason});
     }
     return text;
 }
@@ -313,12 +318,12 @@ bool WriteQueueFile(const std::string& path, const QByteArray& text, std::string
 {
     const QString name = QString::fromLocal8Bit(path.c_str());
     if (!QDir().mkpath(QFileInfo(name).absolutePath())) {
-        error = "cannot make the folder of " + path;
+        error = CoreText(QT_TRANSLATE_NOOP("Core", "cannot make the folder of %1"), {path});
         return false;
     }
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        error = path + " cannot be written: " + file.errorString().toStdString();
+        error = CoreText(QT_TRANSLATE_NOOP("Core", "%1 cannot be written: %2"), {path, file.errorString().toStdString()});
         return false;
     }
     return true;
@@ -400,15 +405,16 @@ bool OtherClipforgeHere(const std::string& queuePath)
 bool QueueStore::TakeOver(std::string& reason)
 {
     if (HolderElsewhere().empty()) {
-        reason = "the saved batch is not held by another machine";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the saved batch is not held by another machine"));
         return false;
     }
     if (OtherClipforgeHere(path)) {
-        reason = "another Clipforge runs on this machine and may be the one that holds it; close it first";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "another Clipforge runs on this machine and may be the one that holds it; "
+                                                    "close it first"));
         return false;
     }
     if (!lock->removeStaleLockFile() || !lock->tryLock(0)) {
-        reason = "the lock " + path + ".lock cannot be taken over";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the lock %1.lock cannot be taken over"), {path});
         return false;
     }
     return true;

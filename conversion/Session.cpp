@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "base/CoreText.h"
 #include "conversion/OutputMarker.h"
 #include "conversion/Parallel.h"
 #include "profiles/Catalogue.h"
@@ -79,7 +80,7 @@ Session::SavedBatch Session::TakeFoundBatch(FoundBatch found, std::string& reaso
         const std::string holder = candidate->HolderElsewhere();
         if (holder.empty())
             return SavedBatch::None;  // another copy of the program here runs it
-        reason = "it is held by " + holder + ", so it is not offered here and new batches run unsaved";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "it is held by %1, so it is not offered here and new batches run unsaved"), {holder});
         store = std::move(candidate);
         return SavedBatch::HeldElsewhere;
     }
@@ -161,5 +162,5 @@ std::string Session::UnsavedBecause()
     if (LockedStore())
         return {};
     const std::string holder = store->HolderElsewhere();
-    return holder.empty() ? std::string() : "the saved batch is held by " + holder;
+    return holder.empty() ? std::string() : CoreText(QT_TRANSLATE_NOOP("Core", "the saved batch is held by %1"), {holder});
 }

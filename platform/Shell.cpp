@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 namespace {
 
@@ -39,8 +41,11 @@ std::string QtFileFilter(const std::string& filter)
 
 std::string NoFileBrowserText(const std::string& folder)
 {
-    return "No file manager could be started to show the folder " + folder +
-           ".\nInstall one (any that opens folders from the desktop will do), or open the folder yourself.";
+    return QCoreApplication::translate("Core", "No file manager could be started to show the folder %1.\nInstall one (any "
+                                               "that opens folders from the desktop will do), or open the folder yourself.")
+        .arg(QString::fromLocal8Bit(folder.c_str()))
+        .toLocal8Bit()
+        .toStdString();
 }
 
 }  // namespace platform

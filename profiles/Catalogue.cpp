@@ -4,6 +4,7 @@
 #include <cmath>
 #include <charconv>
 
+#include "base/CoreText.h"
 #include "base/TextFormat.h"
 #include "engine/CodecFacts.h"
 #include "engine/FitPlan.h"
@@ -266,7 +267,7 @@ const Preset* Catalogue::FindByName(const std::string& name) const
 std::string Catalogue::MenuItemText(int command) const
 {
     if (command == kFitInCommand)
-        return "Fit in ...";
+        return QT_TRANSLATE_NOOP("Core", "Fit in ...");
     const Preset* p = FindByCommand(command);
     if (p == nullptr)
         return {};
@@ -304,14 +305,14 @@ bool ParseMegabytes(const std::string& text, int64_t& bytes, std::string& reason
     const bool digitsOnly = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
                             (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
     if (!digitsOnly || text == "." || (point != std::string::npos && text.size() - point - 1 > 3)) {
-        reason = QT_TRANSLATE_NOOP("Core", "Give the size in MB as a number, such as 25 or 8.5.");
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "Give the size in MB as a number, such as 25 or 8.5."));
         return false;
     }
     double megabytes = 0;
     std::from_chars(text.data(), text.data() + text.size(), megabytes);
     if (!(megabytes >= Catalogue::kFitMinMegabytes && megabytes <= Catalogue::kFitMaxMegabytes)) {
-        reason = FormatText("The size must be between %g MB and %g MB.", Catalogue::kFitMinMegabytes,
-                            Catalogue::kFitMaxMegabytes);
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "The size must be between %1 MB and %2 MB."),
+                          {FormatText("%g", Catalogue::kFitMinMegabytes), FormatText("%g", Catalogue::kFitMaxMegabytes)});
         return false;
     }
     bytes = std::llround(megabytes * static_cast<double>(kMegabyte));

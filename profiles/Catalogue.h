@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ public:
 
     // The shelf: its group in the format menu, and where its ids and command ids begin
     // (each row of the shelf's table holds its own, which never move).
-    static constexpr const char* kShelfTitle = "Modern Video and Audio";
+    static constexpr const char* kShelfTitle = QT_TRANSLATE_NOOP("Core", "Modern Video and Audio");
     static constexpr int kShelfFirstId = 1000;
     static constexpr int kShelfFirstCommand = 33001;
     // "Fit in ...": asks for a size, then selects FitIn(size).
@@ -38,7 +39,7 @@ public:
     static constexpr double kFitMinMegabytes = 0.1;
     static constexpr double kFitMaxMegabytes = 100000;
     // The user's presets, in the order of their file names.
-    static constexpr const char* kUserTitle = "My Presets";
+    static constexpr const char* kUserTitle = QT_TRANSLATE_NOOP("Core", "My Presets");
     static constexpr int kUserFirstId = 2000;
     static constexpr int kUserFirstCommand = 34001;
     static constexpr int kMaxUserPresets = 900;

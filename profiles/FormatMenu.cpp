@@ -1,5 +1,6 @@
 #include "profiles/FormatMenu.h"
 
+#include <QtGlobal>
 #include <algorithm>
 
 namespace profiles {
@@ -28,7 +29,7 @@ const std::vector<FormatMenuGroup>& FormatMenuGroups()
         {"iPhone", Range(32798, 32801), {}},
         {"iPad", Range(32802, 32804), {}},
         {"PSP / Playstation", {32805, 32806}, {}},
-        {"Mobile Device",
+        {QT_TRANSLATE_NOOP("Core", "Mobile Device"),
          {32807, 32808},
          {
              {"Nokia", Range(32810, 32815), {}},
@@ -40,15 +41,15 @@ const std::vector<FormatMenuGroup>& FormatMenuGroups()
              {"Google Phone", Range(32849, 32851), {}},
          }},
         {"DVD, VCD, SVCD", Range(32857, 32862), {}},
-        {"HD Video", Range(32864, 32870), {}},
+        {QT_TRANSLATE_NOOP("Core", "HD Video"), Range(32864, 32870), {}},
         {"DV", Range(32903, 32906), {}},
         {"Zune/Xbox 360", Range(32911, 32916), {}},
-        {"Web", {}, {{"YouTube", {32898, 32899, 32900}, {}}, {"Facebook", {32901}, {}}}},
+        {QT_TRANSLATE_NOOP("Core", "Web"), {}, {{"YouTube", {32898, 32899, 32900}, {}}, {"Facebook", {32901}, {}}}},
         {"Apple TV", {32908, 32909}, {}},
-        {"Portable Media Player", {}, {{"Archos", Range(32919, 32930), {}}, {"Creative Zen", Range(32932, 32936), {}}}},
-        {"Flash Video", Range(32938, 32941), {}},
-        {"Common Video", Range(32871, 32882), {}},
-        {"Common Audio", Range(32883, 32894), {}},
+        {QT_TRANSLATE_NOOP("Core", "Portable Media Player"), {}, {{"Archos", Range(32919, 32930), {}}, {"Creative Zen", Range(32932, 32936), {}}}},
+        {QT_TRANSLATE_NOOP("Core", "Flash Video"), Range(32938, 32941), {}},
+        {QT_TRANSLATE_NOOP("Core", "Common Video"), Range(32871, 32882), {}},
+        {QT_TRANSLATE_NOOP("Core", "Common Audio"), Range(32883, 32894), {}},
     };
     return groups;
 }

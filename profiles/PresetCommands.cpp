@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QString>
 
+#include "base/CoreText.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetFile.h"
 
@@ -11,6 +12,8 @@ namespace profiles {
 namespace {
 
 constexpr size_t kRefusedPresetsShown = 20;
+constexpr const char* kKeepBoth = QT_TRANSLATE_NOOP("Core", "Keep Both");
+constexpr const char* kCancel = QT_TRANSLATE_NOOP("Core", "Cancel");
 
 std::string BaseName(const std::string& path)
 {
@@ -71,7 +74,7 @@ StoreOutcome StoreUserPreset(Preset preset, const std::string& ownPath, const st
         case TakenAnswer::Cancel: outcome.cancelled = true; return outcome;
         case TakenAnswer::Replace:
             if (otherPath.empty()) {
-                outcome.reason = "a built-in preset cannot be replaced";
+                outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "a built-in preset cannot be replaced"));
                 return outcome;
             }
             // Keeps the name as that preset spells it.
@@ -119,14 +122,16 @@ AskTaken TakenNameQuestion(const Ask& ask)
         Question question;
         question.kind = Question::Kind::Choice;
         if (!canReplace) {
-            question.text = "A preset that comes with the program is named \"" + name + "\". Keep both, the new one as \"" +
-                            kept + "\"?";
-            question.buttons = {"Keep Both", "Cancel"};
+            question.text = CoreText(QT_TRANSLATE_NOOP("Core", "A preset that comes with the program is named \"%1\". "
+                                                               "Keep both, the new one as \"%2\"?"),
+                                     {name, kept});
+            question.buttons = {CoreText(kKeepBoth), CoreText(kCancel)};
             return ask(question).choice == 0 ? TakenAnswer::KeepBoth : TakenAnswer::Cancel;
         }
-        question.text = "A preset named \"" + name + "\" exists already. Replace it, or keep both, the new one as \"" +
-                        kept + "\"?";
-        question.buttons = {"Replace", "Keep Both", "Cancel"};
+        question.text = CoreText(QT_TRANSLATE_NOOP("Core", "A preset named \"%1\" exists already. Replace it, or keep "
+                                                           "both, the new one as \"%2\"?"),
+                                 {name, kept});
+        question.buttons = {CoreText(QT_TRANSLATE_NOOP("Core", "Replace")), CoreText(kKeepBoth), CoreText(kCancel)};
         const int answer = ask(question).choice;
         return answer == 0 ? TakenAnswer::Replace : answer == 1 ? TakenAnswer::KeepBoth : TakenAnswer::Cancel;
     };
@@ -145,7 +150,7 @@ CommandOutcome DuplicateUserPreset(int id)
     outcome.path = added.path;
     outcome.reload = true;
     if (!added.ok)
-        outcome.said = "The preset was not duplicated: " + added.reason;
+        outcome.said = CoreText(QT_TRANSLATE_NOOP("Core", "The preset was not duplicated: ")) + added.reason;
     return outcome;
 }
 
@@ -155,8 +160,12 @@ CommandOutcome RenameUserPreset(int id, const Ask& ask)
     std::string path;
     if (!FindUserPreset(id, renamed, path))
         return Cancelled();
-    Question question{Question::Kind::Text, "New name for the preset \"" + renamed.name + "\":", "Rename Preset", {},
-                      renamed.name, {}};
+    Question question{Question::Kind::Text,
+                      CoreText(QT_TRANSLATE_NOOP("Core", "New name for the preset \"%1\":"), {renamed.name}),
+                      CoreText(QT_TRANSLATE_NOOP("Core", "Rename Preset")),
+                      {},
+                      renamed.name,
+                      {}};
     for (;;) {
         const Answer answer = ask(question);
         if (answer.choice != 0)
@@ -165,11 +174,12 @@ CommandOutcome RenameUserPreset(int id, const Ask& ask)
         std::string reason;
         if (IsSanePresetName(answer.value, reason))
             break;
-        ask({Question::Kind::Message, "The name cannot be used: " + reason + ".", "", {}, {}, {}});
+        ask({Question::Kind::Message, CoreText(QT_TRANSLATE_NOOP("Core", "The name cannot be used: %1."), {reason}), "", {}, {},
+             {}});
     }
     renamed.name = question.value;
     return Stored(StoreUserPreset(renamed, path, UserPresetFolder(), Catalogue::Instance(), TakenNameQuestion(ask)),
-                  "The preset was not renamed: ");
+                  CoreText(QT_TRANSLATE_NOOP("Core", "The preset was not renamed: ")));
 }
 
 CommandOutcome ExportUserPreset(int id, const std::string& folder, const Ask& ask)
@@ -182,7 +192,8 @@ CommandOutcome ExportUserPreset(int id, const std::string& folder, const Ask& as
     std::string stem = BaseName(path);
     stem = stem.substr(0, stem.size() - std::string(".json").size());
     const Answer answer = ask(
-        {Question::Kind::SaveFile, "Export Preset", "", {}, folder + "/" + stem + ".clipforge.json", kPresetFileFilter});
+        {Question::Kind::SaveFile, CoreText(QT_TRANSLATE_NOOP("Core", "Export Preset")), "", {},
+         folder + "/" + stem + ".clipforge.json", PresetFileFilter()});
     if (answer.choice != 0)
         return Cancelled();
     CommandOutcome outcome;
@@ -191,7 +202,7 @@ CommandOutcome ExportUserPreset(int id, const std::string& folder, const Ask& as
     // A file that is there stays as it is: the export writes new files only.
     outcome.ok = WritePresetFile(preset, answer.value, WriteMode::NewOnly, reason);
     if (!outcome.ok)
-        outcome.said = "The preset was not exported to " + answer.value + ": " + reason;
+        outcome.said = CoreText(QT_TRANSLATE_NOOP("Core", "The preset was not exported to %1: %2"), {answer.value, reason});
     return outcome;
 }
 
@@ -201,7 +212,12 @@ CommandOutcome RemoveUserPreset(int id, const Ask& ask)
     std::string path;
     if (!FindUserPreset(id, preset, path))
         return Cancelled();
-    if (ask({Question::Kind::YesNo, "Delete the preset \"" + preset.name + "\"? Its file is removed.", "", {}, {}, {}})
+    if (ask({Question::Kind::YesNo,
+             CoreText(QT_TRANSLATE_NOOP("Core", "Delete the preset \"%1\"? Its file is removed."), {preset.name}),
+             "",
+             {},
+             {},
+             {}})
             .choice != 0)
         return Cancelled();
     CommandOutcome outcome;
@@ -209,7 +225,7 @@ CommandOutcome RemoveUserPreset(int id, const Ask& ask)
     outcome.ok = DeleteUserPreset(path, reason);
     outcome.reload = true;
     if (!outcome.ok)
-        outcome.said = "The preset was not deleted: " + reason;
+        outcome.said = CoreText(QT_TRANSLATE_NOOP("Core", "The preset was not deleted: ")) + reason;
     return outcome;
 }
 
@@ -240,7 +256,8 @@ CommandOutcome ImportPresetFiles(const std::vector<std::string>& paths, const As
     outcome.cancelled = refused.empty() && outcome.path.empty();
     outcome.reload = !outcome.path.empty();
     if (!refused.empty()) {
-        outcome.said = refused.size() == 1 ? "This preset file was not imported:\n" : "These preset files were not imported:\n";
+        outcome.said = CoreText(refused.size() == 1 ? QT_TRANSLATE_NOOP("Core", "This preset file was not imported:\n")
+                                                    : QT_TRANSLATE_NOOP("Core", "These preset files were not imported:\n"));
         for (const std::string& line : refused)
             outcome.said += "\n" + line;
     }
@@ -251,7 +268,7 @@ CommandOutcome SaveEditedPreset(const Preset& preset, const std::string& ownPath
 {
     CommandOutcome outcome =
         Stored(StoreUserPreset(preset, ownPath, UserPresetFolder(), Catalogue::Instance(), TakenNameQuestion(ask)),
-               "The preset was not saved: ");
+               CoreText(QT_TRANSLATE_NOOP("Core", "The preset was not saved: ")));
     if (outcome.ok)
         outcome.choose = outcome.path;
     else
@@ -292,19 +309,27 @@ std::string PresetRangeTitle(const std::string& first, const std::string& last)
     return (shortName(first) + QStringLiteral(" - ") + shortName(last)).toUtf8().toStdString();
 }
 
+std::string PresetFileFilter()
+{
+    return CoreText(QT_TRANSLATE_NOOP("Core", "Preset Files")) + "|*.json|" + CoreText(QT_TRANSLATE_NOOP("Core", "All Files")) +
+           "|*.*||";
+}
+
 std::string RefusedPresetsItemText(size_t count)
 {
-    return count == 1 ? "1 Preset File Not Loaded..." : std::to_string(count) + " Preset Files Not Loaded...";
+    return count == 1 ? CoreText(QT_TRANSLATE_NOOP("Core", "1 Preset File Not Loaded..."))
+                      : CoreText(QT_TRANSLATE_NOOP("Core", "%1 Preset Files Not Loaded..."), {std::to_string(count)});
 }
 
 std::string RefusedPresetsText(const std::vector<std::string>& problems)
 {
     // Each file with its reason, as clipforge-cli --list-presets says them.
-    std::string text = "These preset files were not loaded:";
+    std::string text = CoreText(QT_TRANSLATE_NOOP("Core", "These preset files were not loaded:"));
     for (size_t i = 0; i < problems.size() && i < kRefusedPresetsShown; ++i)
         text += "\n" + problems[i];
     if (problems.size() > kRefusedPresetsShown)
-        text += "\n... and " + std::to_string(problems.size() - kRefusedPresetsShown) + " more";
+        text += "\n" + CoreText(QT_TRANSLATE_NOOP("Core", "... and %1 more"),
+                                {std::to_string(problems.size() - kRefusedPresetsShown)});
     return text;
 }
 

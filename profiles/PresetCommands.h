@@ -74,6 +74,8 @@ struct CommandOutcome {
 
 // The file types of the open and save dialogs for preset files.
 inline constexpr const char* kPresetFileFilter = "Preset Files|*.json|All Files|*.*||";
+// The same with the names in the window's language.
+std::string PresetFileFilter();
 
 // `name`, or the first "name (2)", "name (3)", ... that no preset of the catalogue has.
 std::string FreeCatalogueName(const std::string& name);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 
+#include "base/CoreText.h"
 #include "base/AppNames.h"
 #include "profiles/PresetFile.h"
 
@@ -108,7 +109,7 @@ ImportOutcome AddUserPreset(const Preset& preset, const std::string& folder)
 {
     ImportOutcome outcome;
     if (folder.empty() || !QDir().mkpath(QString::fromLocal8Bit(folder))) {
-        outcome.reason = "the presets folder " + folder + " cannot be made";
+        outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "the presets folder %1 cannot be made"), {folder});
         return outcome;
     }
     const std::string stem = folder + "/" + FileStem(preset.name);
@@ -129,7 +130,7 @@ ImportOutcome AddUserPreset(const Preset& preset, const std::string& folder)
         outcome.reason = path + ": " + reason;
         return outcome;
     }
-    outcome.reason = "no free file name in " + folder;
+    outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "no free file name in %1"), {folder});
     return outcome;
 }
 

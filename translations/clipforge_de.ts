@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BatchNotifier</name>
+    <message>
+        <source>%1 file</source>
+        <translation>%1 Datei</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>Conversion failed</source>
+        <translation>Konvertierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The file was not converted.</source>
+        <translation>Die Datei wurde nicht konvertiert.</translation>
+    </message>
+    <message>
+        <source>None of the %1 was converted.</source>
+        <translation>Keine der %1 wurde konvertiert.</translation>
+    </message>
+    <message>
+        <source>Conversion completed</source>
+        <translation>Konvertierung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed.</source>
+        <translation>%1 konvertiert, %2 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>%1 converted.</source>
+        <translation>%1 konvertiert.</translation>
+    </message>
+    <message>
+        <source>First failure: </source>
+        <translation>Erster Fehler: </translation>
+    </message>
+</context>
+<context>
     <name>CAppDlg</name>
     <message>
         <source>Please add at least one video file to convert.</source>
@@ -370,6 +409,332 @@
     <message>
         <source>%1 in %2 s.</source>
         <translation>%1 in %2 s.</translation>
+    </message>
+    <message>
+        <source>Fit in ...</source>
+        <translation>Einpassen in ...</translation>
+    </message>
+    <message>
+        <source>The size must be between %1 MB and %2 MB.</source>
+        <translation>Die Größe muss zwischen %1 MB und %2 MB liegen.</translation>
+    </message>
+    <message>
+        <source>Modern Video and Audio</source>
+        <translation>Modernes Video und Audio</translation>
+    </message>
+    <message>
+        <source>My Presets</source>
+        <translation>Meine Vorlagen</translation>
+    </message>
+    <message>
+        <source>Mobile Device</source>
+        <translation>Mobilgerät</translation>
+    </message>
+    <message>
+        <source>HD Video</source>
+        <translation>HD-Video</translation>
+    </message>
+    <message>
+        <source>Web</source>
+        <translation>Web</translation>
+    </message>
+    <message>
+        <source>Portable Media Player</source>
+        <translation>Tragbarer Mediaplayer</translation>
+    </message>
+    <message>
+        <source>Flash Video</source>
+        <translation>Flash-Video</translation>
+    </message>
+    <message>
+        <source>Common Video</source>
+        <translation>Gängige Videoformate</translation>
+    </message>
+    <message>
+        <source>Common Audio</source>
+        <translation>Gängige Audioformate</translation>
+    </message>
+    <message>
+        <source>Keep Both</source>
+        <translation>Beide behalten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>a built-in preset cannot be replaced</source>
+        <translation>eine mitgelieferte Vorlage kann nicht ersetzt werden</translation>
+    </message>
+    <message>
+        <source>A preset that comes with the program is named &quot;%1&quot;. Keep both, the new one as &quot;%2&quot;?</source>
+        <translation>Eine mitgelieferte Vorlage heißt bereits „%1“. Beide behalten, die neue als „%2“?</translation>
+    </message>
+    <message>
+        <source>A preset named &quot;%1&quot; exists already. Replace it, or keep both, the new one as &quot;%2&quot;?</source>
+        <translation>Eine Vorlage namens „%1“ gibt es bereits. Ersetzen oder beide behalten, die neue als „%2“?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>The preset was not duplicated: </source>
+        <translation>Die Vorlage wurde nicht dupliziert: </translation>
+    </message>
+    <message>
+        <source>New name for the preset &quot;%1&quot;:</source>
+        <translation>Neuer Name für die Vorlage „%1“:</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>Vorlage umbenennen</translation>
+    </message>
+    <message>
+        <source>The name cannot be used: %1.</source>
+        <translation>Der Name kann nicht verwendet werden: %1.</translation>
+    </message>
+    <message>
+        <source>The preset was not renamed: </source>
+        <translation>Die Vorlage wurde nicht umbenannt: </translation>
+    </message>
+    <message>
+        <source>Export Preset</source>
+        <translation>Vorlage exportieren</translation>
+    </message>
+    <message>
+        <source>The preset was not exported to %1: %2</source>
+        <translation>Die Vorlage wurde nicht nach %1 exportiert: %2</translation>
+    </message>
+    <message>
+        <source>Delete the preset &quot;%1&quot;? Its file is removed.</source>
+        <translation>Die Vorlage „%1“ löschen? Ihre Datei wird entfernt.</translation>
+    </message>
+    <message>
+        <source>The preset was not deleted: </source>
+        <translation>Die Vorlage wurde nicht gelöscht: </translation>
+    </message>
+    <message>
+        <source>This preset file was not imported:
+</source>
+        <translation>Diese Vorlagendatei wurde nicht importiert:
+</translation>
+    </message>
+    <message>
+        <source>These preset files were not imported:
+</source>
+        <translation>Diese Vorlagendateien wurden nicht importiert:
+</translation>
+    </message>
+    <message>
+        <source>The preset was not saved: </source>
+        <translation>Die Vorlage wurde nicht gespeichert: </translation>
+    </message>
+    <message>
+        <source>Preset Files</source>
+        <translation>Vorlagendateien</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>1 Preset File Not Loaded...</source>
+        <translation>1 Vorlagendatei nicht geladen...</translation>
+    </message>
+    <message>
+        <source>%1 Preset Files Not Loaded...</source>
+        <translation>%1 Vorlagendateien nicht geladen...</translation>
+    </message>
+    <message>
+        <source>These preset files were not loaded:</source>
+        <translation>Diese Vorlagendateien wurden nicht geladen:</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... und %1 weitere</translation>
+    </message>
+    <message>
+        <source>the presets folder %1 cannot be made</source>
+        <translation>der Vorlagenordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>no free file name in %1</source>
+        <translation>kein freier Dateiname in %1</translation>
+    </message>
+    <message>
+        <source>it names no source</source>
+        <translation>sie nennt keine Quelle</translation>
+    </message>
+    <message>
+        <source>its preset cannot be read: </source>
+        <translation>ihre Vorlage ist nicht lesbar: </translation>
+    </message>
+    <message>
+        <source>its state is not known</source>
+        <translation>ihr Zustand ist unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 is larger than a saved batch can be</source>
+        <translation>%1 ist größer, als ein gespeicherter Stapel sein kann</translation>
+    </message>
+    <message>
+        <source>%1 is not a file</source>
+        <translation>%1 ist keine Datei</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 ist nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>%1 is cut short or damaged (%2 at byte %3)</source>
+        <translation>%1 ist abgeschnitten oder beschädigt (%2 bei Byte %3)</translation>
+    </message>
+    <message>
+        <source>%1 holds no saved batch (its text is not a JSON object)</source>
+        <translation>%1 enthält keinen gespeicherten Stapel (der Text ist kein JSON-Objekt)</translation>
+    </message>
+    <message>
+        <source>%1 is not a saved batch of Clipforge</source>
+        <translation>%1 ist kein gespeicherter Stapel von Clipforge</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete: it lists %2 of its %3 files</source>
+        <translation>%1 ist unvollständig: es führt %2 seiner %3 Dateien auf</translation>
+    </message>
+    <message>
+        <source>%1: not one of its files can be read: %2</source>
+        <translation>%1: keine einzige seiner Dateien ist lesbar: %2</translation>
+    </message>
+    <message>
+        <source>is a saved batch of version %1, which this Clipforge (version %2) cannot take</source>
+        <translation>ist ein gespeicherter Stapel der Version %1, den dieses Clipforge (Version %2) nicht übernehmen kann</translation>
+    </message>
+    <message>
+        <source>is a saved batch of an unknown version, which this Clipforge (version %1) cannot take</source>
+        <translation>ist ein gespeicherter Stapel unbekannter Version, den dieses Clipforge (Version %1) nicht übernehmen kann</translation>
+    </message>
+    <message>
+        <source>is a saved batch of version %1 that cannot be read as version %2: %3</source>
+        <translation>ist ein gespeicherter Stapel der Version %1, der sich nicht als Version %2 lesen lässt: %3</translation>
+    </message>
+    <message>
+        <source>file %1: %2</source>
+        <translation>Datei %1: %2</translation>
+    </message>
+    <message>
+        <source>file %1 (%2): %3</source>
+        <translation>Datei %1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>cannot make the folder of %1</source>
+        <translation>der Ordner von %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>the saved batch is not held by another machine</source>
+        <translation>der gespeicherte Stapel wird von keinem anderen Rechner gehalten</translation>
+    </message>
+    <message>
+        <source>another Clipforge runs on this machine and may be the one that holds it; close it first</source>
+        <translation>auf diesem Rechner läuft ein anderes Clipforge, das ihn halten könnte; schließen Sie es zuerst</translation>
+    </message>
+    <message>
+        <source>the lock %1.lock cannot be taken over</source>
+        <translation>die Sperre %1.lock kann nicht übernommen werden</translation>
+    </message>
+    <message>
+        <source>it is held by %1, so it is not offered here and new batches run unsaved</source>
+        <translation>er wird von %1 gehalten, daher wird er hier nicht angeboten und neue Stapel laufen ungesichert</translation>
+    </message>
+    <message>
+        <source>the saved batch is held by %1</source>
+        <translation>der gespeicherte Stapel wird von %1 gehalten</translation>
+    </message>
+    <message>
+        <source>%1: %2 stands where the folder should be; move it away or remove it, then try again</source>
+        <translation>%1: an der Stelle des Ordners steht %2; verschieben oder entfernen Sie es und versuchen Sie es erneut</translation>
+    </message>
+    <message>
+        <source>a regular file</source>
+        <translation>eine normale Datei</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>eine benannte Pipe</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>ein zeichenorientiertes Gerät</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ein blockorientiertes Gerät</translation>
+    </message>
+    <message>
+        <source>a symbolic link that leads nowhere</source>
+        <translation>ein symbolischer Link, der ins Leere führt</translation>
+    </message>
+    <message>
+        <source>an unknown kind of file</source>
+        <translation>eine Datei unbekannter Art</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a regular file</source>
+        <translation>%1 ist %2, keine normale Datei</translation>
+    </message>
+    <message>
+        <source>Failed to create data folder</source>
+        <translation>Datenordner konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge</source>
+        <translation>Konverter konnte nicht geladen werden, Fehlercode -1003. Die Installation ist möglicherweise beschädigt; bitte installieren Sie Clipforge neu</translation>
+    </message>
+    <message>
+        <source>the data folder cannot be written to: %1: %2</source>
+        <translation>in den Datenordner kann nicht geschrieben werden: %1: %2</translation>
+    </message>
+    <message>
+        <source>Browse output folder</source>
+        <translation>Ausgabeordner wählen</translation>
+    </message>
+    <message>
+        <source>Browse snapshot folder</source>
+        <translation>Ordner für Schnappschüsse wählen</translation>
+    </message>
+    <message>
+        <source>The name of this folder holds a line break, so it cannot be remembered. Please select another folder.</source>
+        <translation>Der Name dieses Ordners enthält einen Zeilenumbruch und kann daher nicht gespeichert werden. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>The settings file was not read, so the default folders are used and folders chosen now are not remembered:
+</source>
+        <translation>Die Einstellungsdatei wurde nicht gelesen; daher werden die Standardordner verwendet und jetzt gewählte Ordner nicht gespeichert:
+</translation>
+    </message>
+    <message>
+        <source>The folder is used until Clipforge ends, but it cannot be remembered:
+</source>
+        <translation>Der Ordner wird bis zum Beenden von Clipforge verwendet, kann aber nicht gespeichert werden:
+</translation>
+    </message>
+    <message>
+        <source>No file manager could be started to show the folder %1.
+Install one (any that opens folders from the desktop will do), or open the folder yourself.</source>
+        <translation>Es konnte kein Dateimanager gestartet werden, um den Ordner %1 anzuzeigen.
+Installieren Sie einen (jeder, der Ordner vom Desktop aus öffnet, genügt) oder öffnen Sie den Ordner selbst.</translation>
     </message>
 </context>
 <context>

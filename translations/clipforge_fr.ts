@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>BatchNotifier</name>
+    <message>
+        <source>%1 file</source>
+        <translation>%1 fichier</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 fichiers</translation>
+    </message>
+    <message>
+        <source>Conversion failed</source>
+        <translation>Échec de la conversion</translation>
+    </message>
+    <message>
+        <source>The file was not converted.</source>
+        <translation>Le fichier n’a pas été converti.</translation>
+    </message>
+    <message>
+        <source>None of the %1 was converted.</source>
+        <translation>Aucun des %1 n’a été converti.</translation>
+    </message>
+    <message>
+        <source>Conversion completed</source>
+        <translation>Conversion terminée</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed.</source>
+        <translation>Conversion réussie : %1 ; échecs : %2.</translation>
+    </message>
+    <message>
+        <source>%1 converted.</source>
+        <translation>Conversion réussie : %1.</translation>
+    </message>
+    <message>
+        <source>First failure: </source>
+        <translation>Premier échec : </translation>
+    </message>
+</context>
+<context>
     <name>CAppDlg</name>
     <message>
         <source>Please add at least one video file to convert.</source>
@@ -370,6 +409,332 @@
     <message>
         <source>%1 in %2 s.</source>
         <translation>%1 dans %2 s.</translation>
+    </message>
+    <message>
+        <source>Fit in ...</source>
+        <translation>Tenir dans ...</translation>
+    </message>
+    <message>
+        <source>The size must be between %1 MB and %2 MB.</source>
+        <translation>La taille doit être comprise entre %1 Mo et %2 Mo.</translation>
+    </message>
+    <message>
+        <source>Modern Video and Audio</source>
+        <translation>Vidéo et audio modernes</translation>
+    </message>
+    <message>
+        <source>My Presets</source>
+        <translation>Mes préréglages</translation>
+    </message>
+    <message>
+        <source>Mobile Device</source>
+        <translation>Appareil mobile</translation>
+    </message>
+    <message>
+        <source>HD Video</source>
+        <translation>Vidéo HD</translation>
+    </message>
+    <message>
+        <source>Web</source>
+        <translation>Web</translation>
+    </message>
+    <message>
+        <source>Portable Media Player</source>
+        <translation>Baladeur multimédia</translation>
+    </message>
+    <message>
+        <source>Flash Video</source>
+        <translation>Vidéo Flash</translation>
+    </message>
+    <message>
+        <source>Common Video</source>
+        <translation>Vidéo courante</translation>
+    </message>
+    <message>
+        <source>Common Audio</source>
+        <translation>Audio courant</translation>
+    </message>
+    <message>
+        <source>Keep Both</source>
+        <translation>Garder les deux</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>a built-in preset cannot be replaced</source>
+        <translation>un préréglage fourni ne peut pas être remplacé</translation>
+    </message>
+    <message>
+        <source>A preset that comes with the program is named &quot;%1&quot;. Keep both, the new one as &quot;%2&quot;?</source>
+        <translation>Un préréglage fourni avec le programme s’appelle déjà « %1 ». Garder les deux, le nouveau sous le nom « %2 » ?</translation>
+    </message>
+    <message>
+        <source>A preset named &quot;%1&quot; exists already. Replace it, or keep both, the new one as &quot;%2&quot;?</source>
+        <translation>Un préréglage nommé « %1 » existe déjà. Le remplacer, ou garder les deux, le nouveau sous le nom « %2 » ?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>The preset was not duplicated: </source>
+        <translation>Le préréglage n’a pas été dupliqué : </translation>
+    </message>
+    <message>
+        <source>New name for the preset &quot;%1&quot;:</source>
+        <translation>Nouveau nom du préréglage « %1 » :</translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation>Renommer le préréglage</translation>
+    </message>
+    <message>
+        <source>The name cannot be used: %1.</source>
+        <translation>Ce nom ne peut pas être utilisé : %1.</translation>
+    </message>
+    <message>
+        <source>The preset was not renamed: </source>
+        <translation>Le préréglage n’a pas été renommé : </translation>
+    </message>
+    <message>
+        <source>Export Preset</source>
+        <translation>Exporter le préréglage</translation>
+    </message>
+    <message>
+        <source>The preset was not exported to %1: %2</source>
+        <translation>Le préréglage n’a pas été exporté vers %1 : %2</translation>
+    </message>
+    <message>
+        <source>Delete the preset &quot;%1&quot;? Its file is removed.</source>
+        <translation>Supprimer le préréglage « %1 » ? Son fichier sera effacé.</translation>
+    </message>
+    <message>
+        <source>The preset was not deleted: </source>
+        <translation>Le préréglage n’a pas été supprimé : </translation>
+    </message>
+    <message>
+        <source>This preset file was not imported:
+</source>
+        <translation>Ce fichier de préréglage n’a pas été importé :
+</translation>
+    </message>
+    <message>
+        <source>These preset files were not imported:
+</source>
+        <translation>Ces fichiers de préréglage n’ont pas été importés :
+</translation>
+    </message>
+    <message>
+        <source>The preset was not saved: </source>
+        <translation>Le préréglage n’a pas été enregistré : </translation>
+    </message>
+    <message>
+        <source>Preset Files</source>
+        <translation>Fichiers de préréglage</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>Tous les fichiers</translation>
+    </message>
+    <message>
+        <source>1 Preset File Not Loaded...</source>
+        <translation>1 fichier de préréglage non chargé...</translation>
+    </message>
+    <message>
+        <source>%1 Preset Files Not Loaded...</source>
+        <translation>%1 fichiers de préréglage non chargés...</translation>
+    </message>
+    <message>
+        <source>These preset files were not loaded:</source>
+        <translation>Ces fichiers de préréglage n’ont pas été chargés :</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... et %1 de plus</translation>
+    </message>
+    <message>
+        <source>the presets folder %1 cannot be made</source>
+        <translation>le dossier des préréglages %1 ne peut pas être créé</translation>
+    </message>
+    <message>
+        <source>no free file name in %1</source>
+        <translation>aucun nom de fichier libre dans %1</translation>
+    </message>
+    <message>
+        <source>it names no source</source>
+        <translation>il ne nomme aucune source</translation>
+    </message>
+    <message>
+        <source>its preset cannot be read: </source>
+        <translation>son préréglage est illisible : </translation>
+    </message>
+    <message>
+        <source>its state is not known</source>
+        <translation>son état est inconnu</translation>
+    </message>
+    <message>
+        <source>%1 is larger than a saved batch can be</source>
+        <translation>%1 est plus volumineux qu’un lot enregistré ne peut l’être</translation>
+    </message>
+    <message>
+        <source>%1 is not a file</source>
+        <translation>%1 n’est pas un fichier</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 est illisible : %2</translation>
+    </message>
+    <message>
+        <source>%1 is cut short or damaged (%2 at byte %3)</source>
+        <translation>%1 est tronqué ou endommagé (%2 à l’octet %3)</translation>
+    </message>
+    <message>
+        <source>%1 holds no saved batch (its text is not a JSON object)</source>
+        <translation>%1 ne contient aucun lot enregistré (son texte n’est pas un objet JSON)</translation>
+    </message>
+    <message>
+        <source>%1 is not a saved batch of Clipforge</source>
+        <translation>%1 n’est pas un lot enregistré de Clipforge</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete: it lists %2 of its %3 files</source>
+        <translation>%1 est incomplet : il liste %2 de ses %3 fichiers</translation>
+    </message>
+    <message>
+        <source>%1: not one of its files can be read: %2</source>
+        <translation>%1 : aucun de ses fichiers n’est lisible : %2</translation>
+    </message>
+    <message>
+        <source>is a saved batch of version %1, which this Clipforge (version %2) cannot take</source>
+        <translation>est un lot enregistré de la version %1, que ce Clipforge (version %2) ne peut pas reprendre</translation>
+    </message>
+    <message>
+        <source>is a saved batch of an unknown version, which this Clipforge (version %1) cannot take</source>
+        <translation>est un lot enregistré d’une version inconnue, que ce Clipforge (version %1) ne peut pas reprendre</translation>
+    </message>
+    <message>
+        <source>is a saved batch of version %1 that cannot be read as version %2: %3</source>
+        <translation>est un lot enregistré de la version %1 qui ne peut pas être lu en version %2 : %3</translation>
+    </message>
+    <message>
+        <source>file %1: %2</source>
+        <translation>fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>file %1 (%2): %3</source>
+        <translation>fichier %1 (%2) : %3</translation>
+    </message>
+    <message>
+        <source>cannot make the folder of %1</source>
+        <translation>impossible de créer le dossier de %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 ne peut pas être écrit : %2</translation>
+    </message>
+    <message>
+        <source>the saved batch is not held by another machine</source>
+        <translation>le lot enregistré n’est pas tenu par une autre machine</translation>
+    </message>
+    <message>
+        <source>another Clipforge runs on this machine and may be the one that holds it; close it first</source>
+        <translation>un autre Clipforge tourne sur cette machine et le tient peut-être ; fermez-le d’abord</translation>
+    </message>
+    <message>
+        <source>the lock %1.lock cannot be taken over</source>
+        <translation>le verrou %1.lock ne peut pas être repris</translation>
+    </message>
+    <message>
+        <source>it is held by %1, so it is not offered here and new batches run unsaved</source>
+        <translation>il est tenu par %1 ; il n’est donc pas proposé ici et les nouveaux lots ne sont pas enregistrés</translation>
+    </message>
+    <message>
+        <source>the saved batch is held by %1</source>
+        <translation>le lot enregistré est tenu par %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 stands where the folder should be; move it away or remove it, then try again</source>
+        <translation>%1 : %2 se trouve à la place du dossier ; déplacez-le ou supprimez-le, puis réessayez</translation>
+    </message>
+    <message>
+        <source>a regular file</source>
+        <translation>un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>un dossier</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>un tube nommé</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>un socket</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>un périphérique en mode caractère</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>un périphérique en mode bloc</translation>
+    </message>
+    <message>
+        <source>a symbolic link that leads nowhere</source>
+        <translation>un lien symbolique qui ne mène nulle part</translation>
+    </message>
+    <message>
+        <source>an unknown kind of file</source>
+        <translation>un type de fichier inconnu</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a regular file</source>
+        <translation>%1 est %2, pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>Failed to create data folder</source>
+        <translation>Impossible de créer le dossier de données</translation>
+    </message>
+    <message>
+        <source>Failed to load engine, error code -1003. Installation may be corrupted, please try to re-install Clipforge</source>
+        <translation>Impossible de charger le moteur, code d’erreur -1003. L’installation est peut-être endommagée ; veuillez réinstaller Clipforge</translation>
+    </message>
+    <message>
+        <source>the data folder cannot be written to: %1: %2</source>
+        <translation>impossible d’écrire dans le dossier de données : %1 : %2</translation>
+    </message>
+    <message>
+        <source>Browse output folder</source>
+        <translation>Choisir le dossier de sortie</translation>
+    </message>
+    <message>
+        <source>Browse snapshot folder</source>
+        <translation>Choisir le dossier des captures</translation>
+    </message>
+    <message>
+        <source>The name of this folder holds a line break, so it cannot be remembered. Please select another folder.</source>
+        <translation>Le nom de ce dossier contient un saut de ligne, il ne peut donc pas être mémorisé. Veuillez choisir un autre dossier.</translation>
+    </message>
+    <message>
+        <source>The settings file was not read, so the default folders are used and folders chosen now are not remembered:
+</source>
+        <translation>Le fichier de réglages n’a pas été lu : les dossiers par défaut sont utilisés et les dossiers choisis maintenant ne seront pas mémorisés :
+</translation>
+    </message>
+    <message>
+        <source>The folder is used until Clipforge ends, but it cannot be remembered:
+</source>
+        <translation>Le dossier est utilisé jusqu’à la fermeture de Clipforge, mais il ne peut pas être mémorisé :
+</translation>
+    </message>
+    <message>
+        <source>No file manager could be started to show the folder %1.
+Install one (any that opens folders from the desktop will do), or open the folder yourself.</source>
+        <translation>Aucun gestionnaire de fichiers n’a pu être lancé pour afficher le dossier %1.
+Installez-en un (n’importe lequel qui ouvre les dossiers depuis le bureau convient), ou ouvrez le dossier vous-même.</translation>
     </message>
 </context>
 <context>

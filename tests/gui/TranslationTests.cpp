@@ -6,11 +6,14 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 
+#include "app/BatchNotifier.h"
 #include "app/CAppDlg.h"
 #include "app/CConvertingProgressDialog.h"
 #include "app/CLoadingDialog.h"
@@ -23,11 +26,13 @@
 #include "controls/CImageButton.h"
 #include "conversion/CEngineRunner.h"
 #include "conversion/JobQueue.h"
+#include "conversion/QueueFile.h"
 #include "conversion/QueuePolicy.h"
 #include "gui/GuiTestSupport.h"
 #include "profiles/Catalogue.h"
 #include "profiles/CMediaProfile.h"
 #include "profiles/EncoderList.h"
+#include "profiles/PresetCommands.h"
 
 namespace {
 
@@ -138,6 +143,45 @@ TEST_P(TranslationTest, EveryWindowsTextsFitTheirControls)
     batch.Add(source, profile.Selected(), home.DataFolder());
     CConvertingProgressDialog progress(nullptr, batch, fake, fake);
     EXPECT_EQ(TooWide(progress), QStringList());
+}
+
+// The texts the core composes come out in the language too, with their parts in place.
+TEST(TranslationTexts, CoreComposedTextsComeOutGerman)
+{
+    InstallTranslations(QLocale(QStringLiteral("de")));
+    testsupport::WindowHome home;
+    const BatchNotifier::Notice notice = BatchNotifier::Compose(2, 1, "a.mp4: gone");
+    EXPECT_EQ(notice.summary, "Konvertierung abgeschlossen");
+    EXPECT_EQ(notice.body, "2 Dateien konvertiert, 1 fehlgeschlagen.\nErster Fehler: a.mp4: gone");
+    EXPECT_EQ(profiles::RefusedPresetsItemText(3), "3 Vorlagendateien nicht geladen...");
+
+    // A saved batch that is not JSON: its reason names the file in a German sentence.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.path().toStdString() + "/queue.json";
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[1]");
+    file.close();
+    SavedQueue saved;
+    std::string reason;
+    ReadQueueFile(path, saved, reason);
+    EXPECT_EQ(reason, path + " enthält keinen gespeicherten Stapel (der Text ist kein JSON-Objekt)");
+
+    // The format menu's groups of the program's own; the presets keep their names.
+    FakePlatform fake;
+    CAppDlg main(fake, fake);
+    QMenu menu;
+    main.BuildFormatMenu(menu);
+    QStringList titles;
+    for (const QAction* action : menu.actions())
+        titles << action->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Mobilgerät"))) << qPrintable(titles.join(u'|'));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Meine Vorlagen"))) << qPrintable(titles.join(u'|'));
+    EXPECT_TRUE(titles.contains(QStringLiteral("iPod")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Mobile Device")));
+    InstallTranslations(QLocale(QLocale::English));
+    EXPECT_EQ(BatchNotifier::Compose(2, 1, "").body, "2 files converted, 1 failed.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslationTest, ::testing::ValuesIn(kLanguages));
