@@ -10,16 +10,6 @@ set -euo pipefail
 clipforge=$(readlink -f "$1")
 shots=${2:-}
 title='^Brevonix Clipforge$'
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local status=$?
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if [ "$status" -ne 0 ] && [ -n "${KEEP_WORK:-}" ]; then echo "kept: $work" >&2; else rm -rf "$work"; fi
-    exit "$status"
-}
-trap cleanup EXIT
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
 

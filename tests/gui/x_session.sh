@@ -1,6 +1,18 @@
 # Sourced by the scripts that drive the real window on a private X server; not run.
-# The sourcing script sets $work (a private folder), $title (the window's name, a regular
-# expression) and the array pids (killed at its exit).
+# The sourcing script sets $title (the window's name, a regular expression). Sourcing
+# makes $work, a private folder removed at the script's exit (kept when the script fails
+# with KEEP_WORK set), and the array pids, whose processes are killed at its exit.
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local status=$?
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    if [ "$status" -ne 0 ] && [ -n "${KEEP_WORK:-}" ]; then echo "kept: $work" >&2; else rm -rf "$work"; fi
+    exit "$status"
+}
+trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
