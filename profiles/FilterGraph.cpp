@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/CoreText.h"
 #include "profiles/Libav.h"
 
 namespace profiles {
@@ -55,11 +56,11 @@ bool SkipLabels(const libav::Functions& av, const char** at, std::string& reason
         ++*at;
         const std::optional<std::string> label = TakeToken(av, at, "]");
         if (!label || label->empty()) {
-            reason = "an empty label";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "an empty label"));
             return false;
         }
         if (**at != ']') {
-            reason = "a label is not closed with ]";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "a label is not closed with ]"));
             return false;
         }
         ++*at;
@@ -78,11 +79,11 @@ bool ReadArguments(const libav::Functions& av, const libav::FilterOptions& filte
     if (arguments.empty())
         return true;
     if (!filter.takesOptions) {
-        reason = "the filter " + out.name + " takes no options";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the filter %1 takes no options"), {out.name});
         return false;
     }
     if (!QuotesClosed(arguments)) {
-        reason = "a quote is not closed in the options of " + out.name;
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "a quote is not closed in the options of %1"), {out.name});
         return false;
     }
     std::istringstream order(filter.positional);
@@ -95,8 +96,8 @@ bool ReadArguments(const libav::Functions& av, const libav::FilterOptions& filte
         char* key = nullptr;
         char* value = nullptr;
         if (av.opt_get_key_value(&at, "=", ":", positional ? AV_OPT_FLAG_IMPLICIT_KEY : 0, &key, &value) < 0) {
-            reason = "the filter " + out.name + " has an option without a name near \"" + std::string(at).substr(0, 20) +
-                     "\"";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "the filter %1 has an option without a name near \"%2\""),
+                              {out.name, std::string(at).substr(0, 20)});
             return false;
         }
         const AvText keyText{av, key}, valueText{av, value};
@@ -121,11 +122,11 @@ bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filter
     if (!av)
         return false;
     if (graph.find('\0') != std::string::npos) {
-        reason = "a filter graph holds no NUL";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "a filter graph holds no NUL"));
         return false;
     }
     if (!QuotesClosed(graph)) {
-        reason = "a quote is not closed";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "a quote is not closed"));
         return false;
     }
     const char* at = graph.c_str();
@@ -136,7 +137,7 @@ bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filter
             return false;
         const std::optional<std::string> name = TakeToken(*av, &at, "=,;[");
         if (!name) {
-            reason = "cannot read the filter graph";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "cannot read the filter graph"));
             return false;
         }
         std::string arguments;
@@ -144,7 +145,7 @@ bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filter
             ++at;
             const std::optional<std::string> text = TakeToken(*av, &at, "[],;");
             if (!text) {
-                reason = "cannot read the filter graph";
+                reason = CoreText(QT_TRANSLATE_NOOP("Core", "cannot read the filter graph"));
                 return false;
             }
             arguments = *text;
@@ -153,7 +154,8 @@ bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filter
         filter.name = name->substr(0, name->find('@'));
         const libav::FilterOptions* known = libav::FindFilter(filter.name);
         if (filter.name.empty() || known == nullptr) {
-            reason = filter.name.empty() ? "a filter without a name" : "no such filter: " + filter.name;
+            reason = filter.name.empty() ? CoreText(QT_TRANSLATE_NOOP("Core", "a filter without a name"))
+                                          : CoreText(QT_TRANSLATE_NOOP("Core", "no such filter: %1"), {filter.name});
             return false;
         }
         if (!ReadArguments(*av, *known, arguments, filter, reason))
@@ -167,7 +169,7 @@ bool SplitFilterGraph(const std::string& graph, std::vector<GraphFilter>& filter
             ++at;
     } while (separator == ',' || separator == ';');
     if (separator) {
-        reason = "cannot read the filter graph at \"" + std::string(at - 1).substr(0, 20) + "\"";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "cannot read the filter graph at \"%1\""), {std::string(at - 1).substr(0, 20)});
         return false;
     }
     return true;

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/CoreText.h"
 #include "engine/CodecFacts.h"
 #include "profiles/PresetOptions.h"
 #include "sources/MediaFile.h"
@@ -63,7 +64,8 @@ bool ReadNumber(const QJsonObject& object, const char* key, double maximum, doub
         return true;
     value = v.toDouble(-1);
     if (!v.isDouble() || !(value >= 0 && value <= maximum)) {
-        reason = std::string("\"") + key + "\" must be a number from 0 to " + QByteArray::number(maximum).toStdString();
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "\"%1\" must be a number from 0 to %2"),
+                          {key, QByteArray::number(maximum).toStdString()});
         return false;
     }
     return true;
@@ -80,7 +82,7 @@ bool ReadWord(const QJsonObject& object, const char* key, std::string& value, st
                       value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.:+/-") ==
                           std::string::npos;
     if (!word)
-        reason = std::string("\"") + key + "\" must be a short word";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "\"%1\" must be a short word"), {key});
     return word;
 }
 
@@ -105,12 +107,13 @@ bool ReadFrame(const QJsonValue& value, Preset& preset, std::string& reason)
             preset.width = static_cast<uint32_t>(width);
             preset.height = static_cast<uint32_t>(height);
             if (preset.width != width || preset.height != height) {
-                reason = "the frame's width and height must be whole numbers";
+                reason = CoreText(QT_TRANSLATE_NOOP("Core", "the frame's width and height must be whole numbers"));
                 return false;
             }
             return true;
         }
-    reason = "\"frame\" must be an object whose \"rule\" is none, scaled, fixed, disc or at-most-1080";
+    reason = CoreText(
+        QT_TRANSLATE_NOOP("Core", "\"frame\" must be an object whose \"rule\" is none, scaled, fixed, disc or at-most-1080"));
     return false;
 }
 
@@ -138,7 +141,7 @@ bool ReadEstimate(const QJsonValue& value, EstimateBlock& block, std::string& re
     if (value.isUndefined())
         return true;
     if (!value.isObject()) {
-        reason = "\"estimate\" must be an object";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "\"estimate\" must be an object"));
         return false;
     }
     block.given = true;
@@ -151,7 +154,7 @@ bool ReadEstimate(const QJsonValue& value, EstimateBlock& block, std::string& re
             known = true;
         }
     if (!known) {
-        reason = "the estimate's \"rule\" must be bitrates, quality, lossless or fit-size";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the estimate's \"rule\" must be bitrates, quality, lossless or fit-size"));
         return false;
     }
     for (size_t i = 0; i < std::size(kEstimateNumbers); ++i) {
@@ -224,7 +227,8 @@ bool WholeNumber(const std::string& text, double maximum, double& value)
            value <= maximum;
 }
 
-// The fact an option of the sound or the container sets (named for a reason), empty for
+// The fact an option of the sound or the container sets (named for a reason, in English:
+// CoreText gives it in the user's language), empty for
 // any other option; `taken` when its value was read into `p`.
 std::string SoundFact(const PresetOption& o, Preset& p, bool& taken)
 {
@@ -232,14 +236,14 @@ std::string SoundFact(const PresetOption& o, Preset& p, bool& taken)
     double number = 0;
     taken = true;
     if (Named(o.name, kAudioCodecNames))
-        return "the sound's encoder";  // read before the others
+        return QT_TRANSLATE_NOOP("Core", "the sound's encoder");  // read before the others
     if (o.name == "-f") {
         p.format = v;
-        return "the container";
+        return QT_TRANSLATE_NOOP("Core", "the container");
     }
     if (o.name == "-target") {
         p.target = v;
-        return "the target";
+        return QT_TRANSLATE_NOOP("Core", "the target");
     }
     if (o.name == "-an") {
         p.noSound = true;
@@ -249,27 +253,27 @@ std::string SoundFact(const PresetOption& o, Preset& p, bool& taken)
     if (o.name == "-b:a" || o.name == "-ab") {
         if ((taken = Bitrate(v, number) && number <= 1e10 && KeepsFloat(static_cast<float>(number), 1000)))
             p.audioBitrate = static_cast<float>(number);
-        return "the sound's bitrate";
+        return QT_TRANSLATE_NOOP("Core", "the sound's bitrate");
     }
     if (o.name == "-q:a" && cfengine::TakesSoundQuality(p.audioCodec)) {
         if ((taken = PlainDecimal(v, number) && number <= 9 && Keeps(number, 1)))
             p.audioQuality = number;
-        return "the sound's quality";
+        return QT_TRANSLATE_NOOP("Core", "the sound's quality");
     }
     if (o.name == "-ar") {
         if ((taken = WholeNumber(v, 1e6, number)))
             p.sampleRate = static_cast<uint32_t>(number);
-        return "the sample rate";
+        return QT_TRANSLATE_NOOP("Core", "the sample rate");
     }
     if (o.name == "-ac") {
         if ((taken = WholeNumber(v, 64, number)))
             p.channels = static_cast<int32_t>(number);
-        return "the channels";
+        return QT_TRANSLATE_NOOP("Core", "the channels");
     }
     if (o.name == "-fit_size") {
         if ((taken = WholeNumber(v, 1e15, number)))
             p.rate = {RateKind::FitSize, number};
-        return "the video's rate";
+        return QT_TRANSLATE_NOOP("Core", "the video's rate");
     }
     return {};
 }
@@ -283,28 +287,28 @@ std::string VideoFact(const PresetOption& o, bool quality, Preset& p, bool& take
     taken = false;
     if (Named(o.name, kVideoCodecNames)) {
         taken = true;  // read before the others
-        return "the video's encoder";
+        return QT_TRANSLATE_NOOP("Core", "the video's encoder");
     }
     if (o.name == "-r") {
         if ((taken = PlainDecimal(v, number) && number > 0 && number <= 1000 &&
                      KeepsFloat(static_cast<float>(number), 1)))
             p.frameRate = static_cast<float>(number);
-        return "the frame rate";
+        return QT_TRANSLATE_NOOP("Core", "the frame rate");
     }
     if (o.name == "-b:v" || o.name == "-vb") {
         const cfengine::VideoCodecFacts* codec = cfengine::VideoCodec(p.videoCodec);
         if (v == "0" && quality && codec && codec->crfNeedsZeroBitrate) {
             taken = true;  // part of the constant quality
-            return "the zero bitrate of a quality";
+            return QT_TRANSLATE_NOOP("Core", "the zero bitrate of a quality");
         }
         if ((taken = Bitrate(v, number) && number <= 1e10 && Keeps(number, 1000)))
             p.rate = {RateKind::Bitrate, number};
-        return "the video's rate";
+        return QT_TRANSLATE_NOOP("Core", "the video's rate");
     }
     if (o.name == cfengine::QualityOption(p.videoCodec)) {
         if ((taken = PlainDecimal(v, number) && cfengine::QualityInRange(p.videoCodec, number) && Keeps(number, 1)))
             p.rate = {RateKind::Quality, number};
-        return "the video's rate";
+        return QT_TRANSLATE_NOOP("Core", "the video's rate");
     }
     if (p.frame != FrameRule::None && !(p.frame == FrameRule::AtMost1080 && o.name == "-vf"))
         return {};
@@ -316,12 +320,12 @@ std::string VideoFact(const PresetOption& o, bool quality, Preset& p, bool& take
         p.frame = FrameRule::Size;
         p.width = w;
         p.height = h;
-        return "the frame";
+        return QT_TRANSLATE_NOOP("Core", "the frame");
     }
     if (o.name == "-vf" && v == kAtMost1080Filter) {
         taken = true;
         p.frame = FrameRule::AtMost1080;
-        return "the frame";
+        return QT_TRANSLATE_NOOP("Core", "the frame");
     }
     if (o.name == "-vf" && p.frame == FrameRule::None && v.rfind("scale=-2:'min(", 0) == 0) {
         const size_t comma = v.find(',');
@@ -329,7 +333,7 @@ std::string VideoFact(const PresetOption& o, bool quality, Preset& p, bool& take
         if ((taken = WholeNumber(digits, 16384, number) && v == MaxHeightFilter(static_cast<uint32_t>(number)))) {
             p.frame = FrameRule::MaxHeight;
             p.height = static_cast<uint32_t>(number);
-            return "the frame";
+            return QT_TRANSLATE_NOOP("Core", "the frame");
         }
     }
     return {};
@@ -367,7 +371,7 @@ bool ReadFacts(const std::vector<PresetOption>& options, size_t first, size_t en
         if (fact.empty() && video)
             fact = VideoFact(o, quality, p, taken);
         if (!fact.empty() && !seen.insert(fact).second) {
-            reason = fact + " is given twice (" + o.name + ")";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 is given twice (%2)"), {CoreText(fact.c_str()), o.name});
             return false;
         }
         if (taken)
@@ -382,7 +386,7 @@ bool ReadFacts(const std::vector<PresetOption>& options, size_t first, size_t en
             to->push_back(o.value);
     }
     if (classic && p.audioCodec == "aac" && !strictRead) {
-        reason = "-acodec aac without -strict experimental";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "-acodec aac without -strict experimental"));
         return false;
     }
     return true;
@@ -398,8 +402,8 @@ bool CheckEstimate(const EstimateBlock& block, Preset& p, std::string& reason)
 {
     const bool targetFacts = p.spelling == Spelling::Classic && !p.target.empty();
     auto disagree = [&](const std::string& key, const std::string& given, const std::string& options) {
-        reason = "the estimate's \"" + key + "\" (" + given + ") disagrees with the options (" +
-                 (options.empty() ? "none given" : options) + ")";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the estimate's \"%1\" (%2) disagrees with the options (%3)"),
+                          {key, given, options.empty() ? CoreText(QT_TRANSLATE_NOOP("Core", "none given")) : options});
         return false;
     };
     for (const auto& [key, value] : block.numbers) {
@@ -491,19 +495,20 @@ bool ReadVersion(const QJsonObject& file, QJsonObject& current, PresetFileOutcom
 {
     std::string& reason = outcome.reason;
     if (file.value(QLatin1String("format")).toString() != QLatin1String(kPresetFileFormat)) {
-        reason = std::string("not a preset file (\"format\" is not \"") + kPresetFileFormat + "\")";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "not a preset file (\"format\" is not \"%1\")"), {kPresetFileFormat});
         return false;
     }
     const QJsonValue version = file.value(QLatin1String("version"));
     const double number = version.toDouble(0);
     if (!version.isDouble() || number < 1 || number != std::floor(number)) {
-        reason = "\"version\" must be a whole number";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "\"version\" must be a whole number"));
         return false;
     }
     if (number > kPresetFileVersion) {
         outcome.newer = true;
-        reason = "made by a newer version of the program (preset file version " + QByteArray::number(number).toStdString() +
-                 "); left as it is";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core",
+                                            "made by a newer version of the program (preset file version %1); left as it is"),
+                          {QByteArray::number(number).toStdString()});
         return false;
     }
     // An older version is read forward one step at a time into today's form.
@@ -519,12 +524,12 @@ bool ReadNaming(const QJsonObject& current, Preset& preset, std::string& reason)
     preset.name = Text(name);
     if (!name.isString() || !IsSanePresetName(preset.name, reason)) {
         if (!name.isString())
-            reason = "\"name\" must be text";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "\"name\" must be text"));
         return false;
     }
     preset.extension = Text(current.value(QLatin1String("extension")));
     if (!IsSaneExtension(preset.extension)) {
-        reason = "\"extension\" must be a dot and 1 to 8 letters or digits";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "\"extension\" must be a dot and 1 to 8 letters or digits"));
         return false;
     }
     return true;
@@ -534,17 +539,17 @@ bool ReadNaming(const QJsonObject& current, Preset& preset, std::string& reason)
 bool ReadArguments(const QJsonValue& optionsValue, std::vector<std::string>& arguments, std::string& reason)
 {
     if (!optionsValue.isArray()) {
-        reason = "\"options\" must be a list of arguments";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "\"options\" must be a list of arguments"));
         return false;
     }
     const QJsonArray array = optionsValue.toArray();
     if (static_cast<size_t>(array.size()) > kMaxPresetOptions) {
-        reason = "more than " + std::to_string(kMaxPresetOptions) + " options";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "more than %1 options"), {std::to_string(kMaxPresetOptions)});
         return false;
     }
     for (const QJsonValue& a : array) {
         if (!a.isString()) {
-            reason = "every element of \"options\" must be text";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "every element of \"options\" must be text"));
             return false;
         }
         arguments.push_back(Text(a));
@@ -555,7 +560,7 @@ bool ReadArguments(const QJsonValue& optionsValue, std::vector<std::string>& arg
 bool ReadNeedsPicture(const QJsonValue& needsPicture, bool& dropVideo, std::string& reason)
 {
     if (!needsPicture.isUndefined() && !needsPicture.isBool()) {
-        reason = "\"videoNeedsPicture\" must be true or false";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "\"videoNeedsPicture\" must be true or false"));
         return false;
     }
     dropVideo = needsPicture.toBool(true);
@@ -574,19 +579,20 @@ bool SkipFrameOptions(const std::vector<PresetOption>& options, const std::vecto
                preset.height != 0) {
         const std::string size = std::to_string(preset.width) + "x" + std::to_string(preset.height);
         if (!StartsWith(arguments, {"-s", size, "-aspect", "4:3"})) {
-            reason = "a preset with the frame rule \"" + std::string(RuleName(preset.frame)) +
-                     "\" must start with -s " + size + " -aspect 4:3";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "a preset with the frame rule \"%1\" must start with -s %2 -aspect 4:3"),
+                              {RuleName(preset.frame), size});
             return false;
         }
         first = 2;
     } else if (preset.frame == FrameRule::AtMost1080 &&
                std::find(arguments.begin(), arguments.end(), kAtMost1080Filter) == arguments.end()) {
-        reason = std::string("a preset with the frame rule \"at-most-1080\" must have -vf ") + kAtMost1080Filter;
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "a preset with the frame rule \"at-most-1080\" must have -vf %1"),
+                          {kAtMost1080Filter});
         return false;
     }
     if (preset.frame == FrameRule::DiscAspect) {
         if (end < first + 1 || options[end - 1].name != "-aspect" || options[end - 1].value != "4:3") {
-            reason = "a preset with the frame rule \"disc\" must end with -aspect 4:3";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "a preset with the frame rule \"disc\" must end with -aspect 4:3"));
             return false;
         }
         --end;
@@ -642,7 +648,8 @@ bool CheckSize(const EstimateBlock& estimate, Preset& preset, std::string& reaso
         return false;
     preset.size = estimate.given ? estimate.rule : UsualSizeRule(preset);
     if (!SizeRuleFits(preset.size, preset)) {
-        reason = std::string("the estimate's \"rule\" (") + RuleName(preset.size) + ") disagrees with the options";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the estimate's \"rule\" (%1) disagrees with the options"),
+                          {RuleName(preset.size)});
         return false;
     }
     return true;
@@ -690,22 +697,22 @@ MediaFile PresetReferenceSource()
 bool IsSanePresetName(const std::string& name, std::string& reason)
 {
     if (name.empty() || name.front() == ' ' || name.back() == ' ') {
-        reason = "the name must not be empty nor begin or end with a blank";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the name must not be empty nor begin or end with a blank"));
         return false;
     }
     if (name.size() > kMaxPresetNameBytes) {
-        reason = "the name is longer than " + std::to_string(kMaxPresetNameBytes) + " bytes";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the name is longer than %1 bytes"), {std::to_string(kMaxPresetNameBytes)});
         return false;
     }
     const QString text = QString::fromUtf8(name);
     if (text.toUtf8().toStdString() != name) {
-        reason = "the name is not UTF-8 text";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the name is not UTF-8 text"));
         return false;
     }
     for (const QChar c : text)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
             c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph) {
-            reason = "the name holds a control character";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "the name holds a control character"));
             return false;
         }
     return true;
@@ -723,17 +730,18 @@ PresetFileOutcome ReadPresetText(const QByteArray& text, Preset& preset)
     PresetFileOutcome outcome;
     preset = Preset{};
     if (text.size() > kMaxPresetFileBytes) {
-        outcome.reason = "larger than a preset file can be";
+        outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "larger than a preset file can be"));
         return outcome;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (document.isNull()) {
-        outcome.reason = "not JSON: " + error.errorString().toStdString() + " at byte " + std::to_string(error.offset);
+        outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "not JSON: %1 at byte %2"),
+                                  {error.errorString().toStdString(), std::to_string(error.offset)});
         return outcome;
     }
     if (!document.isObject()) {
-        outcome.reason = "not a preset file (no JSON object)";
+        outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "not a preset file (no JSON object)"));
         return outcome;
     }
     outcome.ok = FromObject(document.object(), preset, outcome);
@@ -748,18 +756,18 @@ PresetFileOutcome ReadPresetFile(const std::string& path, Preset& preset)
     // Opened without waiting, so that a FIFO or a device cannot hold the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        outcome.reason = std::string("cannot be read (") + std::strerror(errno) + ")";
+        outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "cannot be read (%1)"), {std::strerror(errno)});
         return outcome;
     }
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        outcome.reason = "not a regular file";
+        outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "not a regular file"));
         return outcome;
     }
     if (info.st_size > kMaxPresetFileBytes) {
         ::close(fd);
-        outcome.reason = "larger than a preset file can be";
+        outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "larger than a preset file can be"));
         return outcome;
     }
     QByteArray text;
@@ -769,7 +777,7 @@ PresetFileOutcome ReadPresetFile(const std::string& path, Preset& preset)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            outcome.reason = std::string("cannot be read (") + std::strerror(errno) + ")";
+            outcome.reason = CoreText(QT_TRANSLATE_NOOP("Core", "cannot be read (%1)"), {std::strerror(errno)});
             ::close(fd);
             return outcome;
         }
@@ -851,7 +859,7 @@ bool WritePresetFile(const Preset& preset, const std::string& path, WriteMode mo
         return true;
     const int error = errno;
     if (error == EEXIST) {
-        reason = "a file of that name exists; it was left as it is";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "a file of that name exists; it was left as it is"));
         return false;
     }
     if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP) {
@@ -861,14 +869,14 @@ bool WritePresetFile(const Preset& preset, const std::string& path, WriteMode mo
     // A file system without links (FAT): create the name exclusively and write it.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        reason = errno == EEXIST ? "a file of that name exists; it was left as it is" : std::strerror(errno);
+        reason = errno == EEXIST ? CoreText(QT_TRANSLATE_NOOP("Core", "a file of that name exists; it was left as it is")) : std::strerror(errno);
         return false;
     }
     const bool written = ::write(fd, text.constData(), static_cast<size_t>(text.size())) == text.size() && ::fsync(fd) == 0;
     ::close(fd);
     if (!written) {
         ::unlink(path.c_str());
-        reason = "could not be written whole";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "could not be written whole"));
     }
     return written;
 }

@@ -1,5 +1,6 @@
 #include "profiles/PresetOptions.h"
 
+#include "base/CoreText.h"
 #include "profiles/FilterGraph.h"
 
 #include "profiles/Libav.h"
@@ -327,7 +328,9 @@ bool ReadSpecifier(const std::string& specifier, const Allowed& allowed, OptionK
 bool CheckParameters(const std::string& option, const std::string& text, std::string& reason)
 {
     if (!OnlyOf(text, "=:._,+-()")) {
-        reason = option + " " + text + ": an encoder parameter string holds only letters, digits and = : . _ , + - ( )";
+        reason = CoreText(
+            QT_TRANSLATE_NOOP("Core", "%1 %2: an encoder parameter string holds only letters, digits and = : . _ , + - ( )"),
+            {option, text});
         return false;
     }
     const bool x265 = option == "-x265-params";
@@ -338,7 +341,7 @@ bool CheckParameters(const std::string& option, const std::string& text, std::st
     AVDictionary* parsed = nullptr;
     if (av->dict_parse_string(&parsed, text.c_str(), "=", ":", 0) < 0) {
         av->dict_free(&parsed);
-        reason = option + " " + text + ": not a list of key=value";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 %2: not a list of key=value"), {option, text});
         return false;
     }
     bool allowed = true;
@@ -352,7 +355,7 @@ bool CheckParameters(const std::string& option, const std::string& text, std::st
             return x265 ? Listed(kX265Keys, k) : svt ? Listed(kSvtAv1Keys, k) : Listed(kX264Keys, k);
         };
         if (!listed(key) && !listed(bare)) {
-            reason = option + " " + e->key + ": not an encoder parameter a preset may set";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 %2: not an encoder parameter a preset may set"), {option, e->key});
             allowed = false;
         }
     }
@@ -385,18 +388,20 @@ bool CheckFilters(const std::string& option, const std::string& graph, std::stri
 {
     std::vector<GraphFilter> filters;
     if (!SplitFilterGraph(graph, filters, reason)) {
-        reason = option + ": " + reason;
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1: %2"), {option, reason});
         return false;
     }
     for (const GraphFilter& filter : filters) {
         if (!FindFilter(filter.name)) {
-            reason = option + ": the filter " + filter.name + " is not allowed in a preset";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1: the filter %2 is not allowed in a preset"), {option, filter.name});
             return false;
         }
         for (const auto& [key, value] : filter.options)
             if (!PresetFilterAllowed(filter.name, key)) {
-                reason = option + ": " + filter.name + " with " + key + " is not allowed in a preset" +
-                         (key == "textfile" || key == "fontfile" || key == "reload" ? " (it reads a file)" : "");
+                reason = CoreText(key == "textfile" || key == "fontfile" || key == "reload"
+                                      ? QT_TRANSLATE_NOOP("Core", "%1: %2 with %3 is not allowed in a preset (it reads a file)")
+                                      : QT_TRANSLATE_NOOP("Core", "%1: %2 with %3 is not allowed in a preset"),
+                                  {option, filter.name, key});
                 return false;
             }
     }
@@ -410,34 +415,36 @@ bool CheckValue(const Allowed& allowed, const std::string& option, const std::st
     case Value::Word:
         if (OnlyOf(value, "._:+-/") && value.size() <= 64)
             return true;
-        reason = option + " " + value + ": not a value this option takes";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 %2: not a value this option takes"), {option, value});
         return false;
     case Value::Flags:
         if (OnlyOf(value, "_+-"))
             return true;
-        reason = option + " " + value + ": not a list of flags";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 %2: not a list of flags"), {option, value});
         return false;
     case Value::Params: return CheckParameters(option, value, reason);
     case Value::Filters: return CheckFilters(option, value, reason);
     case Value::Muxer:
         if (Listed(kMuxers, value))
             return true;
-        reason = option + " " + value +
-                 (Listed(kDevices, value) ? ": a device or generated input, not a file format; not allowed in a preset"
-                                          : ": not a file format a preset may write");
+        reason = CoreText(Listed(kDevices, value)
+                              ? QT_TRANSLATE_NOOP("Core",
+                                                  "%1 %2: a device or generated input, not a file format; not allowed in a preset")
+                              : QT_TRANSLATE_NOOP("Core", "%1 %2: not a file format a preset may write"),
+                          {option, value});
         return false;
     case Value::Target: {
         const size_t dash = value.find('-');
         const std::string standard = dash == std::string::npos ? "" : value.substr(0, dash);
         if ((standard == "pal" || standard == "ntsc" || standard == "film") && Listed(kTargets, value.substr(dash + 1)))
             return true;
-        reason = option + " " + value + ": not a disc or DV target";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 %2: not a disc or DV target"), {option, value});
         return false;
     }
     case Value::Digits:
         if (OnlyOf(value, "") && value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 15)
             return true;
-        reason = option + " " + value + ": not a whole number";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "%1 %2: not a whole number"), {option, value});
         return false;
     }
     return false;
@@ -451,11 +458,12 @@ bool WritesOneFile(const std::string& extension, const std::vector<PresetOption>
         return true;  // the muxer named is one of the list, checked with the option
     const char* guessed = libav::GuessMuxer(extension);
     if (guessed == nullptr) {
-        reason = "the extension " + extension + " names no file format ffmpeg writes; give one or -f";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the extension %1 names no file format ffmpeg writes; give one or -f"), {extension});
         return false;
     }
     if (!Listed(kMuxers, guessed)) {
-        reason = "the extension " + extension + " makes ffmpeg write " + guessed + ", which writes more than one file";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "the extension %1 makes ffmpeg write %2, which writes more than one file"),
+                          {extension, guessed});
         return false;
     }
     return true;
@@ -472,22 +480,24 @@ bool ParsePresetOptions(const std::vector<std::string>& arguments, std::vector<P
 {
     options.clear();
     if (arguments.size() > kMaxPresetOptions) {
-        reason = "more than " + std::to_string(kMaxPresetOptions) + " options";
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "more than %1 options"), {std::to_string(kMaxPresetOptions)});
         return false;
     }
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.size() > kMaxPresetArgumentBytes) {
-            reason = "an argument is longer than " + std::to_string(kMaxPresetArgumentBytes) + " bytes";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "an argument is longer than %1 bytes"), {std::to_string(kMaxPresetArgumentBytes)});
             return false;
         }
         if (HasControl(argument)) {
-            reason = (i > 0 ? "the argument after " + arguments[i - 1].substr(0, 40) : std::string("the first argument")) +
-                     " holds a control character";
+            reason = i > 0 ? CoreText(QT_TRANSLATE_NOOP("Core", "the argument after %1 holds a control character"),
+                                      {arguments[i - 1].substr(0, 40)})
+                           : CoreText(QT_TRANSLATE_NOOP("Core", "the first argument holds a control character"));
             return false;
         }
         if (argument.size() < 2 || argument[0] != '-') {
-            reason = "\"" + argument.substr(0, 60) + "\" is not an option; a preset names no input or output";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "\"%1\" is not an option; a preset names no input or output"),
+                              {argument.substr(0, 60)});
             return false;
         }
         const std::string name = argument.substr(1);
@@ -499,31 +509,32 @@ bool ParsePresetOptions(const std::vector<std::string>& arguments, std::vector<P
                 allowed = &a;
         PresetOption option;
         if (allowed == nullptr || !ReadSpecifier(specifier, *allowed, option.kind)) {
-            reason = "the option " + argument.substr(0, 60) + " is not allowed in a preset";
+            reason = CoreText(QT_TRANSLATE_NOOP("Core", "the option %1 is not allowed in a preset"), {argument.substr(0, 60)});
             return false;
         }
         option.name = argument;
         option.hasValue = allowed->value != Value::None;
         if (option.hasValue) {
             if (i + 1 >= arguments.size()) {
-                reason = "the option " + argument + " has no value";
+                reason = CoreText(QT_TRANSLATE_NOOP("Core", "the option %1 has no value"), {argument});
                 return false;
             }
             option.value = arguments[++i];
             if (option.value.size() > kMaxPresetArgumentBytes) {
-                reason = "the value of " + argument + " is longer than " + std::to_string(kMaxPresetArgumentBytes) +
-                         " bytes";
+                reason = CoreText(QT_TRANSLATE_NOOP("Core", "the value of %1 is longer than %2 bytes"),
+                                  {argument, std::to_string(kMaxPresetArgumentBytes)});
                 return false;
             }
             if (HasControl(option.value)) {
-                reason = "the value of " + argument + " holds a control character";
+                reason = CoreText(QT_TRANSLATE_NOOP("Core", "the value of %1 holds a control character"), {argument});
                 return false;
             }
             // A value never looks like an option, so that no reader of the arguments can
             // take it for one ("-2" and "-0.5" are numbers).
             if (option.value.size() > 1 && option.value[0] == '-' &&
                 !(std::isdigit(static_cast<unsigned char>(option.value[1])) || option.value[1] == '.')) {
-                reason = "the value of " + argument + " looks like an option: " + option.value.substr(0, 60);
+                reason = CoreText(QT_TRANSLATE_NOOP("Core", "the value of %1 looks like an option: %2"),
+                                  {argument, option.value.substr(0, 60)});
                 return false;
             }
             if (!CheckValue(*allowed, argument, option.value, reason))

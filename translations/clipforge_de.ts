@@ -736,6 +736,330 @@ Install one (any that opens folders from the desktop will do), or open the folde
         <translation>Es konnte kein Dateimanager gestartet werden, um den Ordner %1 anzuzeigen.
 Installieren Sie einen (jeder, der Ordner vom Desktop aus öffnet, genügt) oder öffnen Sie den Ordner selbst.</translation>
     </message>
+    <message>
+        <source>an empty label</source>
+        <translation>eine leere Marke</translation>
+    </message>
+    <message>
+        <source>a label is not closed with ]</source>
+        <translation>eine Marke ist nicht mit ] geschlossen</translation>
+    </message>
+    <message>
+        <source>the filter %1 takes no options</source>
+        <translation>der Filter %1 akzeptiert keine Optionen</translation>
+    </message>
+    <message>
+        <source>a quote is not closed in the options of %1</source>
+        <translation>ein Anführungszeichen in den Optionen von %1 ist nicht geschlossen</translation>
+    </message>
+    <message>
+        <source>the filter %1 has an option without a name near &quot;%2&quot;</source>
+        <translation>der Filter %1 hat eine Option ohne Namen bei „%2“</translation>
+    </message>
+    <message>
+        <source>a filter graph holds no NUL</source>
+        <translation>ein Filtergraph enthält kein NUL-Zeichen</translation>
+    </message>
+    <message>
+        <source>a quote is not closed</source>
+        <translation>ein Anführungszeichen ist nicht geschlossen</translation>
+    </message>
+    <message>
+        <source>cannot read the filter graph</source>
+        <translation>der Filtergraph kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>a filter without a name</source>
+        <translation>ein Filter ohne Namen</translation>
+    </message>
+    <message>
+        <source>no such filter: %1</source>
+        <translation>kein solcher Filter: %1</translation>
+    </message>
+    <message>
+        <source>cannot read the filter graph at &quot;%1&quot;</source>
+        <translation>der Filtergraph kann bei „%1“ nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a number from 0 to %2</source>
+        <translation>„%1“ muss eine Zahl von 0 bis %2 sein</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a short word</source>
+        <translation>„%1“ muss ein kurzes Wort sein</translation>
+    </message>
+    <message>
+        <source>the frame&apos;s width and height must be whole numbers</source>
+        <translation>Breite und Höhe des Bildes müssen ganze Zahlen sein</translation>
+    </message>
+    <message>
+        <source>&quot;frame&quot; must be an object whose &quot;rule&quot; is none, scaled, fixed, disc or at-most-1080</source>
+        <translation>„frame“ muss ein Objekt sein, dessen „rule“ none, scaled, fixed, disc oder at-most-1080 ist</translation>
+    </message>
+    <message>
+        <source>&quot;estimate&quot; must be an object</source>
+        <translation>„estimate“ muss ein Objekt sein</translation>
+    </message>
+    <message>
+        <source>the estimate&apos;s &quot;rule&quot; must be bitrates, quality, lossless or fit-size</source>
+        <translation>„rule“ der Schätzung muss bitrates, quality, lossless oder fit-size sein</translation>
+    </message>
+    <message>
+        <source>the sound&apos;s encoder</source>
+        <translation>der Audio-Encoder</translation>
+    </message>
+    <message>
+        <source>the container</source>
+        <translation>das Containerformat</translation>
+    </message>
+    <message>
+        <source>the target</source>
+        <translation>das Ziel</translation>
+    </message>
+    <message>
+        <source>the sound&apos;s bitrate</source>
+        <translation>die Audio-Bitrate</translation>
+    </message>
+    <message>
+        <source>the sound&apos;s quality</source>
+        <translation>die Audioqualität</translation>
+    </message>
+    <message>
+        <source>the sample rate</source>
+        <translation>die Abtastrate</translation>
+    </message>
+    <message>
+        <source>the channels</source>
+        <translation>die Kanalzahl</translation>
+    </message>
+    <message>
+        <source>the video&apos;s rate</source>
+        <translation>die Ratensteuerung des Videos</translation>
+    </message>
+    <message>
+        <source>the video&apos;s encoder</source>
+        <translation>der Video-Encoder</translation>
+    </message>
+    <message>
+        <source>the frame rate</source>
+        <translation>die Bildrate</translation>
+    </message>
+    <message>
+        <source>the zero bitrate of a quality</source>
+        <translation>die Bitrate 0 einer Qualitätsvorgabe</translation>
+    </message>
+    <message>
+        <source>the frame</source>
+        <translation>die Bildgröße</translation>
+    </message>
+    <message>
+        <source>%1 is given twice (%2)</source>
+        <translation>%1 ist zweimal angegeben (%2)</translation>
+    </message>
+    <message>
+        <source>-acodec aac without -strict experimental</source>
+        <translation>-acodec aac ohne -strict experimental</translation>
+    </message>
+    <message>
+        <source>the estimate&apos;s &quot;%1&quot; (%2) disagrees with the options (%3)</source>
+        <translation>„%1“ der Schätzung (%2) widerspricht den Optionen (%3)</translation>
+    </message>
+    <message>
+        <source>none given</source>
+        <translation>keine Angabe</translation>
+    </message>
+    <message>
+        <source>not a preset file (&quot;format&quot; is not &quot;%1&quot;)</source>
+        <translation>keine Vorlagendatei („format“ ist nicht „%1“)</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; must be a whole number</source>
+        <translation>„version“ muss eine ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>made by a newer version of the program (preset file version %1); left as it is</source>
+        <translation>von einer neueren Programmversion erstellt (Vorlagendatei-Version %1); unverändert gelassen</translation>
+    </message>
+    <message>
+        <source>&quot;name&quot; must be text</source>
+        <translation>„name“ muss Text sein</translation>
+    </message>
+    <message>
+        <source>&quot;extension&quot; must be a dot and 1 to 8 letters or digits</source>
+        <translation>„extension“ muss ein Punkt mit 1 bis 8 Buchstaben oder Ziffern sein</translation>
+    </message>
+    <message>
+        <source>&quot;options&quot; must be a list of arguments</source>
+        <translation>„options“ muss eine Liste von Argumenten sein</translation>
+    </message>
+    <message>
+        <source>more than %1 options</source>
+        <translation>mehr als %1 Optionen</translation>
+    </message>
+    <message>
+        <source>every element of &quot;options&quot; must be text</source>
+        <translation>jedes Element von „options“ muss Text sein</translation>
+    </message>
+    <message>
+        <source>&quot;videoNeedsPicture&quot; must be true or false</source>
+        <translation>„videoNeedsPicture“ muss true oder false sein</translation>
+    </message>
+    <message>
+        <source>a preset with the frame rule &quot;%1&quot; must start with -s %2 -aspect 4:3</source>
+        <translation>eine Vorlage mit der Bildregel „%1“ muss mit -s %2 -aspect 4:3 beginnen</translation>
+    </message>
+    <message>
+        <source>a preset with the frame rule &quot;at-most-1080&quot; must have -vf %1</source>
+        <translation>eine Vorlage mit der Bildregel „at-most-1080“ muss -vf %1 enthalten</translation>
+    </message>
+    <message>
+        <source>a preset with the frame rule &quot;disc&quot; must end with -aspect 4:3</source>
+        <translation>eine Vorlage mit der Bildregel „disc“ muss mit -aspect 4:3 enden</translation>
+    </message>
+    <message>
+        <source>the estimate&apos;s &quot;rule&quot; (%1) disagrees with the options</source>
+        <translation>„rule“ der Schätzung (%1) widerspricht den Optionen</translation>
+    </message>
+    <message>
+        <source>the name must not be empty nor begin or end with a blank</source>
+        <translation>der Name darf weder leer sein noch mit einem Leerzeichen beginnen oder enden</translation>
+    </message>
+    <message>
+        <source>the name is longer than %1 bytes</source>
+        <translation>der Name ist länger als %1 Byte</translation>
+    </message>
+    <message>
+        <source>the name is not UTF-8 text</source>
+        <translation>der Name ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>the name holds a control character</source>
+        <translation>der Name enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>larger than a preset file can be</source>
+        <translation>größer, als eine Vorlagendatei sein kann</translation>
+    </message>
+    <message>
+        <source>not JSON: %1 at byte %2</source>
+        <translation>kein JSON: %1 bei Byte %2</translation>
+    </message>
+    <message>
+        <source>not a preset file (no JSON object)</source>
+        <translation>keine Vorlagendatei (kein JSON-Objekt)</translation>
+    </message>
+    <message>
+        <source>cannot be read (%1)</source>
+        <translation>kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>a file of that name exists; it was left as it is</source>
+        <translation>eine Datei dieses Namens existiert; sie wurde unverändert gelassen</translation>
+    </message>
+    <message>
+        <source>could not be written whole</source>
+        <translation>konnte nicht vollständig geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 %2: an encoder parameter string holds only letters, digits and = : . _ , + - ( )</source>
+        <translation>%1 %2: eine Encoder-Parameterzeichenkette enthält nur Buchstaben, Ziffern und = : . _ , + - ( )</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a list of key=value</source>
+        <translation>%1 %2: keine Liste von Schlüssel=Wert</translation>
+    </message>
+    <message>
+        <source>%1 %2: not an encoder parameter a preset may set</source>
+        <translation>%1 %2: kein Encoder-Parameter, den eine Vorlage setzen darf</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: the filter %2 is not allowed in a preset</source>
+        <translation>%1: der Filter %2 ist in einer Vorlage nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>%1: %2 with %3 is not allowed in a preset (it reads a file)</source>
+        <translation>%1: %2 mit %3 ist in einer Vorlage nicht erlaubt (damit wird eine Datei gelesen)</translation>
+    </message>
+    <message>
+        <source>%1: %2 with %3 is not allowed in a preset</source>
+        <translation>%1: %2 mit %3 ist in einer Vorlage nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a value this option takes</source>
+        <translation>%1 %2: kein Wert, den diese Option annimmt</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a list of flags</source>
+        <translation>%1 %2: keine Liste von Flags</translation>
+    </message>
+    <message>
+        <source>%1 %2: a device or generated input, not a file format; not allowed in a preset</source>
+        <translation>%1 %2: ein Gerät oder eine erzeugte Eingabe, kein Dateiformat; in einer Vorlage nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a file format a preset may write</source>
+        <translation>%1 %2: kein Dateiformat, das eine Vorlage schreiben darf</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a disc or DV target</source>
+        <translation>%1 %2: kein Disc- oder DV-Ziel</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a whole number</source>
+        <translation>%1 %2: keine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>the extension %1 names no file format ffmpeg writes; give one or -f</source>
+        <translation>die Endung %1 benennt kein Dateiformat, das ffmpeg schreibt; bitte eines mit -f angeben</translation>
+    </message>
+    <message>
+        <source>the extension %1 makes ffmpeg write %2, which writes more than one file</source>
+        <translation>mit der Endung %1 schreibt ffmpeg das Format %2, das mehr als eine Datei schreibt</translation>
+    </message>
+    <message>
+        <source>an argument is longer than %1 bytes</source>
+        <translation>ein Argument ist länger als %1 Byte</translation>
+    </message>
+    <message>
+        <source>the argument after %1 holds a control character</source>
+        <translation>das Argument nach %1 enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>the first argument holds a control character</source>
+        <translation>das erste Argument enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an option; a preset names no input or output</source>
+        <translation>„%1“ ist keine Option; eine Vorlage nennt keine Ein- oder Ausgabe</translation>
+    </message>
+    <message>
+        <source>the option %1 is not allowed in a preset</source>
+        <translation>die Option %1 ist in einer Vorlage nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>the option %1 has no value</source>
+        <translation>die Option %1 hat keinen Wert</translation>
+    </message>
+    <message>
+        <source>the value of %1 is longer than %2 bytes</source>
+        <translation>der Wert von %1 ist länger als %2 Byte</translation>
+    </message>
+    <message>
+        <source>the value of %1 holds a control character</source>
+        <translation>der Wert von %1 enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>the value of %1 looks like an option: %2</source>
+        <translation>der Wert von %1 sieht wie eine Option aus: %2</translation>
+    </message>
 </context>
 <context>
     <name>FitSizeDialog</name>

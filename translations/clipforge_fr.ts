@@ -736,6 +736,330 @@ Install one (any that opens folders from the desktop will do), or open the folde
         <translation>Aucun gestionnaire de fichiers n’a pu être lancé pour afficher le dossier %1.
 Installez-en un (n’importe lequel qui ouvre les dossiers depuis le bureau convient), ou ouvrez le dossier vous-même.</translation>
     </message>
+    <message>
+        <source>an empty label</source>
+        <translation>une étiquette vide</translation>
+    </message>
+    <message>
+        <source>a label is not closed with ]</source>
+        <translation>une étiquette n’est pas fermée par ]</translation>
+    </message>
+    <message>
+        <source>the filter %1 takes no options</source>
+        <translation>le filtre %1 n’accepte aucune option</translation>
+    </message>
+    <message>
+        <source>a quote is not closed in the options of %1</source>
+        <translation>un guillemet n’est pas fermé dans les options de %1</translation>
+    </message>
+    <message>
+        <source>the filter %1 has an option without a name near &quot;%2&quot;</source>
+        <translation>le filtre %1 a une option sans nom près de « %2 »</translation>
+    </message>
+    <message>
+        <source>a filter graph holds no NUL</source>
+        <translation>un graphe de filtres ne contient aucun caractère NUL</translation>
+    </message>
+    <message>
+        <source>a quote is not closed</source>
+        <translation>un guillemet n’est pas fermé</translation>
+    </message>
+    <message>
+        <source>cannot read the filter graph</source>
+        <translation>le graphe de filtres ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>a filter without a name</source>
+        <translation>un filtre sans nom</translation>
+    </message>
+    <message>
+        <source>no such filter: %1</source>
+        <translation>filtre inconnu : %1</translation>
+    </message>
+    <message>
+        <source>cannot read the filter graph at &quot;%1&quot;</source>
+        <translation>le graphe de filtres ne peut pas être lu à « %1 »</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a number from 0 to %2</source>
+        <translation>« %1 » doit être un nombre de 0 à %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a short word</source>
+        <translation>« %1 » doit être un mot court</translation>
+    </message>
+    <message>
+        <source>the frame&apos;s width and height must be whole numbers</source>
+        <translation>la largeur et la hauteur de l’image doivent être des nombres entiers</translation>
+    </message>
+    <message>
+        <source>&quot;frame&quot; must be an object whose &quot;rule&quot; is none, scaled, fixed, disc or at-most-1080</source>
+        <translation>« frame » doit être un objet dont la « rule » vaut none, scaled, fixed, disc ou at-most-1080</translation>
+    </message>
+    <message>
+        <source>&quot;estimate&quot; must be an object</source>
+        <translation>« estimate » doit être un objet</translation>
+    </message>
+    <message>
+        <source>the estimate&apos;s &quot;rule&quot; must be bitrates, quality, lossless or fit-size</source>
+        <translation>la « rule » de l’estimation doit valoir bitrates, quality, lossless ou fit-size</translation>
+    </message>
+    <message>
+        <source>the sound&apos;s encoder</source>
+        <translation>l’encodeur audio</translation>
+    </message>
+    <message>
+        <source>the container</source>
+        <translation>le format de conteneur</translation>
+    </message>
+    <message>
+        <source>the target</source>
+        <translation>la cible</translation>
+    </message>
+    <message>
+        <source>the sound&apos;s bitrate</source>
+        <translation>le débit audio</translation>
+    </message>
+    <message>
+        <source>the sound&apos;s quality</source>
+        <translation>la qualité audio</translation>
+    </message>
+    <message>
+        <source>the sample rate</source>
+        <translation>la fréquence d’échantillonnage</translation>
+    </message>
+    <message>
+        <source>the channels</source>
+        <translation>le nombre de canaux</translation>
+    </message>
+    <message>
+        <source>the video&apos;s rate</source>
+        <translation>le contrôle du débit vidéo</translation>
+    </message>
+    <message>
+        <source>the video&apos;s encoder</source>
+        <translation>l’encodeur vidéo</translation>
+    </message>
+    <message>
+        <source>the frame rate</source>
+        <translation>la fréquence d’images</translation>
+    </message>
+    <message>
+        <source>the zero bitrate of a quality</source>
+        <translation>le débit nul d’un réglage de qualité</translation>
+    </message>
+    <message>
+        <source>the frame</source>
+        <translation>la taille d’image</translation>
+    </message>
+    <message>
+        <source>%1 is given twice (%2)</source>
+        <translation>%1 figure deux fois (%2)</translation>
+    </message>
+    <message>
+        <source>-acodec aac without -strict experimental</source>
+        <translation>-acodec aac sans -strict experimental</translation>
+    </message>
+    <message>
+        <source>the estimate&apos;s &quot;%1&quot; (%2) disagrees with the options (%3)</source>
+        <translation>la valeur « %1 » de l’estimation (%2) contredit les options (%3)</translation>
+    </message>
+    <message>
+        <source>none given</source>
+        <translation>aucune valeur donnée</translation>
+    </message>
+    <message>
+        <source>not a preset file (&quot;format&quot; is not &quot;%1&quot;)</source>
+        <translation>pas un fichier de préréglage (« format » ne vaut pas « %1 »)</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; must be a whole number</source>
+        <translation>« version » doit être un nombre entier</translation>
+    </message>
+    <message>
+        <source>made by a newer version of the program (preset file version %1); left as it is</source>
+        <translation>créé par une version plus récente du programme (version de fichier de préréglage %1) ; laissé tel quel</translation>
+    </message>
+    <message>
+        <source>&quot;name&quot; must be text</source>
+        <translation>« name » doit être du texte</translation>
+    </message>
+    <message>
+        <source>&quot;extension&quot; must be a dot and 1 to 8 letters or digits</source>
+        <translation>« extension » doit être un point suivi de 1 à 8 lettres ou chiffres</translation>
+    </message>
+    <message>
+        <source>&quot;options&quot; must be a list of arguments</source>
+        <translation>« options » doit être une liste d’arguments</translation>
+    </message>
+    <message>
+        <source>more than %1 options</source>
+        <translation>plus de %1 options</translation>
+    </message>
+    <message>
+        <source>every element of &quot;options&quot; must be text</source>
+        <translation>chaque élément de « options » doit être du texte</translation>
+    </message>
+    <message>
+        <source>&quot;videoNeedsPicture&quot; must be true or false</source>
+        <translation>« videoNeedsPicture » doit valoir true ou false</translation>
+    </message>
+    <message>
+        <source>a preset with the frame rule &quot;%1&quot; must start with -s %2 -aspect 4:3</source>
+        <translation>un préréglage avec la règle d’image « %1 » doit commencer par -s %2 -aspect 4:3</translation>
+    </message>
+    <message>
+        <source>a preset with the frame rule &quot;at-most-1080&quot; must have -vf %1</source>
+        <translation>un préréglage avec la règle d’image « at-most-1080 » doit contenir -vf %1</translation>
+    </message>
+    <message>
+        <source>a preset with the frame rule &quot;disc&quot; must end with -aspect 4:3</source>
+        <translation>un préréglage avec la règle d’image « disc » doit se terminer par -aspect 4:3</translation>
+    </message>
+    <message>
+        <source>the estimate&apos;s &quot;rule&quot; (%1) disagrees with the options</source>
+        <translation>la « rule » de l’estimation (%1) contredit les options</translation>
+    </message>
+    <message>
+        <source>the name must not be empty nor begin or end with a blank</source>
+        <translation>le nom ne doit être ni vide, ni commencer ou finir par une espace</translation>
+    </message>
+    <message>
+        <source>the name is longer than %1 bytes</source>
+        <translation>le nom dépasse %1 octets</translation>
+    </message>
+    <message>
+        <source>the name is not UTF-8 text</source>
+        <translation>le nom n’est pas du texte UTF-8</translation>
+    </message>
+    <message>
+        <source>the name holds a control character</source>
+        <translation>le nom contient un caractère de contrôle</translation>
+    </message>
+    <message>
+        <source>larger than a preset file can be</source>
+        <translation>plus grand qu’un fichier de préréglage ne peut l’être</translation>
+    </message>
+    <message>
+        <source>not JSON: %1 at byte %2</source>
+        <translation>pas du JSON : %1 à l’octet %2</translation>
+    </message>
+    <message>
+        <source>not a preset file (no JSON object)</source>
+        <translation>pas un fichier de préréglage (aucun objet JSON)</translation>
+    </message>
+    <message>
+        <source>cannot be read (%1)</source>
+        <translation>ne peut pas être lu (%1)</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>a file of that name exists; it was left as it is</source>
+        <translation>un fichier de ce nom existe ; il a été laissé tel quel</translation>
+    </message>
+    <message>
+        <source>could not be written whole</source>
+        <translation>n’a pas pu être écrit entièrement</translation>
+    </message>
+    <message>
+        <source>%1 %2: an encoder parameter string holds only letters, digits and = : . _ , + - ( )</source>
+        <translation>%1 %2 : une chaîne de paramètres d’encodeur ne contient que des lettres, des chiffres et = : . _ , + - ( )</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a list of key=value</source>
+        <translation>%1 %2 : pas une liste de clé=valeur</translation>
+    </message>
+    <message>
+        <source>%1 %2: not an encoder parameter a preset may set</source>
+        <translation>%1 %2 : pas un paramètre d’encodeur qu’un préréglage peut définir</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>%1: the filter %2 is not allowed in a preset</source>
+        <translation>%1 : le filtre %2 n’est pas autorisé dans un préréglage</translation>
+    </message>
+    <message>
+        <source>%1: %2 with %3 is not allowed in a preset (it reads a file)</source>
+        <translation>%1 : %2 avec %3 n’est pas autorisé dans un préréglage (cela lit un fichier)</translation>
+    </message>
+    <message>
+        <source>%1: %2 with %3 is not allowed in a preset</source>
+        <translation>%1 : %2 avec %3 n’est pas autorisé dans un préréglage</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a value this option takes</source>
+        <translation>%1 %2 : pas une valeur que cette option accepte</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a list of flags</source>
+        <translation>%1 %2 : pas une liste d’indicateurs</translation>
+    </message>
+    <message>
+        <source>%1 %2: a device or generated input, not a file format; not allowed in a preset</source>
+        <translation>%1 %2 : un périphérique ou une entrée générée, pas un format de fichier ; interdit dans un préréglage</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a file format a preset may write</source>
+        <translation>%1 %2 : pas un format de fichier qu’un préréglage peut écrire</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a disc or DV target</source>
+        <translation>%1 %2 : pas une cible disque ou DV</translation>
+    </message>
+    <message>
+        <source>%1 %2: not a whole number</source>
+        <translation>%1 %2 : pas un nombre entier</translation>
+    </message>
+    <message>
+        <source>the extension %1 names no file format ffmpeg writes; give one or -f</source>
+        <translation>l’extension %1 ne désigne aucun format de fichier que ffmpeg écrit ; en indiquer un avec -f</translation>
+    </message>
+    <message>
+        <source>the extension %1 makes ffmpeg write %2, which writes more than one file</source>
+        <translation>l’extension %1 fait écrire à ffmpeg le format %2, qui écrit plus d’un fichier</translation>
+    </message>
+    <message>
+        <source>an argument is longer than %1 bytes</source>
+        <translation>un argument dépasse %1 octets</translation>
+    </message>
+    <message>
+        <source>the argument after %1 holds a control character</source>
+        <translation>l’argument après %1 contient un caractère de contrôle</translation>
+    </message>
+    <message>
+        <source>the first argument holds a control character</source>
+        <translation>le premier argument contient un caractère de contrôle</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an option; a preset names no input or output</source>
+        <translation>« %1 » n’est pas une option ; un préréglage ne nomme ni entrée ni sortie</translation>
+    </message>
+    <message>
+        <source>the option %1 is not allowed in a preset</source>
+        <translation>l’option %1 n’est pas autorisée dans un préréglage</translation>
+    </message>
+    <message>
+        <source>the option %1 has no value</source>
+        <translation>l’option %1 n’a pas de valeur</translation>
+    </message>
+    <message>
+        <source>the value of %1 is longer than %2 bytes</source>
+        <translation>la valeur de %1 dépasse %2 octets</translation>
+    </message>
+    <message>
+        <source>the value of %1 holds a control character</source>
+        <translation>la valeur de %1 contient un caractère de contrôle</translation>
+    </message>
+    <message>
+        <source>the value of %1 looks like an option: %2</source>
+        <translation>la valeur de %1 ressemble à une option : %2</translation>
+    </message>
 </context>
 <context>
     <name>FitSizeDialog</name>

@@ -33,6 +33,7 @@
 #include "profiles/CMediaProfile.h"
 #include "profiles/EncoderList.h"
 #include "profiles/PresetCommands.h"
+#include "profiles/PresetFile.h"
 
 namespace {
 
@@ -167,6 +168,15 @@ TEST(TranslationTexts, CoreComposedTextsComeOutGerman)
     std::string reason;
     ReadQueueFile(path, saved, reason);
     EXPECT_EQ(reason, path + " enthält keinen gespeicherten Stapel (der Text ist kein JSON-Objekt)");
+
+    // A preset file refused for a filter option that reads a file: three parts in one sentence.
+    profiles::Preset preset;
+    const profiles::PresetFileOutcome refused = profiles::ReadPresetText(
+        R"({"format": "clipforge-preset", "version": 1, "name": "Titled", "extension": ".mp4",
+            "options": ["-vf", "drawtext=textfile=t.txt"]})",
+        preset);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.reason, "-vf: drawtext mit textfile ist in einer Vorlage nicht erlaubt (damit wird eine Datei gelesen)");
 
     // The format menu's groups of the program's own; the presets keep their names.
     FakePlatform fake;
