@@ -59,6 +59,40 @@ std::string Kbits(int64_t bitsPerSecond)
     return std::to_string(bitsPerSecond / 1000) + "k";
 }
 
+// The value of an option of the translated run, taken out of it; empty when absent.
+std::string TakeArgument(std::vector<std::string>& args, const char* name)
+{
+    std::string value;
+    for (size_t i = 0; i + 1 < args.size();) {
+        if (args[i] == name) {
+            value = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        } else {
+            ++i;
+        }
+    }
+    return value;
+}
+
+// The frames each pass encodes, chosen alike. Left to itself ffmpeg passes the
+// analysis's frames through as they come (its null output takes any timing) but
+// doubles or drops frames for an output of constant rate (MP4 among them): a source of
+// varying rate, or whose pictures start after its sound, then gives the second pass
+// other frames than the statistics describe and the encoder gives up. Both passes keep
+// each frame at its own time (dropping only a frame on the time of the one before);
+// an output rate asked for is kept constant.
+void SameFrameTiming(std::vector<std::string>& args)
+{
+    bool rate = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-vsync" || a.rfind("-fps_mode", 0) == 0)
+            return;
+        rate = rate || a == "-r" || a == "-r:v";
+    }
+    args.insert(args.end(), {"-fps_mode:v", rate ? "cfr" : "vfr"});
+}
+
 }  // namespace
 
 bool KeepsPassStatistics(const std::string& videoCodec)
@@ -165,6 +199,9 @@ std::vector<std::string> FitRunArguments(const std::vector<std::string>& main, c
         if (choice.scaled || filter.empty())
             filter += (filter.empty() ? "" : ",") + std::string("scale=") + std::to_string(choice.width) + ":" +
                       std::to_string(choice.height);
+        if (const std::string rate = TakeArgument(args, "-vf"); !rate.empty())
+            filter += "," + rate;
+        SameFrameTiming(args);
         args.insert(args.end(), {"-vf", filter, "-b:v", Kbits(videoBitrate)});
         if (choice.threads > 0)
             args.insert(args.end(), {"-threads:v", std::to_string(choice.threads)});

@@ -329,6 +329,44 @@ void LetterboxH263(std::vector<Option>& out, std::vector<std::string>& notes)
         Append(out, "vf", chain);
 }
 
+// The frame rate a -target name implies: PAL 25, NTSC 30000/1001, film 24000/1001.
+std::optional<std::string> TargetRate(const std::vector<Option>& out)
+{
+    const auto t = LastValue(out, {"target"});
+    if (!t)
+        return std::nullopt;
+    if (t->compare(0, 4, "pal-") == 0)
+        return "25";
+    if (t->compare(0, 5, "ntsc-") == 0)
+        return "30000/1001";
+    if (t->compare(0, 5, "film-") == 0)
+        return "24000/1001";
+    return std::nullopt;
+}
+
+// An output rate the encoder gets from -r alone is made by dropping and doubling
+// frames as they reach it, which shows each picture up to two output frames after its
+// sound (a 15 fps output of 30 fps pictures: 130 ms). An fps filter at the end of the
+// chain picks the picture nearest each output frame's time, so sound and picture stay
+// within half a frame. A frame-timing choice or a filter graph of the caller's own
+// is left as it is.
+void RateByFilter(std::vector<Option>& out, std::vector<std::string>& notes)
+{
+    if (HasOption(out, {"vsync", "fps_mode", "fps_mode:v", "filter_complex", "lavfi", "filter_complex_script"}))
+        return;
+    std::optional<std::string> rate = LastValue(out, {"r", "r:v"});
+    if (!rate)
+        rate = TargetRate(out);
+    if (!rate || rate->empty())
+        return;
+    const std::string filter = "fps=" + *rate;
+    if (Option* vf = LastOption(out, {"vf", "filter:v"}))
+        vf->value += "," + filter;
+    else
+        Append(out, "vf", filter);
+    notes.push_back("-r " + *rate + ": the frame rate is made by -vf " + filter + " (keeps the sound in step)");
+}
+
 // The translations of the video options, for an output with pictures.
 void TranslateVideo(std::vector<Option>& out, std::vector<std::string>& notes)
 {
@@ -347,6 +385,7 @@ void TranslateVideo(std::vector<Option>& out, std::vector<std::string>& notes)
     }
     if (vcodec && *vcodec == "h263")
         LetterboxH263(out, notes);
+    RateByFilter(out, notes);
 }
 
 // The sound's encoder under the name of the library encoder that does the native one's
