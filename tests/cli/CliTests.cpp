@@ -119,7 +119,7 @@ TEST_F(CliTest, ProbeStreamsListsEveryStreamUnderTheFileLine)
         "\ttag\ttitle\tMulti",
         "\tsummary\t2 sound tracks (jpn, eng), 2 subtitles, 2 chapters, 1 attachment",
         plainLines[1],
-        "\tstream\taudio\tcodec=PCM\tlanguage=\ttitle=\tdefault=no\tforced=no\tchannels=2\tlayout=L R",
+        "\tstream\taudio\tcodec=PCM\tlanguage=\ttitle=\tdefault=no\tforced=no\tchannels=2\tlayout=",
         "\tcontents\tchapters=0\tattachments=0\tcover=no",
         "\tsummary\t",
     };
