@@ -7,6 +7,7 @@
 #include "base/TimeSizeText.h"
 #include "controls/Contrast.h"
 #include "conversion/Session.h"
+#include "sources/StreamSummary.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const
         // Red as dark or as light as the list's ground needs for the text to be read.
         if (role == Qt::ForegroundRole)
             return skin::ReadableOn(QColor(kUnconvertibleColour), QApplication::palette().color(QPalette::Base));
+    }
+    // What the file holds beyond one plain picture and sound.
+    if (role == Qt::ToolTipRole) {
+        const std::string summary = sources::StreamSummary(file);
+        return summary.empty() ? QVariant() : QVariant(QString::fromUtf8(summary.c_str()));
     }
     if (role != Qt::DisplayRole)
         return QVariant();

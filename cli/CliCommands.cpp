@@ -29,6 +29,7 @@
 #include "sources/MediaFile.h"
 #include "sources/MediaInfoBinding.h"
 #include "sources/ProbePool.h"
+#include "sources/StreamSummary.h"
 
 namespace cli {
 namespace {
@@ -139,7 +140,65 @@ int ProbeAll(const std::vector<std::string>& files, Handle handle, StopSignals* 
     return failures;
 }
 
-int Probe(const std::vector<std::string>& files)
+const char* KindName(MediaStream::Kind kind)
+{
+    switch (kind) {
+    case MediaStream::Kind::Video: return "video";
+    case MediaStream::Kind::Audio: return "audio";
+    case MediaStream::Kind::Text: return "subtitle";
+    case MediaStream::Kind::Image: return "image";
+    case MediaStream::Kind::Other: break;
+    }
+    return "other";
+}
+
+const char* ScanName(MediaStream::Scan scan)
+{
+    switch (scan) {
+    case MediaStream::Scan::Progressive: return "progressive";
+    case MediaStream::Scan::Interlaced: return "interlaced";
+    case MediaStream::Scan::TopFieldFirst: return "interlaced-tff";
+    case MediaStream::Scan::BottomFieldFirst: return "interlaced-bff";
+    case MediaStream::Scan::Unknown: break;
+    }
+    return "unknown";
+}
+
+// The lines --streams adds under a file's line, each starting with a TAB: one per stream
+// ("stream", kind, then NAME=VALUE cells), the chapters, attachments and cover art
+// ("contents"), one per tag ("tag", name, value) and the one-line summary ("summary").
+std::string StreamLines(const MediaFile& source)
+{
+    const auto text = [](const std::string& value) { return ForLine(value, Shown::Text); };
+    const auto yes = [](bool value) { return value ? "yes" : "no"; };
+    std::string lines;
+    for (const MediaStream& stream : source.contents.streams) {
+        std::string line = std::string("\tstream\t") + KindName(stream.kind) + "\tcodec=" + text(stream.codec) +
+                           "\tlanguage=" + text(stream.language) + "\ttitle=" + text(stream.title) +
+                           "\tdefault=" + yes(stream.isDefault) + "\tforced=" + yes(stream.forced);
+        if (stream.kind == MediaStream::Kind::Video) {
+            char aspect[32];
+            std::snprintf(aspect, sizeof aspect, "%.3f", static_cast<double>(stream.pixelAspect));
+            line += "\tdisplay=" + std::to_string(stream.displayWidth) + "x" + std::to_string(stream.displayHeight) +
+                    "\trotation=" + std::to_string(stream.rotation) + "\tpixelaspect=" + aspect +
+                    "\tscan=" + ScanName(stream.scan) + "\ttransfer=" + text(stream.transfer) +
+                    "\tprimaries=" + text(stream.primaries) + "\tbitdepth=" + std::to_string(stream.bitDepth) +
+                    "\thdr=" + text(stream.hdrFormat);
+        }
+        if (stream.kind == MediaStream::Kind::Audio)
+            line += "\tchannels=" + std::to_string(stream.channels) + "\tlayout=" + text(stream.channelLayout);
+        lines += line + "\n";
+    }
+    lines += "\tcontents\tchapters=" + std::to_string(source.contents.chapterCount) +
+             "\tattachments=" + std::to_string(source.contents.attachmentCount) +
+             "\tcover=" + yes(source.hasCoverArt) + "\n";
+    for (const auto& [name, value] : source.contents.tags)
+        lines += "\ttag\t" + name + "\t" + text(value) + "\n";
+    lines += "\tsummary\t" + text(sources::StreamSummary(source)) + "\n";
+    return lines;
+}
+
+int Probe(const std::vector<std::string>& files, bool streams)
 {
     bool undescribed = false;
     const int failures = ProbeAll(files, [&](const MediaFile& source, const sources::ProbeFacts& facts) {
@@ -154,6 +213,8 @@ int Probe(const std::vector<std::string>& files)
         }
         std::printf("%s\t%s\t%d\t%d\t%.3f\n", name.c_str(), ForLine(facts.durationText, Shown::Text).c_str(),
                     source.width, source.height, static_cast<double>(source.durationSeconds));
+        if (streams)
+            std::fputs(StreamLines(source).c_str(), stdout);
     });
     return undescribed || failures != 0 ? kExitFailed : kExitOk;
 }
@@ -320,6 +381,10 @@ bool ReadOption(CommandLine& line, const std::string& arg)
         return line.SetCommand(Command::ListPresets);
     if (arg == "--probe")
         return line.SetCommand(Command::Probe);
+    if (arg == "--streams") {
+        options.streams = true;
+        return line.SetCommand(Command::Probe);
+    }
     if (arg == "--preset")
         return line.Value(arg, options.preset) && line.SetCommand(Command::Convert);
     if (arg == "--preset-file")
@@ -511,7 +576,7 @@ int Run(const Options& options)
     case Options::Command::ImportPreset:
         return ImportPreset(options);
     case Options::Command::Probe:
-        return Probe(options.files);
+        return Probe(options.files, options.streams);
     case Options::Command::DryRun:
     case Options::Command::Convert: {
         std::string reason;

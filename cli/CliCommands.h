@@ -26,6 +26,7 @@ struct Options {
     std::vector<std::string> files;
     int jobs = 1;               // conversions at once, as app::ParseJobCount reads them
     bool skipExisting = false;
+    bool streams = false;       // --streams: --probe also lists every stream and the file's contents
 };
 
 // Parses argv; on a usage error prints one line on stderr and returns false.

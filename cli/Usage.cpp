@@ -9,7 +9,7 @@ const std::vector<const char*>& UsageForms()
 {
     static const std::vector<const char*> forms = {
         "--list-presets",
-        "--probe FILE...",
+        "--probe [--streams] FILE...",
         "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--jobs N] [--skip-existing] FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
@@ -33,6 +33,12 @@ const std::vector<UsageOption>& UsageOptions()
          "as the media library reports them. A file in which the media library finds no audio or video gets a line "
          "on standard error instead, and the exit status is 1. Several files are probed at once, one per processor "
          "core; the lines keep the order the files were given in."},
+        {"--streams", "",
+         "With --probe: under each file's line, lines that start with a TAB: one per stream (\"stream\", its kind, "
+         "then codec, language, title, default and forced flags, for video the shown size after rotation, rotation, "
+         "pixel aspect, scan, transfer, primaries, bit depth and HDR format, for sound channels and layout, as "
+         "NAME=VALUE), one with the chapters, attachments and cover art (\"contents\"), one per tag (\"tag\", name, "
+         "value) and a one-line summary (\"summary\")."},
         {"--preset", "NAME|INDEX",
          "The preset to convert with: NAME is a display name as --list-presets prints it (case does not matter), "
          "INDEX its id. With --output, the files are converted into DIR, in order."},

@@ -13,7 +13,9 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <cstdlib>
@@ -45,6 +47,10 @@ constexpr const wchar_t* kFullParse = L"0.5";
 constexpr int kStreamGeneral = 0;
 constexpr int kStreamVideo = 1;
 constexpr int kStreamAudio = 2;
+constexpr int kStreamText = 3;
+constexpr int kStreamOther = 4;
+constexpr int kStreamImage = 5;
+constexpr int kStreamMenu = 6;
 constexpr int kInfoText = 1;
 constexpr int kSearchByName = 0;
 
@@ -108,6 +114,109 @@ void OpenQuickly(void* handle, const std::wstring& widePath, MediaInfoOpenFn ope
     }
 }
 
+// A number the library writes with a full stop ("1.422", "270.000"); 0 when none.
+float ParseDecimal(const std::string& text)
+{
+    float value = 0.0f;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+MediaStream::Scan ScanOf(const std::string& type, const std::string& order)
+{
+    if (type == "Progressive")
+        return MediaStream::Scan::Progressive;
+    // "Interlaced", "MBAFF", "Mixed": fields, at least in part.
+    if (type.empty())
+        return MediaStream::Scan::Unknown;
+    if (order.rfind("TFF", 0) == 0)
+        return MediaStream::Scan::TopFieldFirst;
+    if (order.rfind("BFF", 0) == 0)
+        return MediaStream::Scan::BottomFieldFirst;
+    return MediaStream::Scan::Interlaced;
+}
+
+// How many entries a " / " separated list of the library holds.
+int32_t ListLength(const std::string& list)
+{
+    if (list.empty())
+        return 0;
+    int32_t count = 1;
+    for (size_t at = list.find(" / "); at != std::string::npos; at = list.find(" / ", at + 3))
+        ++count;
+    return count;
+}
+
+// Every stream, the chapters, the attachments and the tags of the open file.
+MediaContents AskContents(void* handle, MediaInfoGetFn get)
+{
+    auto ask = [&](int streamKind, size_t number, const wchar_t* parameter) {
+        return FromWide(get(handle, streamKind, number, parameter, kInfoText, kSearchByName));
+    };
+    struct KindQuestion {
+        int streamKind;
+        const wchar_t* count;
+        MediaStream::Kind kind;
+    };
+    static const KindQuestion kinds[] = {
+        {kStreamVideo, L"VideoCount", MediaStream::Kind::Video},
+        {kStreamAudio, L"AudioCount", MediaStream::Kind::Audio},
+        {kStreamText, L"TextCount", MediaStream::Kind::Text},
+        {kStreamImage, L"ImageCount", MediaStream::Kind::Image},
+        {kStreamOther, L"OtherCount", MediaStream::Kind::Other},
+    };
+    MediaContents contents;
+    for (const KindQuestion& question : kinds) {
+        const int32_t count = ParseLeadingInt(ask(kStreamGeneral, 0, question.count));
+        for (int32_t i = 0; i < count; ++i) {
+            const int kind = question.streamKind;
+            const size_t n = static_cast<size_t>(i);
+            MediaStream stream;
+            stream.kind = question.kind;
+            stream.codec = ask(kind, n, L"Format");
+            stream.language = ask(kind, n, L"Language/String3");
+            stream.title = ask(kind, n, L"Title");
+            stream.isDefault = ask(kind, n, L"Default") == "Yes";
+            stream.forced = ask(kind, n, L"Forced") == "Yes";
+            if (question.kind == MediaStream::Kind::Video) {
+                const int32_t width = ParseLeadingInt(ask(kind, n, L"Width"));
+                const int32_t height = ParseLeadingInt(ask(kind, n, L"Height"));
+                const int32_t degrees = static_cast<int32_t>(std::lround(ParseDecimal(ask(kind, n, L"Rotation"))));
+                stream.rotation = (degrees % 360 + 360) % 360;
+                const bool turned = stream.rotation == 90 || stream.rotation == 270;
+                stream.displayWidth = turned ? height : width;
+                stream.displayHeight = turned ? width : height;
+                stream.pixelAspect = ParseDecimal(ask(kind, n, L"PixelAspectRatio"));
+                stream.scan = ScanOf(ask(kind, n, L"ScanType"), ask(kind, n, L"ScanOrder"));
+                stream.transfer = ask(kind, n, L"transfer_characteristics");
+                stream.primaries = ask(kind, n, L"colour_primaries");
+                stream.bitDepth = ParseLeadingInt(ask(kind, n, L"BitDepth"));
+                stream.hdrFormat = ask(kind, n, L"HDR_Format/String");
+            }
+            if (question.kind == MediaStream::Kind::Audio) {
+                stream.channels = ParseLeadingInt(ask(kind, n, L"Channel(s)"));
+                stream.channelLayout = ask(kind, n, L"ChannelLayout");
+            }
+            contents.streams.push_back(std::move(stream));
+        }
+    }
+    // Each chapter is one entry of the menu, between these two positions.
+    if (ParseLeadingInt(ask(kStreamGeneral, 0, L"MenuCount")) > 0)
+        contents.chapterCount = std::max(0, ParseLeadingInt(ask(kStreamMenu, 0, L"Chapters_Pos_End")) -
+                                                ParseLeadingInt(ask(kStreamMenu, 0, L"Chapters_Pos_Begin")));
+    contents.attachmentCount = ListLength(ask(kStreamGeneral, 0, L"Attachments"));
+    static const std::pair<const char*, const wchar_t*> tags[] = {
+        {"title", L"Title"},       {"artist", L"Performer"},        {"album", L"Album"},
+        {"album artist", L"Album/Performer"}, {"track", L"Track"},   {"track number", L"Track/Position"},
+        {"genre", L"Genre"},       {"date", L"Recorded_Date"},      {"composer", L"Composer"},
+        {"comment", L"Comment"},   {"copyright", L"Copyright"},
+    };
+    for (const auto& [name, parameter] : tags)
+        if (std::string value = ask(kStreamGeneral, 0, parameter); !value.empty())
+            contents.tags.emplace_back(name, std::move(value));
+    return contents;
+}
+
 // What the library found in the open file.
 ProbeFacts AskFacts(void* handle, MediaInfoGetFn get, const std::string& path)
 {
@@ -152,6 +261,7 @@ ProbeFacts AskFacts(void* handle, MediaInfoGetFn get, const std::string& path)
         facts.audioChannels = ParseLeadingInt(ask(kStreamAudio, L"Channel(s)"));
         facts.audioBitDepth = ParseLeadingInt(ask(kStreamAudio, L"BitDepth"));
     }
+    facts.contents = AskContents(handle, get);
     facts.problem = UnconvertibleReason(path, facts);
     return facts;
 }
@@ -309,6 +419,7 @@ MediaFile SourceRecord(const std::string& path, const ProbeFacts& facts)
     file.audioBitDepth = facts.audioBitDepth;
     file.sourcePath = path;
     file.problem = facts.problem;
+    file.contents = facts.contents;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         file.fileBytes = static_cast<int64_t>(st.st_size);

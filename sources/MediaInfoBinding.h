@@ -23,6 +23,7 @@ struct ProbeFacts {
     int32_t audioSampleRate = 0;
     int32_t audioChannels = 0;
     int32_t audioBitDepth = 0;
+    MediaContents contents;
     // Why the file cannot be converted, when the probe can tell already; empty otherwise.
     std::string problem;
 };

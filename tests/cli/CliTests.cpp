@@ -93,6 +93,39 @@ TEST_F(CliTest, ProbePrintsTheFacts)
     EXPECT_NEAR(std::stod(audio[4]), 1.5, 0.1);
 }
 
+// --streams adds, under each file's unchanged line, its streams, contents, tags and summary;
+// a plain file gets its one stream and an empty summary.
+TEST_F(CliTest, ProbeStreamsListsEveryStreamUnderTheFileLine)
+{
+    TempDir work;
+    const std::string multi = work / "multi.mkv";
+    MakeMultiTrackMatroska(multi);
+    const std::string sound = *folder / "sound.wav";
+    const ProgramResult plain = Cli({"--probe", multi, sound});
+    const ProgramResult result = Cli({"--probe", "--streams", multi, sound});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<std::string> plainLines = SplitLines(plain.out);
+    ASSERT_EQ(plainLines.size(), 2u);
+    const std::vector<std::string> expected = {
+        plainLines[0],
+        "\tstream\tvideo\tcodec=AVC\tlanguage=\ttitle=\tdefault=no\tforced=no\tdisplay=64x48\trotation=0"
+        "\tpixelaspect=1.000\tscan=progressive\ttransfer=\tprimaries=\tbitdepth=8\thdr=",
+        "\tstream\taudio\tcodec=AAC\tlanguage=jpn\ttitle=Japanese\tdefault=yes\tforced=no\tchannels=1\tlayout=M",
+        "\tstream\taudio\tcodec=AAC\tlanguage=eng\ttitle=English\tdefault=no\tforced=no\tchannels=1\tlayout=M",
+        "\tstream\tsubtitle\tcodec=UTF-8\tlanguage=eng\ttitle=\tdefault=no\tforced=no",
+        "\tstream\tsubtitle\tcodec=ASS\tlanguage=fra\ttitle=\tdefault=no\tforced=yes",
+        "\tcontents\tchapters=2\tattachments=1\tcover=no",
+        "\ttag\ttitle\tMulti",
+        "\tsummary\t2 sound tracks (jpn, eng), 2 subtitles, 2 chapters, 1 attachment",
+        plainLines[1],
+        "\tstream\taudio\tcodec=PCM\tlanguage=\ttitle=\tdefault=no\tforced=no\tchannels=2\tlayout=",
+        "\tcontents\tchapters=0\tattachments=0\tcover=no",
+        "\tsummary\t",
+    };
+    EXPECT_EQ(SplitLines(result.out), expected);
+}
+
 // Several files are probed at once; the lines still come in the given order, each as the
 // probe of that file alone prints it, whatever file ends first. A transport stream takes
 // the library many times longer than the small clips, so it ends last unless waited for.

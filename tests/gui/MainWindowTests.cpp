@@ -791,6 +791,26 @@ TEST_F(MainWindowTest, EscapeKeepsAListedWindowOpenButCtrlQEndsIt)
     }
 }
 
+// A row's tip sums up what its file holds beyond one plain picture and sound; its texts stay.
+TEST_F(MainWindowTest, ListTipSumsUpTheStreamsOfTheFile)
+{
+    const std::string folder = home.home / "streams";
+    MakeFolder(folder);
+    const std::string multi = folder + "/multi.mkv", plain = folder + "/plain.mp4";
+    MakeMultiTrackMatroska(multi);
+    MakeClip(plain, 64, 48, 1.0, 1);
+    Window().AddFiles({multi, plain});
+    ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+    ASSERT_EQ(SourcePaths(), (std::vector<std::string>{multi, plain}));
+    const QAbstractItemModel& list = *window->SourceListView()->model();
+    for (int column = 0; column < SourceListModel::ColumnCount; ++column) {
+        EXPECT_EQ(list.index(0, column).data(Qt::ToolTipRole).toString().toStdString(),
+                  "2 sound tracks (jpn, eng), 2 subtitles, 2 chapters, 1 attachment");
+        EXPECT_FALSE(list.index(1, column).data(Qt::ToolTipRole).isValid());
+    }
+    EXPECT_EQ(list.index(0, SourceListModel::NameColumn).data().toString().toStdString(), multi);
+}
+
 TEST_F(MainWindowTest, UnconvertibleSourcesAreListedWithAMarkAndTheirReason)
 {
     const std::string folder = home.home / "sources";

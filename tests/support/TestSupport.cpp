@@ -156,6 +156,24 @@ void RunFfmpeg(const std::vector<std::string>& args)
         throw std::runtime_error("ffmpeg failed: " + result.err);
 }
 
+void MakeMultiTrackMatroska(const std::string& path)
+{
+    WriteFile(path + ".srt", "1\n00:00:00,000 --> 00:00:00,900\nHello\n");
+    RunFfmpeg({"-i", path + ".srt", path + ".ass"});
+    WriteFile(path + ".chapters", ";FFMETADATA1\ntitle=Multi\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=One\n"
+                                  "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=Two\n");
+    WriteFile(path + ".ttf", std::string(512, 'f'));
+    RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-f", "lavfi", "-i", "sine=duration=1",
+               "-f", "lavfi", "-i", "sine=frequency=880:duration=1", "-i", path + ".srt", "-i", path + ".ass",
+               "-i", path + ".chapters", "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-map", "4",
+               "-map_metadata", "5", "-map_chapters", "5", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+               "-c:s", "copy", "-metadata:s:a:0", "language=jpn", "-metadata:s:a:0", "title=Japanese",
+               "-metadata:s:a:1", "language=eng", "-metadata:s:a:1", "title=English", "-metadata:s:s:0",
+               "language=eng", "-metadata:s:s:1", "language=fre", "-disposition:a:0", "default", "-disposition:a:1",
+               "0", "-disposition:s:0", "0", "-disposition:s:1", "forced", "-attach", path + ".ttf",
+               "-metadata:s:t", "mimetype=application/x-truetype-font", path});
+}
+
 void MakeClip(const std::string& path, int width, int height, double seconds, int channels)
 {
     const std::string duration = std::to_string(seconds);

@@ -85,6 +85,11 @@ void RunFfmpeg(const std::vector<std::string>& args);
 // channels 0 makes a file without audio. The container follows the file's extension.
 void MakeClip(const std::string& path, int width, int height, double seconds, int channels);
 
+// Writes a 1 s Matroska file with a small picture, two sound tracks ("jpn" titled "Japanese",
+// the default; "eng" titled "English"), two subtitle tracks (SubRip "eng", ASS "fra" forced),
+// two chapters, the title tag "Multi" and one attached font. Its side files are made next to it.
+void MakeMultiTrackMatroska(const std::string& path);
+
 // A probed source as the list holds it: 320x240 video of `seconds`, at `path`.
 MediaFile VideoSource(const std::string& path, float seconds);
 
