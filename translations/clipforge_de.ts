@@ -1060,6 +1060,70 @@ Installieren Sie einen (jeder, der Ordner vom Desktop aus öffnet, genügt) oder
         <source>the value of %1 looks like an option: %2</source>
         <translation>der Wert von %1 sieht wie eine Option aus: %2</translation>
     </message>
+    <message>
+        <source>%1 video track</source>
+        <translation>%1 Videospur</translation>
+    </message>
+    <message>
+        <source>%1 video tracks</source>
+        <translation>%1 Videospuren</translation>
+    </message>
+    <message>
+        <source>%1 sound track</source>
+        <translation>%1 Tonspur</translation>
+    </message>
+    <message>
+        <source>%1 sound tracks</source>
+        <translation>%1 Tonspuren</translation>
+    </message>
+    <message>
+        <source>%1-channel sound</source>
+        <translation>%1-Kanal-Ton</translation>
+    </message>
+    <message>
+        <source>%1 subtitle</source>
+        <translation>%1 Untertitel</translation>
+    </message>
+    <message>
+        <source>%1 subtitles</source>
+        <translation>%1 Untertitel</translation>
+    </message>
+    <message>
+        <source>rotated %1°</source>
+        <translation>um %1° gedreht</translation>
+    </message>
+    <message>
+        <source>non-square pixels (%1)</source>
+        <translation>nicht quadratische Pixel (%1)</translation>
+    </message>
+    <message>
+        <source>%1-bit</source>
+        <translation>%1 Bit</translation>
+    </message>
+    <message>
+        <source>interlaced</source>
+        <translation>Zeilensprung</translation>
+    </message>
+    <message>
+        <source>%1 chapter</source>
+        <translation>%1 Kapitel</translation>
+    </message>
+    <message>
+        <source>%1 chapters</source>
+        <translation>%1 Kapitel</translation>
+    </message>
+    <message>
+        <source>%1 attachment</source>
+        <translation>%1 Anhang</translation>
+    </message>
+    <message>
+        <source>%1 attachments</source>
+        <translation>%1 Anhänge</translation>
+    </message>
+    <message>
+        <source>cover art</source>
+        <translation>Titelbild</translation>
+    </message>
 </context>
 <context>
     <name>FitSizeDialog</name>

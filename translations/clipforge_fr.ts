@@ -1060,6 +1060,70 @@ Installez-en un (n’importe lequel qui ouvre les dossiers depuis le bureau conv
         <source>the value of %1 looks like an option: %2</source>
         <translation>la valeur de %1 ressemble à une option : %2</translation>
     </message>
+    <message>
+        <source>%1 video track</source>
+        <translation>%1 piste vidéo</translation>
+    </message>
+    <message>
+        <source>%1 video tracks</source>
+        <translation>%1 pistes vidéo</translation>
+    </message>
+    <message>
+        <source>%1 sound track</source>
+        <translation>%1 piste audio</translation>
+    </message>
+    <message>
+        <source>%1 sound tracks</source>
+        <translation>%1 pistes audio</translation>
+    </message>
+    <message>
+        <source>%1-channel sound</source>
+        <translation>son %1 canaux</translation>
+    </message>
+    <message>
+        <source>%1 subtitle</source>
+        <translation>%1 sous-titre</translation>
+    </message>
+    <message>
+        <source>%1 subtitles</source>
+        <translation>%1 sous-titres</translation>
+    </message>
+    <message>
+        <source>rotated %1°</source>
+        <translation>pivoté de %1°</translation>
+    </message>
+    <message>
+        <source>non-square pixels (%1)</source>
+        <translation>pixels non carrés (%1)</translation>
+    </message>
+    <message>
+        <source>%1-bit</source>
+        <translation>%1 bits</translation>
+    </message>
+    <message>
+        <source>interlaced</source>
+        <translation>entrelacé</translation>
+    </message>
+    <message>
+        <source>%1 chapter</source>
+        <translation>%1 chapitre</translation>
+    </message>
+    <message>
+        <source>%1 chapters</source>
+        <translation>%1 chapitres</translation>
+    </message>
+    <message>
+        <source>%1 attachment</source>
+        <translation>%1 pièce jointe</translation>
+    </message>
+    <message>
+        <source>%1 attachments</source>
+        <translation>%1 pièces jointes</translation>
+    </message>
+    <message>
+        <source>cover art</source>
+        <translation>pochette</translation>
+    </message>
 </context>
 <context>
     <name>FitSizeDialog</name>

@@ -30,6 +30,7 @@
 #include "conversion/QueuePolicy.h"
 #include "gui/GuiTestSupport.h"
 #include "profiles/Catalogue.h"
+#include "sources/StreamSummary.h"
 #include "profiles/CMediaProfile.h"
 #include "profiles/EncoderList.h"
 #include "profiles/PresetCommands.h"
@@ -177,6 +178,20 @@ TEST(TranslationTexts, CoreComposedTextsComeOutGerman)
         preset);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.reason, "-vf: drawtext mit textfile ist in einer Vorlage nicht erlaubt (damit wird eine Datei gelesen)");
+
+    // The list's tip on what a file carries.
+    MediaFile tracks;
+    for (const char* language : {"jpn", "eng"}) {
+        MediaStream sound;
+        sound.kind = MediaStream::Kind::Audio;
+        sound.language = language;
+        tracks.contents.streams.push_back(sound);
+    }
+    MediaStream picture;
+    picture.kind = MediaStream::Kind::Video;
+    picture.rotation = 90;
+    tracks.contents.streams.push_back(picture);
+    EXPECT_EQ(sources::StreamSummary(tracks), "2 Tonspuren (jpn, eng), um 90° gedreht");
 
     // The format menu's groups of the program's own; the presets keep their names.
     FakePlatform fake;
