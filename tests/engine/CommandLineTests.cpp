@@ -128,4 +128,92 @@ TEST(EngineTranslation, ReadsTheStreamListOfAProbe)
     EXPECT_EQ(bad.error, "file:/x.mp4: Invalid data found when processing input");
 }
 
+TEST(EngineTranslation, ReadsTheSoundLayoutAndWhereTheTagsAre)
+{
+    const MediaFacts ogg = ParseProbeLog(
+        "Input #0, ogg, from 'file:/t.opus':\n"
+        "  Duration: 00:00:01.01, start: 0.000000, bitrate: 74 kb/s\n"
+        "  Stream #0:0: Audio: opus, 48000 Hz, 5.1(side), fltp\n"
+        "    Metadata:\n"
+        "      TITLE           : Grüße\n"
+        "      encoder         : Lavf59.27.100\n"
+        "  Stream #0:1: Audio: opus, 48000 Hz, stereo, fltp\n");
+    EXPECT_EQ(ogg.container, "ogg");
+    EXPECT_EQ(ogg.audioLayout, "5.1(side)") << "the first sound stream's";
+    EXPECT_FALSE(ogg.fileTags);
+    EXPECT_TRUE(ogg.audioStreamTags);
+
+    const MediaFacts mp3 = ParseProbeLog(
+        "Input #0, mp3, from 'file:/s.mp3':\n"
+        "  Metadata:\n"
+        "    artist          : Art\n"
+        "  Duration: 00:00:01.03, start: 0.023021, bitrate: 132 kb/s\n"
+        "  Stream #0:0: Audio: mp3, 48000 Hz, stereo, fltp, 128 kb/s\n"
+        "    Metadata:\n"
+        "      encoder         : LAME3.100\n"
+        "  Stream #0:1: Video: mjpeg (Baseline), yuvj420p(pc), 64x64, 90k tbn (attached pic)\n"
+        "    Metadata:\n"
+        "      title           : cover\n");
+    EXPECT_EQ(mp3.container, "mp3");
+    EXPECT_EQ(mp3.audioLayout, "stereo");
+    EXPECT_TRUE(mp3.fileTags);
+    EXPECT_FALSE(mp3.audioStreamTags) << "the cover's title is not the song's";
+}
+
+// What the sound rules add for the input's layout and tags, and what they leave alone.
+TEST(EngineTranslation, FitsTheSoundLayoutAndCarriesOggStreamTags)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        const char* output;
+        const char* container;
+        const char* layout;
+        bool fileTags, streamTags;
+        std::vector<std::string> added;  // after the given options, before -abort_on
+    };
+    const Case cases[] = {
+        {"5.1(side) into Opus: its 5.1", {"-c:a", "libopus"}, "o.webm", "ac3", "5.1(side)", false, false,
+         {"-ch_layout", "5.1"}},
+        {"4.0 into Opus: stereo", {"-c:a", "opus"}, "o.mkv", "wav", "4.0", false, false, {"-ac", "2"}},
+        {"4.0 into Vorbis: stereo", {"-c:a", "libvorbis"}, "o.ogg", "wav", "4.0", false, false, {"-ac", "2"}},
+        {"5.1(side) into Vorbis: taken as it is", {"-c:a", "libvorbis"}, "o.ogg", "ac3", "5.1(side)", false, false, {}},
+        {"the preset's own channels stay", {"-c:a", "libopus", "-ac", "1"}, "o.webm", "ac3", "5.1(side)", false,
+         false, {}},
+        {"AAC takes 4.0 itself", {"-c:a", "aac"}, "o.mp4", "wav", "4.0", false, false, {}},
+        {"Ogg stream tags into MP3", {"-vn", "-c:a", "libmp3lame"}, "o.mp3", "ogg", "stereo", false, true,
+         {"-map_metadata", "0:s:a:0"}},
+        {"Ogg into Ogg keeps them itself", {"-vn", "-c:a", "libopus"}, "o.opus", "ogg", "stereo", false, true, {}},
+        {"file tags of an Ogg win", {"-c:a", "aac"}, "o.m4a", "ogg", "stereo", true, true, {}},
+        {"stream tags of other containers are no song's", {"-c:a", "aac"}, "o.mp4", "matroska,webm", "stereo",
+         false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv = {"-i", "in"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(c.output);
+        CommandLine cmd;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(argv, cmd, error)) << error;
+        // The same command for a plain stereo WAV, the sound that needs nothing added.
+        MediaFacts plain;
+        plain.opened = plain.hasAudio = true;
+        plain.container = "wav";
+        plain.audioLayout = "stereo";
+        MediaFacts f = plain;
+        f.container = c.container;
+        f.audioLayout = c.layout;
+        f.fileTags = c.fileTags;
+        f.audioStreamTags = c.streamTags;
+        Plan plan, plainPlan;
+        ASSERT_TRUE(Translate(cmd, {f}, "file:out", plan, error)) << error;
+        ASSERT_TRUE(Translate(cmd, {plain}, "file:out", plainPlan, error)) << error;
+        std::vector<std::string> expected = plainPlan.main;
+        expected.insert(std::find(expected.begin(), expected.end(), "-abort_on"), c.added.begin(), c.added.end());
+        EXPECT_EQ(plan.main, expected);
+        EXPECT_EQ(plan.notes.size(), plainPlan.notes.size() + (c.added.empty() ? 0 : 1));
+    }
+}
+
 }  // namespace
