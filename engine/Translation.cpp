@@ -296,20 +296,19 @@ bool IsOggMuxer(const std::string& muxer)
     return muxer == "ogg" || muxer == "oga" || muxer == "opus" || muxer == "spx";
 }
 
-// The layouts an encoder takes, for the encoders that refuse (libopus) or mislabel
-// (libvorbis) the others rather than leave them to ffmpeg's own down-mix.
-const std::set<std::string>* LayoutsTaken(const std::string& encoder)
+// The channel layouts an encoder takes, as an aformat list, for the encoders that
+// refuse the others (libopus) or mislabel them (libvorbis) where ffmpeg would not bring
+// the sound to one of them itself; empty for the rest.
+std::string LayoutsTaken(const std::string& encoder)
 {
-    // Opus's channel mapping family 1 and Vorbis order, the layouts ffmpeg passes on.
-    static const std::set<std::string> opus = {"mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"};
-    // libvorbis takes the side forms by their channel count: side goes to the rear.
-    static const std::set<std::string> vorbis = {"mono", "stereo", "3.0",       "quad", "5.0",
-                                                 "5.1",  "6.1",    "7.1", "5.0(side)", "5.1(side)"};
+    // Opus's channel mapping family 1, in Vorbis order: the layouts ffmpeg passes on.
+    static const std::string opus = "mono|stereo|3.0|quad|5.0|5.1|6.1|7.1";
     if (encoder == "libopus")
-        return &opus;
+        return opus;
+    // libvorbis takes the side forms by their channel count: side goes to the rear.
     if (encoder == "libvorbis")
-        return &vorbis;
-    return nullptr;
+        return opus + "|5.0(side)|5.1(side)";
+    return {};
 }
 
 // Whether the output's sound is encoded by an encoder whose layouts matter, with its
@@ -323,7 +322,7 @@ bool SoundLayoutMatters(const std::vector<Option>& out)
     if (!acodec)
         return false;
     const auto renamed = EncoderNames().find(*acodec);
-    return LayoutsTaken(renamed == EncoderNames().end() ? *acodec : renamed->second) != nullptr;
+    return !LayoutsTaken(renamed == EncoderNames().end() ? *acodec : renamed->second).empty();
 }
 
 // Whether a file begins as an Ogg stream does ("OggS").
@@ -548,14 +547,6 @@ std::string ContainerOf(const std::string& line)
                                                                                  : std::string();
 }
 
-// "5.1(side)" of "Stream #0:0: Audio: ac3, 48000 Hz, 5.1(side), fltp, 448 kb/s".
-std::string AudioLayoutOf(const std::string& line)
-{
-    static const std::regex layout(R"( Hz, ([^,]+))");
-    std::smatch m;
-    return std::regex_search(line, m, layout) ? m[1].str() : std::string();
-}
-
 // Marks *found when the line is one of the tags a listener knows a song by.
 void ReadTag(const std::string& line, bool* found)
 {
@@ -609,10 +600,8 @@ MediaFacts ParseProbeLog(const std::string& log)
                 }
             }
             if (line.find(": Audio: ", stream) != std::string::npos) {
-                if (!seenAudio) {
-                    facts.audioLayout = AudioLayoutOf(line);
+                if (!seenAudio)
                     tags = Tags::FirstAudio;
-                }
                 seenAudio = facts.hasAudio = true;
             }
         }
@@ -675,8 +664,6 @@ bool NeedsStreamFacts(const CommandLine& cmd)
     const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
     if (acodec && IsAmrEncoder(*acodec))
         return false;
-    if (SoundLayoutMatters(out))
-        return true;
     // An Ogg input's tags are on its sound stream: known by the file's first bytes.
     return !HasOption(out, {"an"}) && !HasOption(out, {"map_metadata"}) &&
            !IsOggMuxer(OutputMuxer(out, cmd.outputPath)) &&
@@ -929,28 +916,21 @@ void KeepCoverArt(std::vector<Option>& out, size_t inputs, const std::string& mu
     notes.push_back("sound only: a cover picture the input holds is kept as the output's attached picture");
 }
 
-// A source's sound in a layout the encoder refuses: surround with side channels moved
-// to the rear ones of the same layout, which players of Opus and Vorbis expect; any
-// other layout above two channels is mixed down to stereo.
-void FitSoundLayout(std::vector<Option>& out, const std::vector<MediaFacts>& facts, std::vector<std::string>& notes)
+// The sound brought to a layout the encoder takes, whatever the source's: ffmpeg picks
+// the one that keeps the most of the source's speakers where they are (5.1 with side
+// channels becomes Opus's 5.1, 4.0 becomes 5.0, 7.1 wide 5.1), so surround stays
+// surround, and a layout the encoder takes passes unchanged. No look at the input is
+// needed for it.
+void FitSoundLayout(std::vector<Option>& out)
 {
-    const size_t audio = FirstWithAudio(facts);
-    if (audio == facts.size() || !SoundLayoutMatters(out))
+    if (!SoundLayoutMatters(out))
         return;
     const std::string encoder = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames)).value_or("");
-    const std::string& layout = facts[audio].audioLayout;
-    if (layout.empty() || LayoutsTaken(encoder)->count(layout) || layout.find(" channels") != std::string::npos)
-        return;
-    static const std::map<std::string, std::string> sideToRear = {{"5.1(side)", "5.1"}, {"5.0(side)", "5.0"}};
-    if (const auto rear = sideToRear.find(layout); rear != sideToRear.end() && LayoutsTaken(encoder)->count(rear->second)) {
-        Append(out, "ch_layout", rear->second);
-        notes.push_back("sound " + layout + " -> " + rear->second + ": the layout " + encoder + " takes");
-        return;
-    }
-    if (layout == "mono" || layout == "stereo" || layout == "downmix")
-        return;
-    Append(out, "ac", "2");
-    notes.push_back("sound " + layout + " -> stereo: " + encoder + " does not take " + layout);
+    const std::string filter = "aformat=channel_layouts=" + LayoutsTaken(encoder);
+    if (Option* af = LastOption(out, {"af", "filter:a"}))
+        af->value += "," + filter;
+    else
+        Append(out, "af", filter);
 }
 
 // An Ogg source keeps its Vorbis comments on the sound stream; other containers
@@ -1000,7 +980,7 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
     AppendInputs(args, inputs, MayTakeCoverArt(out));
     const size_t inputCount = facts.empty() ? inputs.size() : ApplyPictureRules(args, out, facts, plan.notes);
     if (!amr && !HasOption(out, {"an"})) {
-        FitSoundLayout(out, facts, plan.notes);
+        FitSoundLayout(out);
         CarryStreamTags(out, facts, muxer, plan.notes);
     }
     if (amr)

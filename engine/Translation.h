@@ -24,8 +24,6 @@ struct MediaFacts {
     double frameRate = 0;
     // The container ffmpeg read ("ogg", "mp3", "mov,mp4,m4a,3gp,3g2,mj2", ...).
     std::string container;
-    // The first sound stream's channel layout as ffmpeg names it ("5.1(side)", "stereo").
-    std::string audioLayout;
     bool fileTags = false;       // title, artist or album at the file's level
     bool audioStreamTags = false;  // title, artist or album on the first sound stream
 };
@@ -66,9 +64,8 @@ struct Plan {
 // none: the main run hides attached pictures from ffmpeg's own stream choice.
 bool NeedsProbe(const CommandLine& cmd);
 
-// Whether the translation wants the inputs' sound layout and tags as only a look at the
-// files gives them: for an encoder that takes some channel layouts only, and for an Ogg
-// input, whose tags are on its sound stream, into another container.
+// Whether the translation wants the inputs' tags as only a look at the files gives them:
+// for an Ogg input, whose tags are on its sound stream, into another container.
 bool NeedsStreamFacts(const CommandLine& cmd);
 
 // Why the command line would make ffmpeg write a file besides the output (a statistics

@@ -239,8 +239,9 @@ std::vector<const profiles::Preset*> ShelfPresetsWithSound(const std::string& co
 
 }  // namespace
 
-// Surround from a DVD or camcorder and a 4.0 mix reach the Opus presets: 5.1 with side
-// channels as Opus's 5.1, a layout Opus has no place for mixed down to stereo.
+// Surround from a DVD or camcorder and a 4.0 mix reach the Opus presets as surround:
+// 5.1 with side channels as Opus's 5.1, 4.0 (whose back centre Opus has no place for)
+// as 5.0, every speaker kept where Opus has it.
 TEST_F(CliShelfTest, OpusPresetsTakeSurroundLayoutsTheEncoderRefuses)
 {
     RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:rate=10:duration=0.5", "-f", "lavfi", "-i",
@@ -252,7 +253,7 @@ TEST_F(CliShelfTest, OpusPresetsTakeSurroundLayoutsTheEncoderRefuses)
         const char* layout;    // the source's, as ffprobe names it
         const char* expected;  // "channels,layout" of the output
     };
-    const Case cases[] = {{"side51.mkv", "5.1(side)", "6,5.1"}, {"four.wav", "4.0", "2,stereo"}};
+    const Case cases[] = {{"side51.mkv", "5.1(side)", "6,5.1"}, {"four.wav", "4.0", "5,5.0"}};
     const auto presets = ShelfPresetsWithSound("libopus");
     ASSERT_EQ(presets.size(), 3u) << "the AV1, VP9 and Opus rows";
     int n = 0;
