@@ -73,9 +73,10 @@ Ending CheckInputs(const CommandLine& cmd)
 Ending ProbeInputs(const Ffmpeg& ffmpeg, const CommandLine& cmd, std::vector<MediaFacts>& facts, bool wanted)
 {
     facts.clear();
-    if (!wanted && !NeedsProbe(cmd))
+    const bool streamFacts = NeedsStreamFacts(cmd);
+    if (!wanted && !streamFacts && !NeedsProbe(cmd))
         return {};
-    if (!wanted && HandedFacts(cmd, facts))
+    if (!wanted && !streamFacts && HandedFacts(cmd, facts))
         return {};
     for (size_t i = 0; i < cmd.inputs.size(); ++i) {
         const QuietRun probe = ffmpeg.RunQuiet(ProbeArguments(cmd, i));

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iomanip>
 #include <locale>
 #include <map>
@@ -254,6 +255,92 @@ bool MayTakeCoverArt(const std::vector<Option>& out)
     return !HasOption(out, {"vn"}) && !HasOption(out, {"map"});
 }
 
+// "m4a" of "/x/Song.M4A"; empty when the name has no ending.
+std::string NameEnding(const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return {};
+    std::string ending = path.substr(dot + 1);
+    for (char& c : ending)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending;
+}
+
+// The muxer the output gets: the one -f names, else the one ffmpeg picks by the
+// output's ending, for the endings the sound rules care about; empty for others.
+std::string OutputMuxer(const std::vector<Option>& out, const std::string& path)
+{
+    if (auto f = LastValue(out, {"f"}))
+        return *f;
+    static const std::map<std::string, std::string> byEnding = {
+        {"mp3", "mp3"}, {"m4a", "ipod"}, {"m4b", "ipod"}, {"mp4", "mp4"}, {"mov", "mov"}, {"flac", "flac"},
+        {"ogg", "ogg"}, {"oga", "oga"}, {"opus", "opus"}, {"spx", "spx"},
+    };
+    const auto it = byEnding.find(NameEnding(path));
+    return it == byEnding.end() ? std::string() : it->second;
+}
+
+// Sound files that hold a cover picture (ID3 APIC, MP4 covr, FLAC PICTURE); an MP4
+// made by a video preset from a song stays without one. ffmpeg's Ogg muxer writes no
+// METADATA_BLOCK_PICTURE, WAV and raw AC-3 have no place for one.
+bool HoldsCoverArt(const std::string& muxer, const std::string& path)
+{
+    const std::string ending = NameEnding(path);
+    return muxer == "mp3" || muxer == "ipod" || muxer == "flac" ||
+           ((muxer == "mp4" || muxer == "mov") && (ending == "m4a" || ending == "m4b"));
+}
+
+bool IsOggMuxer(const std::string& muxer)
+{
+    return muxer == "ogg" || muxer == "oga" || muxer == "opus" || muxer == "spx";
+}
+
+// The channel layouts an encoder takes, as an aformat list, for the encoders that
+// refuse the others (libopus) or mislabel them (libvorbis) where ffmpeg would not bring
+// the sound to one of them itself; empty for the rest.
+std::string LayoutsTaken(const std::string& encoder)
+{
+    // Opus's channel mapping family 1, in Vorbis order: the layouts ffmpeg passes on.
+    static const std::string opus = "mono|stereo|3.0|quad|5.0|5.1|6.1|7.1";
+    if (encoder == "libopus")
+        return opus;
+    // libvorbis takes the side forms by their channel count: side goes to the rear.
+    if (encoder == "libvorbis")
+        return opus + "|5.0(side)|5.1(side)";
+    return {};
+}
+
+// Whether the output's sound is encoded by an encoder whose layouts matter, with its
+// channels left to the source.
+bool SoundLayoutMatters(const std::vector<Option>& out)
+{
+    if (HasOption(out, {"an"}) || HasOption(out, {"ac", "ac:a", "ch_layout", "ch_layout:a", "channel_layout",
+                                                   "channel_layout:a", "filter_complex", "lavfi"}))
+        return false;
+    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
+    if (!acodec)
+        return false;
+    const auto renamed = EncoderNames().find(*acodec);
+    return !LayoutsTaken(renamed == EncoderNames().end() ? *acodec : renamed->second).empty();
+}
+
+// Whether a file begins as an Ogg stream does ("OggS").
+bool StartsAsOgg(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char magic[4] = {};
+    return file.read(magic, 4) && std::string(magic, 4) == "OggS";
+}
+
+// A sound-only output: no pictures asked for, or a container of sound.
+bool SoundOnlyOutput(const std::vector<Option>& out, const std::string& muxer)
+{
+    if (HasOption(out, {"an"}) || HasOption(out, {"map", "filter_complex", "lavfi"}))
+        return false;
+    return HasOption(out, {"vn"}) || muxer == "mp3" || muxer == "ipod" || muxer == "flac";
+}
+
 // AMR audio and the raw DV muxer cannot be translated without knowing the inputs'
 // streams; the cover-art rule is only applied when they are known.
 bool FactsRequired(const CommandLine& cmd)
@@ -490,6 +577,23 @@ void ReadPicture(const std::string& line, MediaFacts& facts)
         facts.frameRate = ParseBitrate(m[1]);
 }
 
+// "ogg" of "Input #0, ogg, from 'x':".
+std::string ContainerOf(const std::string& line)
+{
+    const auto start = line.find(", ");
+    const auto end = line.find(", from ");
+    return start != std::string::npos && end != std::string::npos && end > start ? line.substr(start + 2, end - start - 2)
+                                                                                 : std::string();
+}
+
+// Marks *found when the line is one of the tags a listener knows a song by.
+void ReadTag(const std::string& line, bool* found)
+{
+    static const std::regex tag(R"(^ +(title|artist|album|album_artist) *: )", std::regex::icase);
+    if (found && std::regex_search(line, tag))
+        *found = true;
+}
+
 }  // namespace
 
 MediaFacts ParseProbeLog(const std::string& log)
@@ -498,11 +602,23 @@ MediaFacts ParseProbeLog(const std::string& log)
     std::istringstream lines(log);
     std::string line, last;
     bool inFirstVideo = false;
+    // Whose "Metadata:" block the indented lines belong to.
+    enum class Tags { None, File, FirstAudio } tags = Tags::None;
+    bool seenAudio = false;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.compare(0, 6, "Input ") == 0)
+        if (line.compare(0, 6, "Input ") == 0) {
+            if (!facts.opened)
+                facts.container = ContainerOf(line);
             facts.opened = true;
+            tags = Tags::None;
+        }
+        ReadTag(line, tags == Tags::File ? &facts.fileTags : tags == Tags::FirstAudio ? &facts.audioStreamTags : nullptr);
+        if (line == "  Metadata:" && tags == Tags::None && !seenAudio && facts.opened)
+            tags = Tags::File;
+        else if (line.compare(0, 3, "  S") == 0 || line.compare(0, 3, "  D") == 0)
+            tags = Tags::None;
         if (const auto d = line.find("Duration: "); facts.opened && d != std::string::npos && facts.seconds == 0)
             facts.seconds = std::max(0.0, ParseClock(line.substr(d + 10, line.find(',', d) - d - 10)));
         const auto stream = line.find("Stream #");
@@ -522,8 +638,11 @@ MediaFacts ParseProbeLog(const std::string& log)
                     ReadPicture(line, facts);
                 }
             }
-            if (line.find(": Audio: ", stream) != std::string::npos)
-                facts.hasAudio = true;
+            if (line.find(": Audio: ", stream) != std::string::npos) {
+                if (!seenAudio)
+                    tags = Tags::FirstAudio;
+                seenAudio = facts.hasAudio = true;
+            }
         }
         if (!line.empty() && line.find("At least one output file") == std::string::npos)
             last = line;
@@ -578,6 +697,21 @@ bool NeedsProbe(const CommandLine& cmd)
     return FactsRequired(cmd);
 }
 
+bool NeedsStreamFacts(const CommandLine& cmd)
+{
+    const auto& out = cmd.outputOptions;
+    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
+    if (acodec && IsAmrEncoder(*acodec))
+        return false;
+    // An Ogg input's tags are on its sound stream: known by the file's first bytes.
+    return !HasOption(out, {"an"}) && !HasOption(out, {"map_metadata"}) &&
+           !IsOggMuxer(OutputMuxer(out, cmd.outputPath)) &&
+           std::any_of(cmd.inputs.begin(), cmd.inputs.end(), [](const InputSpec& in) {
+               return InputArgument(in).compare(0, 5, "file:") == 0 && !HasOption(in.options, {"f"}) &&
+                      StartsAsOgg(in.path);
+           });
+}
+
 std::string OtherFileWritten(const CommandLine& cmd)
 {
     // Each of these opens a file of its own, which ffmpeg overwrites whatever -y says.
@@ -630,7 +764,8 @@ std::vector<std::string> ReadThroughArguments(const CommandLine& cmd, const Plan
     std::vector<std::string> args = ProbeArguments(cmd, 0);
     args.insert(args.begin() + 2, {"-v", "error", "-stats"});
     const auto has = [&](const char* flag) { return std::find(plan.main.begin(), plan.main.end(), flag) != plan.main.end(); };
-    if (!has("-vn"))
+    // A kept cover ("-map -0:V?" takes out the real pictures) is no video either.
+    if (!has("-vn") && !has("-0:V?"))
         args.insert(args.end(), {"-map", "0:V?"});
     if (!has("-an"))
         args.insert(args.end(), {"-map", "0:a?"});
@@ -800,6 +935,58 @@ void PlanAmr(const std::vector<TranslatedInput>& inputs, const std::vector<Optio
     plan.audioDecoder = AmrDecoderArguments(inputs[audioInput], out);
 }
 
+// A sound-only output into a container that holds a cover keeps the input's attached
+// picture: every picture stream is mapped and the real ones ("V") taken out again, so
+// no look at the input is needed and a clip's video never becomes a cover. The sound
+// is the input's first track, the one stream such a container takes.
+void KeepCoverArt(std::vector<Option>& out, size_t inputs, const std::string& muxer, const std::string& path,
+                  std::vector<std::string>& notes)
+{
+    if (inputs != 1 || !SoundOnlyOutput(out, muxer) || !HoldsCoverArt(muxer, path))
+        return;
+    RemoveAll(out, {"vn"});
+    for (const char* map : {"0:a:0?", "0:v?", "-0:V?"})
+        Append(out, "map", map);
+    Append(out, "c:v", "copy");
+    Append(out, "disposition:v", "attached_pic");
+    // ID3v2.3 is the version every player reads a picture from.
+    if (muxer == "mp3" && !HasOption(out, {"id3v2_version"}))
+        Append(out, "id3v2_version", "3");
+    notes.push_back("sound only: a cover picture the input holds is kept as the output's attached picture");
+}
+
+// The sound brought to a layout the encoder takes, whatever the source's: ffmpeg picks
+// the one that keeps the most of the source's speakers where they are (5.1 with side
+// channels becomes Opus's 5.1, 4.0 becomes 5.0, 7.1 wide 5.1), so surround stays
+// surround, and a layout the encoder takes passes unchanged. No look at the input is
+// needed for it.
+void FitSoundLayout(std::vector<Option>& out)
+{
+    if (!SoundLayoutMatters(out))
+        return;
+    const std::string encoder = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames)).value_or("");
+    const std::string filter = "aformat=channel_layouts=" + LayoutsTaken(encoder);
+    if (Option* af = LastOption(out, {"af", "filter:a"}))
+        af->value += "," + filter;
+    else
+        Append(out, "af", filter);
+}
+
+// An Ogg source keeps its Vorbis comments on the sound stream; other containers
+// carry a song's tags at the file's level.
+void CarryStreamTags(std::vector<Option>& out, const std::vector<MediaFacts>& facts, const std::string& muxer,
+                     std::vector<std::string>& notes)
+{
+    const size_t audio = FirstWithAudio(facts);
+    if (audio == facts.size() || IsOggMuxer(muxer) || HasOption(out, {"map_metadata"}))
+        return;
+    const MediaFacts& f = facts[audio];
+    if (f.container != "ogg" || f.fileTags || !f.audioStreamTags || AnyInput(facts, &MediaFacts::fileTags))
+        return;
+    Append(out, "map_metadata", std::to_string(audio) + ":s:a:0");
+    notes.push_back("the Ogg sound stream's tags written as the output's tags");
+}
+
 }  // namespace
 
 bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
@@ -826,8 +1013,15 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
 
     std::vector<std::string>& args = plan.main;
     args = {"-hide_banner", "-nostdin", "-y"};
+    const std::string muxer = OutputMuxer(out, cmd.outputPath);
+    if (!amr)
+        KeepCoverArt(out, inputs.size(), muxer, cmd.outputPath, plan.notes);
     AppendInputs(args, inputs, MayTakeCoverArt(out));
     const size_t inputCount = facts.empty() ? inputs.size() : ApplyPictureRules(args, out, facts, plan.notes);
+    if (!amr && !HasOption(out, {"an"})) {
+        FitSoundLayout(out);
+        CarryStreamTags(out, facts, muxer, plan.notes);
+    }
     if (amr)
         PlanAmr(inputs, out, facts, inputCount, *acodec, plan);
     else

@@ -22,6 +22,10 @@ struct MediaFacts {
     int width = 0;
     int height = 0;
     double frameRate = 0;
+    // The container ffmpeg read ("ogg", "mp3", "mov,mp4,m4a,3gp,3g2,mj2", ...).
+    std::string container;
+    bool fileTags = false;       // title, artist or album at the file's level
+    bool audioStreamTags = false;  // title, artist or album on the first sound stream
 };
 
 // Reads the stream list that "ffmpeg -i FILE" prints for one input.
@@ -59,6 +63,10 @@ struct Plan {
 // sound, which pictures) and the raw DV muxer (a picture is needed) do. Cover art needs
 // none: the main run hides attached pictures from ffmpeg's own stream choice.
 bool NeedsProbe(const CommandLine& cmd);
+
+// Whether the translation wants the inputs' tags as only a look at the files gives them:
+// for an Ogg input, whose tags are on its sound stream, into another container.
+bool NeedsStreamFacts(const CommandLine& cmd);
 
 // Why the command line would make ffmpeg write a file besides the output (a statistics
 // or pass log, a report, a second output through a muxer); empty when it writes only

@@ -128,4 +128,110 @@ TEST(EngineTranslation, ReadsTheStreamListOfAProbe)
     EXPECT_EQ(bad.error, "file:/x.mp4: Invalid data found when processing input");
 }
 
+TEST(EngineTranslation, ReadsWhereTheTagsAre)
+{
+    const MediaFacts ogg = ParseProbeLog(
+        "Input #0, ogg, from 'file:/t.opus':\n"
+        "  Duration: 00:00:01.01, start: 0.000000, bitrate: 74 kb/s\n"
+        "  Stream #0:0: Audio: opus, 48000 Hz, 5.1(side), fltp\n"
+        "    Metadata:\n"
+        "      TITLE           : Grüße\n"
+        "      encoder         : Lavf59.27.100\n");
+    EXPECT_EQ(ogg.container, "ogg");
+    EXPECT_FALSE(ogg.fileTags);
+    EXPECT_TRUE(ogg.audioStreamTags);
+
+    const MediaFacts mp3 = ParseProbeLog(
+        "Input #0, mp3, from 'file:/s.mp3':\n"
+        "  Metadata:\n"
+        "    artist          : Art\n"
+        "  Duration: 00:00:01.03, start: 0.023021, bitrate: 132 kb/s\n"
+        "  Stream #0:0: Audio: mp3, 48000 Hz, stereo, fltp, 128 kb/s\n"
+        "    Metadata:\n"
+        "      encoder         : LAME3.100\n"
+        "  Stream #0:1: Video: mjpeg (Baseline), yuvj420p(pc), 64x64, 90k tbn (attached pic)\n"
+        "    Metadata:\n"
+        "      title           : cover\n");
+    EXPECT_EQ(mp3.container, "mp3");
+    EXPECT_TRUE(mp3.fileTags);
+    EXPECT_FALSE(mp3.audioStreamTags) << "the cover's title is not the song's";
+}
+
+// The sound of the encoders that refuse some layouts is brought to one they take, in the
+// preset's own filter chain; a preset's channels and other encoders are left alone.
+TEST(EngineTranslation, BringsTheSoundToALayoutTheEncoderTakes)
+{
+    const std::string opus = "aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1";
+    struct Case {
+        std::vector<std::string> options;
+        std::string af;  // the output's last -af; "" for none
+    };
+    const Case cases[] = {
+        {{"-c:a", "libopus"}, opus},
+        {{"-acodec", "opus"}, opus},
+        {{"-c:a", "libopus", "-af", "volume=2"}, "volume=2," + opus},
+        {{"-c:a", "libvorbis"}, opus + "|5.0(side)|5.1(side)"},
+        {{"-c:a", "libopus", "-ac", "1"}, ""},
+        {{"-c:a", "libopus", "-ch_layout", "stereo"}, ""},
+        {{"-c:a", "libopus", "-an"}, ""},
+        {{"-c:a", "aac"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {"-i", "in"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back("o.mkv");
+        CommandLine cmd;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(argv, cmd, error)) << error;
+        Plan plan;
+        ASSERT_TRUE(Translate(cmd, {}, "file:out", plan, error)) << error;
+        const auto af = std::find(plan.main.rbegin(), plan.main.rend(), "-af");
+        EXPECT_EQ(af == plan.main.rend() ? "" : *(af - 1), c.af) << argv[3];
+        EXPECT_EQ(std::count(plan.main.begin(), plan.main.end(), "-af"), c.af.empty() ? 0 : 1) << argv[3];
+    }
+}
+
+// An Ogg input's stream tags become the file's tags of another container, and only
+// where the file itself has none.
+TEST(EngineTranslation, CarriesOggStreamTagsIntoOtherContainers)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        const char* output;
+        const char* container;
+        bool fileTags, streamTags;
+        bool mapped;  // -map_metadata 0:s:a:0 added
+    };
+    const Case cases[] = {
+        {"into MP3", {"-vn", "-c:a", "libmp3lame"}, "o.mp3", "ogg", false, true, true},
+        {"into M4A", {"-c:a", "aac"}, "o.m4a", "ogg", false, true, true},
+        {"Ogg into Ogg keeps them itself", {"-vn", "-c:a", "libopus"}, "o.opus", "ogg", false, true, false},
+        {"the file's own tags win", {"-c:a", "aac"}, "o.m4a", "ogg", true, true, false},
+        {"the caller's -map_metadata wins", {"-c:a", "aac", "-map_metadata", "-1"}, "o.m4a", "ogg", false, true, false},
+        {"stream tags of other containers are no song's", {"-c:a", "aac"}, "o.mp4", "matroska,webm", false, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv = {"-i", "in"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(c.output);
+        CommandLine cmd;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(argv, cmd, error)) << error;
+        MediaFacts f;
+        f.opened = f.hasAudio = true;
+        f.container = c.container;
+        f.fileTags = c.fileTags;
+        f.audioStreamTags = c.streamTags;
+        Plan plan;
+        ASSERT_TRUE(Translate(cmd, {f}, "file:out", plan, error)) << error;
+        const std::vector<std::string> mapping = {"-map_metadata", "0:s:a:0"};
+        const bool mapped = std::search(plan.main.begin(), plan.main.end(), mapping.begin(), mapping.end()) !=
+                            plan.main.end();
+        EXPECT_EQ(mapped, c.mapped);
+    }
+}
+
 }  // namespace

@@ -181,7 +181,7 @@ ProbeInfo Probe(const std::string& path)
     const auto r = testsupport::RunProgram(
         {"ffprobe", "-v", "error", "-count_frames", "-show_entries",
          "stream=index,codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels,nb_read_frames:"
-         "format=format_name,duration:format_tags=major_brand",
+         "stream_disposition=attached_pic:format=format_name,duration:format_tags=major_brand",
          "-of", "compact=nk=0", "file:" + path});
     ProbeInfo info;
     info.ok = r.exitCode == 0;
@@ -207,7 +207,8 @@ ProbeInfo Probe(const std::string& path)
                 info.majorBrand.pop_back();
         } else if (cells[0] == "stream") {
             StreamInfo s;
-            s.type = kv["codec_type"];
+            // A picture attached to the sound (cover art) is no picture stream.
+            s.type = kv["disposition:attached_pic"] == "1" ? "cover" : kv["codec_type"];
             s.codec = kv["codec_name"];
             s.width = std::atoi(kv["width"].c_str());
             s.height = std::atoi(kv["height"].c_str());

@@ -68,7 +68,7 @@ long long FileSize(const std::string& path);  // -1 when there is no file
 std::vector<std::string> ListFolder(const std::string& path);
 
 struct StreamInfo {
-    std::string type, codec;
+    std::string type, codec;  // type "cover" for an attached picture
     int width = 0, height = 0;
     double frameRate = 0;
     int sampleRate = 0, channels = 0;
