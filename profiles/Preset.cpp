@@ -186,6 +186,19 @@ void RateWords(const Preset& p, std::vector<std::string>& out)
     }
 }
 
+// The sound's quality, rate and channels, or none: spelled alike in both spellings.
+void SoundFormWords(const Preset& p, std::vector<std::string>& out)
+{
+    if (p.audioQuality >= 0)
+        out.insert(out.end(), {"-q:a", DecimalText(p.audioQuality)});
+    if (p.sampleRate != 0)
+        out.insert(out.end(), {"-ar", FormatText("%u", p.sampleRate)});
+    if (p.channels > 0)
+        out.insert(out.end(), {"-ac", FormatText("%d", p.channels)});
+    if (p.noSound)
+        out.push_back("-an");
+}
+
 // The built-ins' words: -f, rate, frame rate, codecs, sound, as they have always been.
 void ClassicWords(const Preset& p, bool picture, std::vector<std::string>& out)
 {
@@ -209,14 +222,7 @@ void ClassicWords(const Preset& p, bool picture, std::vector<std::string>& out)
     }
     if (p.audioBitrate > 0)
         out.insert(out.end(), {"-ab", FormatText("%.0f", static_cast<double>(p.audioBitrate))});
-    if (p.audioQuality >= 0)
-        out.insert(out.end(), {"-q:a", DecimalText(p.audioQuality)});
-    if (p.sampleRate != 0)
-        out.insert(out.end(), {"-ar", FormatText("%u", p.sampleRate)});
-    if (p.channels > 0)
-        out.insert(out.end(), {"-ac", FormatText("%d", p.channels)});
-    if (p.noSound)
-        out.push_back("-an");
+    SoundFormWords(p, out);
 }
 
 void ModernSoundWords(const Preset& p, std::vector<std::string>& out)
@@ -225,14 +231,7 @@ void ModernSoundWords(const Preset& p, std::vector<std::string>& out)
         out.insert(out.end(), {"-c:a", p.audioCodec});
     if (p.audioBitrate > 0)
         out.insert(out.end(), {"-b:a", Kilobits(p.audioBitrate)});
-    if (p.audioQuality >= 0)
-        out.insert(out.end(), {"-q:a", DecimalText(p.audioQuality)});
-    if (p.sampleRate != 0)
-        out.insert(out.end(), {"-ar", FormatText("%u", p.sampleRate)});
-    if (p.channels > 0)
-        out.insert(out.end(), {"-ac", FormatText("%d", p.channels)});
-    if (p.noSound)
-        out.push_back("-an");
+    SoundFormWords(p, out);
 }
 
 }  // namespace
