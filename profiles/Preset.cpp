@@ -92,9 +92,11 @@ int64_t QualityEstimate(const Preset& preset, const MediaFile& source)
 {
     const double seconds = SourceSeconds(source);
     double bits = 0.0;
-    if (CarriesPicture(preset, source) && source.width > 0 && source.height > 0) {
+    int turnedWidth = 0, turnedHeight = 0;
+    TurnedFrame(source, turnedWidth, turnedHeight);
+    if (CarriesPicture(preset, source) && turnedWidth > 0 && turnedHeight > 0) {
         int width = 0, height = 0;
-        FrameAtMost1080(source.width, source.height, width, height);
+        FrameAtMost1080(turnedWidth, turnedHeight, width, height);
         const double fps = source.frameRate > 0 ? static_cast<double>(source.frameRate) : kUsualFrameRate;
         bits += preset.BitsPerPixel() * width * height * fps * seconds;
     }
@@ -117,8 +119,7 @@ cfengine::FitChoice FitChoiceFor(const Preset& preset, const MediaFile& source)
 {
     cfengine::FitSource fit;
     fit.seconds = SourceSeconds(source);
-    fit.width = source.width;
-    fit.height = source.height;
+    TurnedFrame(source, fit.width, fit.height);
     fit.hasVideo = CarriesPicture(preset, source);
     fit.hasAudio = source.hasAudio;
     fit.frameRate = source.frameRate;
@@ -145,24 +146,101 @@ bool WritesVideo(const Preset& p, const MediaFile& source)
     return !p.soundOnly && !(p.videoNeedsPicture && !source.hasVideo);
 }
 
-// The options of the frame rule that come before the others.
-void FrameWords(const Preset& p, const MediaFile& source, std::vector<std::string>& out)
+// The frame a device preset holds the picture in: its size and whether it is shown at 16:9
+// (else 4:3). False for a preset without one.
+bool DeviceFrame(const Preset& p, const MediaFile& source, uint32_t& width, uint32_t& height, bool& wide)
 {
     switch (p.frame) {
     case FrameRule::Scaled:
     case FrameRule::Fixed:
-        if (p.width != 0 && p.height != 0) {
-            const bool wide = p.frame == FrameRule::Scaled && IsWide(source);
-            out.insert(out.end(), {"-s", FormatText("%ux%u", p.width, wide ? WideHeight(p.width) : p.height), "-aspect",
-                                   wide ? "16:9" : "4:3"});
-        }
+        if (p.width == 0 || p.height == 0)
+            return false;
+        wide = p.frame == FrameRule::Scaled && IsWide(source);
+        width = p.width;
+        height = wide ? WideHeight(p.width) : p.height;
+        return true;
+    case FrameRule::DiscAspect:
+        // The disc's frame, which its -target writes.
+        wide = IsWide(source);
+        width = 720;
+        height = p.target.compare(0, 4, "pal-") == 0 ? 576 : 480;
+        return true;
+    default: return false;
+    }
+}
+
+// A size inside the frame, to even pixels.
+uint32_t EvenWithin(double size, uint32_t frame)
+{
+    const long even = 2 * std::lround(size / 2.0);
+    return static_cast<uint32_t>(std::clamp<long>(even, 2, static_cast<long>(frame)));
+}
+
+// The filter that fits an upright or anamorphic picture inside the device's frame, shown
+// at its own shape with bars beside or above it; empty when the picture's shape is the
+// frame's. A landscape source of square pixels keeps the frame it has always been given.
+std::string FitInFrameFilter(const Preset& p, const MediaFile& source)
+{
+    uint32_t width = 0, height = 0;
+    bool wide = false;
+    if (!DeviceFrame(p, source, width, height, wide))
+        return {};
+    const ShownSize shown = DisplaySize(source);
+    int turnedWidth = 0, turnedHeight = 0;
+    TurnedFrame(source, turnedWidth, turnedHeight);
+    if (!(shown.width > 0 && shown.height > 0) || turnedWidth <= 0)
+        return {};
+    const bool squarePixels = std::fabs(shown.width / turnedWidth - 1.0) < 0.01;
+    if (squarePixels && shown.height <= shown.width)
+        return {};
+    const double aspect = wide ? 16.0 / 9.0 : 4.0 / 3.0;
+    const double shape = shown.width / shown.height;
+    if (std::fabs(shape / aspect - 1.0) < 0.02)
+        return {};
+    const uint32_t innerWidth = shape < aspect ? EvenWithin(width * shape / aspect, width) : width;
+    const uint32_t innerHeight = shape < aspect ? height : EvenWithin(height * aspect / shape, height);
+    return FormatText("scale=%u:%u,pad=%u:%u:(ow-iw)/2:(oh-ih)/2,setsar=1", innerWidth, innerHeight, width, height);
+}
+
+// The options of the frame rule that come before the others.
+void FrameWords(const Preset& p, const MediaFile& source, std::vector<std::string>& out)
+{
+    uint32_t width = 0, height = 0;
+    bool wide = false;
+    switch (p.frame) {
+    case FrameRule::Scaled:
+    case FrameRule::Fixed:
+        if (DeviceFrame(p, source, width, height, wide))
+            out.insert(out.end(), {"-s", FormatText("%ux%u", width, height), "-aspect", wide ? "16:9" : "4:3"});
         break;
     case FrameRule::Size: out.insert(out.end(), {"-s", FormatText("%ux%u", p.width, p.height)}); break;
-    case FrameRule::AtMost1080: out.insert(out.end(), {"-vf", kAtMost1080Filter}); break;
+    case FrameRule::AtMost1080: {
+        int turnedWidth = 0, turnedHeight = 0;
+        TurnedFrame(source, turnedWidth, turnedHeight);
+        out.insert(out.end(), {"-vf", turnedHeight > turnedWidth ? kAtMost1080UprightFilter : kAtMost1080Filter});
+        break;
+    }
     case FrameRule::MaxHeight: out.insert(out.end(), {"-vf", MaxHeightFilter(p.height)}); break;
     case FrameRule::None:
     case FrameRule::DiscAspect: break;
     }
+}
+
+// The preset's own picture options, with the filter that fits the picture in the device's
+// frame: joined to the preset's own -vf (after it), else written as one.
+void VideoOptionWords(const Preset& p, const MediaFile& source, std::vector<std::string>& out)
+{
+    const std::string fit = FitInFrameFilter(p, source);
+    std::vector<std::string> options = p.videoOptions;
+    if (!fit.empty()) {
+        auto vf = std::find_if(options.begin(), options.end(),
+                               [](const std::string& word) { return word == "-vf" || word == "-filter:v"; });
+        if (vf != options.end() && vf + 1 != options.end())
+            *(vf + 1) += "," + fit;
+        else
+            out.insert(out.end(), {"-vf", fit});
+    }
+    Append(out, options);
 }
 
 void RateWords(const Preset& p, std::vector<std::string>& out)
@@ -244,9 +322,38 @@ std::string Preset::FitProblem(const MediaFile& source) const
     return choice.fits ? std::string() : choice.reason;
 }
 
+void TurnedFrame(const MediaFile& source, int& width, int& height)
+{
+    width = source.width;
+    height = source.height;
+    for (const MediaStream& stream : source.contents.streams)
+        if (stream.kind == MediaStream::Kind::Video) {
+            if (stream.displayWidth > 0 && stream.displayHeight > 0) {
+                width = stream.displayWidth;
+                height = stream.displayHeight;
+            }
+            return;
+        }
+}
+
+ShownSize DisplaySize(const MediaFile& source)
+{
+    int width = 0, height = 0;
+    TurnedFrame(source, width, height);
+    double pixelAspect = 1.0;
+    for (const MediaStream& stream : source.contents.streams)
+        if (stream.kind == MediaStream::Kind::Video) {
+            if (stream.pixelAspect > 0)
+                pixelAspect = static_cast<double>(stream.pixelAspect);
+            break;
+        }
+    return {static_cast<double>(width) * pixelAspect, static_cast<double>(height)};
+}
+
 bool IsWide(const MediaFile& source)
 {
-    const float ratio = static_cast<float>(static_cast<double>(source.width) / static_cast<double>(source.height));
+    const ShownSize shown = DisplaySize(source);
+    const float ratio = static_cast<float>(shown.width / shown.height);
     return ratio > 1.5556;
 }
 
@@ -264,8 +371,10 @@ void FrameAtMost1080(int width, int height, int& outWidth, int& outHeight)
     outHeight = height;
     if (width <= 0 || height <= 0)
         return;
-    if (width > 1920 || height > 1080) {
-        const double scale = std::min(1920.0 / width, 1080.0 / height);
+    const int longSide = std::max(width, height);
+    const int shortSide = std::min(width, height);
+    if (longSide > 1920 || shortSide > 1080) {
+        const double scale = std::min(1920.0 / longSide, 1080.0 / shortSide);
         outWidth = static_cast<int>(width * scale);
         outHeight = static_cast<int>(height * scale);
     }
@@ -284,6 +393,8 @@ std::string DecimalText(double value)
 
 const char* const kAtMost1080Filter =
     "scale=w='min(1920,iw)':h='min(1080,ih)':force_original_aspect_ratio=decrease:force_divisible_by=2";
+const char* const kAtMost1080UprightFilter =
+    "scale=w='min(1080,iw)':h='min(1920,ih)':force_original_aspect_ratio=decrease:force_divisible_by=2";
 
 std::string MaxHeightFilter(uint32_t height)
 {
@@ -326,7 +437,7 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
             if (frameRate > 0)
                 out.insert(out.end(), {"-r", DecimalText(frameRate)});
         }
-        Append(out, videoOptions);
+        VideoOptionWords(*this, source, out);
         if (spelling == Spelling::Modern)
             RateWords(*this, out);
         Append(out, rateOptions);

@@ -122,17 +122,30 @@ struct Preset {
 // trailing zeros (800, 800.5, 29.97).
 std::string DecimalText(double value);
 
-// The filter of FrameRule::AtMost1080 and of FrameRule::MaxHeight.
+// The filter of FrameRule::AtMost1080 (an upright picture: its long side into 1920 and its
+// short side into 1080) and of FrameRule::MaxHeight.
 extern const char* const kAtMost1080Filter;
+extern const char* const kAtMost1080UprightFilter;
 std::string MaxHeightFilter(uint32_t height);
 
-// A source is wide when width/height, as a float, exceeds 1.5556.
+// The picture's frame as the filters get it: the first video stream's frame after its
+// rotation (1080x1920 for a 1920x1080 frame turned by 90), in stored pixels; the file's
+// width and height when the probe found no such stream.
+void TurnedFrame(const MediaFile& source, int& width, int& height);
+// The size the picture is shown at: the turned frame, its width widened by the pixel aspect.
+struct ShownSize {
+    double width = 0;
+    double height = 0;
+};
+ShownSize DisplaySize(const MediaFile& source);
+
+// A source is wide when its shown width/height, as a float, exceeds 1.5556.
 bool IsWide(const MediaFile& source);
 // The frame height that goes with `width` on a 16:9 frame, rounded up to even.
 uint32_t WideHeight(uint32_t width);
 
-// The frame a shelf preset writes for a source: its own, scaled down into 1920x1080
-// keeping the shape, to even sizes.
+// The frame a shelf preset writes for a source: its own, scaled down keeping the shape
+// until its long side is at most 1920 and its short side at most 1080, to even sizes.
 void FrameAtMost1080(int width, int height, int& outWidth, int& outHeight);
 
 // Bytes of 1,000,000 ("MB" as the size is read wherever it is shared).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -149,8 +150,8 @@ TEST(Shelf, VideoKeepsTheSourcesFrameUpTo1080pAndLeavesPicturesOutOfSongs)
     };
     const Case cases[] = {
         {1280, 720, 1280, 720},   {3840, 2160, 1920, 1080}, {1920, 1200, 1728, 1080},
-        {641, 361, 640, 360},     {1080, 1920, 606, 1080},  {720, 480, 720, 480},
-        {4096, 1716, 1920, 804},
+        {641, 361, 640, 360},     {1080, 1920, 1080, 1920}, {720, 480, 720, 480},
+        {4096, 1716, 1920, 804},  {2160, 3840, 1080, 1920}, {1200, 1920, 1080, 1728},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
@@ -304,4 +305,120 @@ TEST(FormatMenu, LongListsAreCutIntoMenusOfAScreenfulEach)
         EXPECT_EQ(next, count);
         EXPECT_EQ(deepest, count <= 25 ? 0u : count <= 625 ? 1u : 2u);
     }
+}
+
+namespace {
+
+// A clip whose first picture stream says how it is shown: its frame after rotation and
+// the width of its pixels.
+MediaFile ShownClip(int storedWidth, int storedHeight, int rotation, float pixelAspect)
+{
+    MediaFile source = Clip(storedWidth, storedHeight);
+    MediaStream video;
+    video.kind = MediaStream::Kind::Video;
+    video.rotation = rotation;
+    const bool turned = rotation == 90 || rotation == 270;
+    video.displayWidth = turned ? storedHeight : storedWidth;
+    video.displayHeight = turned ? storedWidth : storedHeight;
+    video.pixelAspect = pixelAspect;
+    source.contents.streams.push_back(video);
+    return source;
+}
+
+// The value after the first `option`, empty when there is none.
+std::string ValueOf(const std::vector<std::string>& args, const std::string& option)
+{
+    const auto at = std::find(args.begin(), args.end(), option);
+    return at != args.end() && at + 1 != args.end() ? *(at + 1) : std::string();
+}
+
+}  // namespace
+
+// A device frame holds the picture at its shown shape (bars beside or above it), the 4:3
+// or 16:9 form follows the shown size, and the shelf keeps an upright clip upright.
+TEST(Shape, DeviceFramesAndTheShelfKeepTheShownShape)
+{
+    const std::string pillars = ",pad=640:480:(ow-iw)/2:(oh-ih)/2,setsar=1";
+    struct Case {
+        const char* name;
+        MediaFile source;
+        bool wide;
+        int encodedWidth, encodedHeight;  // what the shelf writes
+        const char* iphoneFrame;          // preset 3's first words
+        const char* iphoneFilter;         // its -vf; empty for none
+        const char* pspFilter;            // preset 9 (368x208 shown at 4:3 whatever comes)
+        const char* dvdFilter;            // preset 51, PAL DVD
+        const char* shelfFilter;
+    };
+    const Case cases[] = {
+        {"square landscape", ShownClip(1280, 720, 0, 1.0f), true, 1280, 720, "-s 640x360 -aspect 16:9 ", "", "",
+         "", profiles::kAtMost1080Filter},
+        {"portrait phone clip", ShownClip(1920, 1080, 90, 1.0f), false, 1080, 1920, "-s 640x480 -aspect 4:3 ",
+         "scale=270:480,pad=640:480:(ow-iw)/2:(oh-ih)/2,setsar=1",
+         "scale=156:208,pad=368:208:(ow-iw)/2:(oh-ih)/2,setsar=1",
+         "scale=304:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=1", profiles::kAtMost1080UprightFilter},
+        {"anamorphic PAL 16:9", ShownClip(720, 576, 0, 64.0f / 45.0f), true, 720, 576, "-s 640x360 -aspect 16:9 ", "",
+         "scale=368:156,pad=368:208:(ow-iw)/2:(oh-ih)/2,setsar=1", "", profiles::kAtMost1080Filter},
+        {"anamorphic NTSC 16:9", ShownClip(720, 480, 0, 32.0f / 27.0f), true, 720, 480, "-s 640x360 -aspect 16:9 ",
+         "", "scale=368:156,pad=368:208:(ow-iw)/2:(oh-ih)/2,setsar=1", "", profiles::kAtMost1080Filter},
+    };
+    const Catalogue& catalogue = Catalogue::Instance();
+    const Preset& iphone = *catalogue.Find(3);
+    const Preset& psp = *catalogue.Find(9);
+    const Preset& dvd = *catalogue.Find(profiles::kDvdPalPreset);
+    const Preset& shelf = Shelf("libx264");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(profiles::IsWide(c.source), c.wide);
+        const std::vector<std::string> phone = iphone.Arguments(c.source);
+        EXPECT_EQ(iphone.OptionText(c.source).rfind(c.iphoneFrame, 0), 0u);
+        EXPECT_EQ(ValueOf(phone, "-vf"), c.iphoneFilter);
+        EXPECT_EQ(ValueOf(psp.Arguments(c.source), "-vf"), c.pspFilter);
+        EXPECT_EQ(ValueOf(psp.Arguments(c.source), "-s"), "368x208");
+        const std::vector<std::string> disc = dvd.Arguments(c.source);
+        EXPECT_EQ(ValueOf(disc, "-vf"), c.dvdFilter);
+        EXPECT_EQ(disc.back(), c.wide ? "16:9" : "4:3");
+        EXPECT_EQ(ValueOf(shelf.Arguments(c.source), "-vf"), c.shelfFilter);
+        // The device presets' estimates follow their bitrates, whatever the shape; the
+        // shelf's counts the frame it writes.
+        const MediaFile plain = Clip(c.encodedWidth, c.encodedHeight);
+        for (const Preset* p : {&iphone, &psp, &dvd})
+            EXPECT_EQ(p->EstimateOutputSize(c.source), p->EstimateOutputSize(Clip(640, 480))) << p->name;
+        EXPECT_EQ(shelf.EstimateOutputSize(c.source), shelf.EstimateOutputSize(plain));
+    }
+    // Without stream facts a landscape source reads as always: the same words.
+    for (const Preset* p : {&iphone, &psp, &dvd, &shelf})
+        EXPECT_EQ(p->OptionText(cases[0].source), p->OptionText(Clip(1280, 720))) << p->name;
+    // An upright clip is written whole: as many pixels as the same clip lying down.
+    EXPECT_EQ(shelf.EstimateOutputSize(cases[1].source), shelf.EstimateOutputSize(Clip(1920, 1080)));
+    EXPECT_EQ(shelf.EstimateOutputSize(ShownClip(3840, 2160, 270, 1.0f)), shelf.EstimateOutputSize(Clip(1920, 1080)));
+
+    // A preset's own picture filter comes first, the fit into the frame after it, in one -vf.
+    Preset own = iphone;
+    own.videoOptions = {"-vf", "hqdn3d"};
+    const std::vector<std::string> joined = own.Arguments(cases[1].source);
+    EXPECT_EQ(std::count(joined.begin(), joined.end(), "-vf"), 1);
+    EXPECT_EQ(ValueOf(joined, "-vf"), "hqdn3d,scale=270:480" + pillars);
+    EXPECT_EQ(ValueOf(own.Arguments(cases[0].source), "-vf"), "hqdn3d");
+}
+
+// The shown size: the turned frame, widened by the pixel aspect; the stored frame when
+// the probe found no picture stream's facts.
+TEST(Shape, DisplaySizeTurnsAndWidens)
+{
+    const auto shown = [](const MediaFile& f) {
+        const profiles::ShownSize s = profiles::DisplaySize(f);
+        return std::to_string(static_cast<int>(std::lround(s.width))) + "x" +
+               std::to_string(static_cast<int>(std::lround(s.height)));
+    };
+    EXPECT_EQ(shown(Clip(1920, 1080)), "1920x1080");
+    EXPECT_EQ(shown(ShownClip(1920, 1080, 90, 0.0f)), "1080x1920");  // no pixel aspect known: square
+    EXPECT_EQ(shown(ShownClip(720, 576, 0, 64.0f / 45.0f)), "1024x576");
+    EXPECT_EQ(shown(ShownClip(720, 480, 0, 32.0f / 27.0f)), "853x480");
+    EXPECT_EQ(shown(ShownClip(720, 576, 180, 16.0f / 15.0f)), "768x576");
+    MediaFile soundFirst = ShownClip(640, 360, 0, 1.0f);
+    MediaStream sound;
+    sound.kind = MediaStream::Kind::Audio;
+    soundFirst.contents.streams.insert(soundFirst.contents.streams.begin(), sound);
+    EXPECT_EQ(shown(soundFirst), "640x360");
 }
