@@ -18,6 +18,7 @@ PACKAGES=(
   ffmpeg libopencore-amrnb-dev libavfilter-dev libavformat-dev libavutil-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev mediainfo locales gstreamer1.0-tools parallel
+  mkvtoolnix
   xvfb xauth xdotool imagemagick x11-utils openbox dbus-daemon
   # the Debian package and its checks
   dpkg-dev file lintian appstream desktop-file-utils

@@ -77,6 +77,9 @@ struct MediaFile {
     int64_t fileBytes = -1;
     int64_t fileTime = -1;
     std::string sourcePath;
+    // The folder the user added in which the file was found (it may lie in a folder
+    // below it); empty for a file added by itself.
+    std::string addedRoot;
     std::string outputPath;
     // Why the probe found the file unconvertible (no audio or video stream, not found, a
     // folder); empty when it found nothing against it. The file is listed all the same.
