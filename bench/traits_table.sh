@@ -26,7 +26,8 @@ mkdir -p "$src"
 
 # --- the files -----------------------------------------------------------------------
 # Film-like pictures (not test bars) at real sizes, a few seconds each.
-pic() { echo "mandelbrot=size=$1:rate=${2:-25}"; }
+# Lifted above black, so that bars added around it show where the picture ends.
+pic() { echo "mandelbrot=size=$1:rate=${2:-25},lutyuv=y=val*0.7+60"; }
 tone() { echo "sine=frequency=440:sample_rate=48000:duration=$1"; }
 
 ff -f lavfi -i "$(pic 1920x1080 30)" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -preset veryfast \
@@ -137,6 +138,20 @@ shown() {
         END { if (!sar) sar=1; sw=w*sar; sh=h; if (r==90||r==-90||r==270||r==-270) {t=sw; sw=sh; sh=t}
               printf "%dx%d shown (%s)\n", sw+0.5, sh, (sw<sh ? "upright" : "landscape") }'
 }
+# The picture inside the frame (bars cropped away), as shown: its aspect after the
+# pixel aspect and the rotation.
+picture() {
+    [ -n "$1" ] && [ -s "$1" ] || { echo "failed"; return; }
+    local crop sar rot
+    crop=$(ffmpeg -hide_banner -nostdin -i "$1" -vf cropdetect=limit=0.12:round=2:reset=1 -an -f null - 2>&1 |
+        grep -o 'crop=[0-9:]*' | tail -n1 | cut -d= -f2)
+    sar=$(probe -select_streams v:0 -show_entries stream=sample_aspect_ratio -of csv=p=0 "$1" | head -n1)
+    rot=$(probe -select_streams v:0 -show_entries stream_side_data=rotation -of csv=p=0 "$1" | grep -v '^$' | head -n1)
+    awk -v c="$crop" -v s="$sar" -v r="${rot:-0}" 'BEGIN {
+        split(c, k, ":"); split(s, a, ":"); sar = (a[2] > 0) ? a[1] / a[2] : 1
+        w = k[1] * sar; h = k[2]; if (r == 90 || r == -90 || r == 270 || r == -270) { t = w; w = h; h = t }
+        printf "picture %dx%d of the frame, shown %.3f:1 (%s)\n", k[1], k[2], w / h, (w < h) ? "upright" : "landscape" }'
+}
 dar() {
     [ -n "$1" ] && [ -s "$1" ] || { echo "failed"; return; }
     probe -select_streams v:0 -show_entries stream=width,height,sample_aspect_ratio -of csv=p=0 "$1" | head -n1 |
@@ -217,9 +232,11 @@ row() {  # TRAIT MEASURE-FUNCTION PRESET FILE [HANDBRAKE-PRESET [EXT [HB-ARGS...
 echo "| trait | preset | before | after | HandBrakeCLI |"
 echo "|---|---|---|---|---|"
 row "portrait phone clip 1920x1080, 90°" shown 2 "$src/portrait.mp4" "Fast 1080p30" mp4
-row "portrait phone clip 1920x1080, 90°" shown 51 "$src/portrait.mp4"
+row "portrait phone clip 1920x1080, 90°" picture 2 "$src/portrait.mp4" "Fast 1080p30" mp4
+row "portrait phone clip 1920x1080, 90°" picture 51 "$src/portrait.mp4"
 row "portrait phone clip 1920x1080, 90°" shown 1000 "$src/portrait.mp4" "Fast 1080p30" mp4
-row "anamorphic 16:9 DVD PAL" dar 51 "$src/anamorphic-pal.mpg" "Fast 1080p30" mp4
+row "anamorphic 16:9 DVD PAL" picture 51 "$src/anamorphic-pal.mpg" "Fast 1080p30" mp4
+row "anamorphic 16:9 DVD PAL" picture 2 "$src/anamorphic-pal.mpg"
 row "anamorphic 16:9 DVD PAL" dar 1000 "$src/anamorphic-pal.mpg"
 row "AC-3 5.1(side)" sound 1002 "$src/surround-side.mkv" "Fast 1080p30" mp4
 row "AC-3 5.1(side)" sound 1003 "$src/surround-side.mkv"
