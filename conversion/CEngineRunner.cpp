@@ -18,12 +18,15 @@
 namespace {
 
 // What the probe found about the job's source, for the engine, which then need not look
-// at the file again. Empty when the probe found no stream or not the file's state (an
-// empty value, so that none from our own environment reaches the engine either).
+// at the file again. Empty when the probe found no stream or not the file's state, or
+// for sound of more than two channels, whose layout the engine reads itself (an empty
+// value, so that none from our own environment reaches the engine either).
 std::vector<std::string> HandedFacts(const MediaFile& source)
 {
     const std::string name = std::string(cfengine::protocol::kInputFactsVariable) + "=";
-    if ((!source.hasVideo && !source.hasAudio) || source.fileBytes < 0 || source.fileTime < 0)
+    // The sound's layout is not among the facts: the engine looks at a surround source itself.
+    if ((!source.hasVideo && !source.hasAudio) || source.fileBytes < 0 || source.fileTime < 0 ||
+        source.audioChannels > 2)
         return {name};
     cfengine::protocol::InputFacts facts;
     facts.size = source.fileBytes;

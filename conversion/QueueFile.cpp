@@ -40,6 +40,88 @@ std::string Text(const QJsonValue& value) { return value.toString().toStdString(
 
 const char* const kStates[] = {"waiting", "converting", "paused", "converted", "warned", "failed", "stopped"};
 
+const char* const kStreamKinds[] = {"video", "audio", "text", "image", "other"};
+const char* const kScans[] = {"unknown", "progressive", "interlaced", "top field first", "bottom field first"};
+
+// The index of `name` in `names`, or `fallback` when it is none of them.
+template <size_t N>
+int IndexOf(const char* const (&names)[N], const QJsonValue& name, int fallback)
+{
+    const QString text = name.toString();
+    for (size_t i = 0; i < N; ++i)
+        if (text == QLatin1String(names[i]))
+            return static_cast<int>(i);
+    return fallback;
+}
+
+// The file's streams, chapters, attachments and tags, which the arguments follow (a
+// turned or wide-pixel picture, the sound tracks): a continued job converts as the
+// first run would have. Null for a source whose contents are not known.
+QJsonValue ContentsObject(const MediaContents& contents)
+{
+    if (contents.streams.empty() && contents.chapterCount == 0 && contents.attachmentCount == 0 &&
+        contents.tags.empty())
+        return QJsonValue();
+    QJsonArray streams;
+    for (const MediaStream& m : contents.streams)
+        streams.append(QJsonObject{{"kind", QString::fromLatin1(kStreamKinds[static_cast<int>(m.kind)])},
+                                   {"codec", Text(m.codec)},
+                                   {"language", Text(m.language)},
+                                   {"title", Text(m.title)},
+                                   {"default", m.isDefault},
+                                   {"forced", m.forced},
+                                   {"displayWidth", m.displayWidth},
+                                   {"displayHeight", m.displayHeight},
+                                   {"rotation", m.rotation},
+                                   {"pixelAspect", static_cast<double>(m.pixelAspect)},
+                                   {"scan", QString::fromLatin1(kScans[static_cast<int>(m.scan)])},
+                                   {"transfer", Text(m.transfer)},
+                                   {"primaries", Text(m.primaries)},
+                                   {"bitDepth", m.bitDepth},
+                                   {"hdrFormat", Text(m.hdrFormat)},
+                                   {"channels", m.channels},
+                                   {"channelLayout", Text(m.channelLayout)}});
+    QJsonArray tags;
+    for (const auto& [name, value] : contents.tags)
+        tags.append(QJsonArray{Text(name), Text(value)});
+    return QJsonObject{{"streams", streams},
+                       {"chapters", contents.chapterCount},
+                       {"attachments", contents.attachmentCount},
+                       {"tags", tags}};
+}
+
+MediaContents ReadContents(const QJsonObject& object)
+{
+    MediaContents contents;
+    for (const QJsonValue& value : object.value("streams").toArray()) {
+        const QJsonObject o = value.toObject();
+        MediaStream m;
+        m.kind = static_cast<MediaStream::Kind>(IndexOf(kStreamKinds, o.value("kind"), 4));
+        m.codec = Text(o.value("codec"));
+        m.language = Text(o.value("language"));
+        m.title = Text(o.value("title"));
+        m.isDefault = o.value("default").toBool();
+        m.forced = o.value("forced").toBool();
+        m.displayWidth = o.value("displayWidth").toInt();
+        m.displayHeight = o.value("displayHeight").toInt();
+        m.rotation = o.value("rotation").toInt();
+        m.pixelAspect = static_cast<float>(o.value("pixelAspect").toDouble());
+        m.scan = static_cast<MediaStream::Scan>(IndexOf(kScans, o.value("scan"), 0));
+        m.transfer = Text(o.value("transfer"));
+        m.primaries = Text(o.value("primaries"));
+        m.bitDepth = o.value("bitDepth").toInt();
+        m.hdrFormat = Text(o.value("hdrFormat"));
+        m.channels = o.value("channels").toInt();
+        m.channelLayout = Text(o.value("channelLayout"));
+        contents.streams.push_back(std::move(m));
+    }
+    contents.chapterCount = object.value("chapters").toInt();
+    contents.attachmentCount = object.value("attachments").toInt();
+    for (const QJsonValue& tag : object.value("tags").toArray())
+        contents.tags.emplace_back(Text(tag.toArray().at(0)), Text(tag.toArray().at(1)));
+    return contents;
+}
+
 QJsonObject JobObject(const QueuedJob& job)
 {
     const MediaFile& s = job.source;
@@ -58,6 +140,9 @@ QJsonObject JobObject(const QueuedJob& job)
                        {"fileTime", static_cast<double>(s.fileTime)},
                        {"size", QString::number(job.sourceSize)},
                        {"modified", QString::number(job.sourceModified)}};
+    // An older reader passes over it and converts as it always did: no new version.
+    if (const QJsonValue contents = ContentsObject(s.contents); !contents.isNull())
+        source.insert("contents", contents);
     return QJsonObject{
         {"state", QString::fromLatin1(kStates[static_cast<int>(job.state)])},
         {"presetId", job.preset.id},
@@ -104,6 +189,7 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
     s.audioBitDepth = source.value("bitDepth").toInt();
     s.fileBytes = static_cast<int64_t>(source.value("fileBytes").toDouble(-1));
     s.fileTime = static_cast<int64_t>(source.value("fileTime").toDouble(-1));
+    s.contents = ReadContents(source.value("contents").toObject());
     job.sourceSize = source.value("size").toString().toLongLong();
     job.sourceModified = source.value("modified").toString().toLongLong();
     job.outputFolder = PathOf(object.value("outputFolder"));

@@ -25,6 +25,8 @@ const VideoCodecFacts kVideoCodecs[] = {
 
 // LAME's average bitrates of its VBR qualities 0 to 9, in kbit/s, on music.
 constexpr double kLameVbrKilobits[] = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
+// The rate those averages are for (with two channels).
+constexpr double kLameVbrSampleRate = 44100;
 
 // What a lossy encoder writes when no bitrate is given, near enough for an estimate.
 constexpr double kUsualSoundBitrate = 128000;
@@ -96,13 +98,17 @@ bool TakesSoundQuality(const std::string& encoder)
     return encoder == "libmp3lame";
 }
 
-double AssumedSoundBitrate(const std::string& encoder, double quality)
+double AssumedSoundBitrate(const std::string& encoder, double quality, int channels, int sampleRate)
 {
     if (LosslessSound(encoder) || PcmBits(encoder) > 0)
         return 0;
     if (quality >= 0 && TakesSoundQuality(encoder)) {
         const int step = std::clamp(static_cast<int>(std::lround(quality)), 0, 9);
-        return kLameVbrKilobits[step] * 1000;
+        // LAME spends its bits on the bandwidth a rate holds (its 22.05 kHz mono gets a
+        // quarter of 44.1 kHz stereo); above 44.1 kHz it spends no more.
+        const double rateShare = sampleRate > 0 ? std::min(1.0, sampleRate / kLameVbrSampleRate) : 1.0;
+        const double channelShare = channels == 1 ? 0.5 : 1.0;
+        return kLameVbrKilobits[step] * 1000 * rateShare * channelShare;
     }
     return kUsualSoundBitrate;
 }

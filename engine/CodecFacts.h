@@ -50,7 +50,9 @@ int PcmBits(const std::string& encoder);
 bool TakesSoundQuality(const std::string& encoder);
 // The bit/s to count for a sound encoder without a given bitrate: its average at the
 // quality (quality < 0: none given), else a lossy encoder's usual default; 0 for
-// lossless and PCM sound, whose size follows the source.
-double AssumedSoundBitrate(const std::string& encoder, double quality);
+// lossless and PCM sound, whose size follows the source. A variable-rate average is
+// LAME's for stereo at 44.1 kHz; given the output's `channels` and `sampleRate` (0:
+// not known) it is counted for those: half for mono, in step with a lower rate.
+double AssumedSoundBitrate(const std::string& encoder, double quality, int channels = 0, int sampleRate = 0);
 
 }  // namespace cfengine

@@ -311,18 +311,35 @@ std::string LayoutsTaken(const std::string& encoder)
     return {};
 }
 
+// The layouts an encoder that writes any layout names in its output, as an aformat
+// list: the AAC encoder writes the others by their channel count alone, which readers
+// take as no layout at all ("unknown"). Empty for the rest.
+std::string LayoutsLabelled(const std::string& encoder)
+{
+    if (encoder == "aac")
+        return "mono|stereo|2.1|3.0|4.0|quad|5.0|5.1|7.1";
+    return {};
+}
+
+// The output's sound encoder, by its current name, when the output's channels are left
+// to the source (no channel count, layout or filter graph given); empty otherwise.
+std::string EncoderOfSourceChannels(const std::vector<Option>& out)
+{
+    if (HasOption(out, {"an"}) || HasOption(out, {"ac", "ac:a", "ch_layout", "ch_layout:a", "channel_layout",
+                                                   "channel_layout:a", "filter_complex", "lavfi"}))
+        return {};
+    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
+    if (!acodec)
+        return {};
+    const auto renamed = EncoderNames().find(*acodec);
+    return renamed == EncoderNames().end() ? *acodec : renamed->second;
+}
+
 // Whether the output's sound is encoded by an encoder whose layouts matter, with its
 // channels left to the source.
 bool SoundLayoutMatters(const std::vector<Option>& out)
 {
-    if (HasOption(out, {"an"}) || HasOption(out, {"ac", "ac:a", "ch_layout", "ch_layout:a", "channel_layout",
-                                                   "channel_layout:a", "filter_complex", "lavfi"}))
-        return false;
-    const auto acodec = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames));
-    if (!acodec)
-        return false;
-    const auto renamed = EncoderNames().find(*acodec);
-    return !LayoutsTaken(renamed == EncoderNames().end() ? *acodec : renamed->second).empty();
+    return !LayoutsTaken(EncoderOfSourceChannels(out)).empty();
 }
 
 // Whether a file begins as an Ogg stream does ("OggS").
@@ -594,6 +611,17 @@ void ReadTag(const std::string& line, bool* found)
         *found = true;
 }
 
+// The layout of a sound stream's line ("Audio: ac3, 48000 Hz, 5.1(side), fltp, ..."):
+// the word after the rate, unless ffmpeg gives only a count there ("6 channels").
+std::string SoundLayoutOf(const std::string& line)
+{
+    const auto rate = line.find(" Hz, ");
+    if (rate == std::string::npos)
+        return {};
+    const std::string layout = line.substr(rate + 5, line.find(',', rate + 5) - rate - 5);
+    return layout.find(' ') == std::string::npos ? layout : std::string();
+}
+
 }  // namespace
 
 MediaFacts ParseProbeLog(const std::string& log)
@@ -639,8 +667,10 @@ MediaFacts ParseProbeLog(const std::string& log)
                 }
             }
             if (line.find(": Audio: ", stream) != std::string::npos) {
-                if (!seenAudio)
+                if (!seenAudio) {
                     tags = Tags::FirstAudio;
+                    facts.soundLayout = SoundLayoutOf(line);
+                }
                 seenAudio = facts.hasAudio = true;
             }
         }
@@ -694,7 +724,7 @@ std::string InputArgument(const InputSpec& input)
 
 bool NeedsProbe(const CommandLine& cmd)
 {
-    return FactsRequired(cmd);
+    return FactsRequired(cmd) || !LayoutsLabelled(EncoderOfSourceChannels(cmd.outputOptions)).empty();
 }
 
 bool NeedsStreamFacts(const CommandLine& cmd)
@@ -955,6 +985,15 @@ void KeepCoverArt(std::vector<Option>& out, size_t inputs, const std::string& mu
     notes.push_back("sound only: a cover picture the input holds is kept as the output's attached picture");
 }
 
+// `filter` at the end of the output's sound filter chain.
+void AppendSoundFilter(std::vector<Option>& out, const std::string& filter)
+{
+    if (Option* af = LastOption(out, {"af", "filter:a"}))
+        af->value += "," + filter;
+    else
+        Append(out, "af", filter);
+}
+
 // The sound brought to a layout the encoder takes, whatever the source's: ffmpeg picks
 // the one that keeps the most of the source's speakers where they are (5.1 with side
 // channels becomes Opus's 5.1, 4.0 becomes 5.0, 7.1 wide 5.1), so surround stays
@@ -965,11 +1004,23 @@ void FitSoundLayout(std::vector<Option>& out)
     if (!SoundLayoutMatters(out))
         return;
     const std::string encoder = LastOf(out, kAudioCodecNames, std::size(kAudioCodecNames)).value_or("");
-    const std::string filter = "aformat=channel_layouts=" + LayoutsTaken(encoder);
-    if (Option* af = LastOption(out, {"af", "filter:a"}))
-        af->value += "," + filter;
-    else
-        Append(out, "af", filter);
+    AppendSoundFilter(out, "aformat=channel_layouts=" + LayoutsTaken(encoder));
+}
+
+// A source layout the encoder would write without its name is brought to the nearest one
+// it names (5.1 with side channels to 5.1, 7.1 wide to 5.1, 6.1 to 7.1); every other
+// source, and one whose layout is not known, keeps its sound as it is.
+void LabelSoundLayout(std::vector<Option>& out, const std::vector<MediaFacts>& facts)
+{
+    const std::string labelled = LayoutsLabelled(EncoderOfSourceChannels(out));
+    const size_t audio = FirstWithAudio(facts);
+    if (labelled.empty() || audio == facts.size() || facts[audio].soundLayout.empty())
+        return;
+    std::istringstream names(labelled);
+    for (std::string name; std::getline(names, name, '|');)
+        if (name == facts[audio].soundLayout)
+            return;
+    AppendSoundFilter(out, "aformat=channel_layouts=" + labelled);
 }
 
 // An Ogg source keeps its Vorbis comments on the sound stream; other containers
@@ -1020,6 +1071,7 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
     const size_t inputCount = facts.empty() ? inputs.size() : ApplyPictureRules(args, out, facts, plan.notes);
     if (!amr && !HasOption(out, {"an"})) {
         FitSoundLayout(out);
+        LabelSoundLayout(out, facts);
         CarryStreamTags(out, facts, muxer, plan.notes);
     }
     if (amr)

@@ -26,6 +26,9 @@ struct MediaFacts {
     std::string container;
     bool fileTags = false;       // title, artist or album at the file's level
     bool audioStreamTags = false;  // title, artist or album on the first sound stream
+    // The first sound stream's channel layout as ffmpeg names it ("5.1(side)"); empty
+    // when ffmpeg knows only its channel count.
+    std::string soundLayout;
 };
 
 // Reads the stream list that "ffmpeg -i FILE" prints for one input.
@@ -61,7 +64,9 @@ struct Plan {
 
 // Whether the translation needs MediaFacts of the inputs: AMR audio (which input has
 // sound, which pictures) and the raw DV muxer (a picture is needed) do. Cover art needs
-// none: the main run hides attached pictures from ffmpeg's own stream choice.
+// none: the main run hides attached pictures from ffmpeg's own stream choice. AAC sound
+// with the source's channels wants the sound's layout (see the handed facts, which do
+// not carry it: the program hands none for a source of more than two channels).
 bool NeedsProbe(const CommandLine& cmd);
 
 // Whether the translation wants the inputs' tags as only a look at the files gives them:

@@ -144,6 +144,17 @@ GstElement* MakeAudioSink()
     return silent;
 }
 
+// Turns the decoded picture the way the file says it is shown (its image-orientation
+// tag: a phone clip's display rotation), before the sink scales it. Null where the
+// element is not installed; the picture then plays as stored.
+GstElement* MakeUprightFilter()
+{
+    GstElement* flip = gst_element_factory_make("videoflip", "upright");
+    if (flip)
+        gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "auto");
+    return flip;
+}
+
 bool IsPlaybin(GstElement* element)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
@@ -562,6 +573,8 @@ bool CDXGraph::Adopt(GstElement* element)
                                &GraphCallbacks::FreeHolder);
     gst_object_unref(frames);
     g_object_set(playbin, "video-sink", videoSink, "audio-sink", audioSink, nullptr);
+    if (GstElement* upright = MakeUprightFilter())
+        g_object_set(playbin, "video-filter", upright, nullptr);
 
     GstBus* bus = gst_element_get_bus(playbin);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);  // an attached graph's own handler goes

@@ -87,7 +87,9 @@ public:
 
     // Shows the rendered file's video in `owner`, letterboxed: frames are scaled by
     // GStreamer to fit the area's current size (and again whenever it is resized) with
-    // their shape kept, black bars filling the rest, and painted there. May be called
+    // their shape kept, black bars filling the rest, and painted there. The picture is
+    // shown as the file says: turned by its display rotation, at its display shape (its
+    // pixel aspect), as the snapshot and the conversions make it. May be called
     // before or after RenderMediaFile; the area is black until a frame arrives and stays
     // black for a file without video. A null owner shows nothing. False, changing
     // nothing, when there is no graph. An area destroyed before the graph simply stops

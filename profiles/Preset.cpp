@@ -48,6 +48,18 @@ double SourceSeconds(const MediaFile& source)
     return static_cast<double>(source.durationSeconds);
 }
 
+// The sound's bit/s for this source. A variable-rate quality writes fewer bits for one
+// channel and for a lower rate than its stereo average; every other sound is the
+// preset's own figure.
+double SoundBitrateFor(const Preset& preset, const MediaFile& source)
+{
+    if (preset.audioBitrate > 0 || preset.noSound || !preset.target.empty() || preset.audioQuality < 0)
+        return static_cast<double>(preset.EstimatedAudioBitrate());
+    const int channels = preset.channels > 0 ? preset.channels : source.audioChannels;
+    const int rate = preset.sampleRate > 0 ? static_cast<int>(preset.sampleRate) : source.audioSampleRate;
+    return cfengine::AssumedSoundBitrate(preset.audioCodec, preset.audioQuality, channels, rate);
+}
+
 int64_t BitrateEstimate(const Preset& preset, const MediaFile& source)
 {
     // A plain DV stream (the DV targets) is made of pictures: the engine gives a sound-only
@@ -71,7 +83,7 @@ int64_t BitrateEstimate(const Preset& preset, const MediaFile& source)
     if (pcm)
         fixedBytesPerSecond += static_cast<double>(preset.sampleRate) * preset.channels * pcmBits / 8.0;
     else if (!plainDv)
-        bitrate += static_cast<double>(preset.EstimatedAudioBitrate());
+        bitrate += SoundBitrateFor(preset, source);
 
     const double seconds = SourceSeconds(source);
     double bytes = bitrate * 1.1 * seconds * 0.125;
@@ -101,7 +113,7 @@ int64_t QualityEstimate(const Preset& preset, const MediaFile& source)
         bits += preset.BitsPerPixel() * width * height * fps * seconds;
     }
     if (source.hasAudio)
-        bits += static_cast<double>(preset.EstimatedAudioBitrate()) * seconds;
+        bits += SoundBitrateFor(preset, source) * seconds;
     return ByteCount(bits / 8.0 * kContainerShare);
 }
 
@@ -124,7 +136,7 @@ cfengine::FitChoice FitChoiceFor(const Preset& preset, const MediaFile& source)
     fit.hasAudio = source.hasAudio;
     fit.frameRate = source.frameRate;
     return cfengine::PlanFit(preset.FitBytes(), fit, preset.videoCodec,
-                             static_cast<int64_t>(preset.EstimatedAudioBitrate()));
+                             static_cast<int64_t>(SoundBitrateFor(preset, source)));
 }
 
 int64_t FitEstimate(const Preset& preset, const MediaFile& source)

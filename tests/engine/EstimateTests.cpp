@@ -84,3 +84,52 @@ TEST(SizeEstimate, IsNearWhatTheEngineWrites)
     }
     probe.ReleaseMediaInfo();
 }
+
+// A variable-rate MP3 is counted from its quality for the channels and rate it is written
+// with: LAME's stereo average at 44.1 kHz, half of it for mono, less for a lower rate.
+// The sound is tones over noise, which LAME spends about its music average on.
+TEST(SizeEstimate, VariableRateSoundFollowsItsChannelsAndRate)
+{
+    testsupport::TempDir dir;
+    const std::string music =
+        "aevalsrc=0.3*sin(2*PI*220*t)*sin(2*PI*0.5*t)+0.2*sin(2*PI*660*t+sin(2*PI*3*t))+0.05*random(0)|"
+        "0.3*sin(2*PI*277*t)+0.2*sin(2*PI*880*t)*sin(2*PI*0.3*t)+0.05*random(1):s=48000:d=6";
+    struct Case {
+        const char* name;
+        int channels, rate;
+    };
+    const Case cases[] = {
+        {"stereo 44100.wav", 2, 44100},
+        {"stereo 48000.wav", 2, 48000},
+        {"mono 44100.wav", 1, 44100},
+        {"mono 22050.wav", 1, 22050},
+        {"stereo 16000.wav", 2, 16000},
+    };
+    const int mp3 = 1007;
+
+    std::ostringstream diagnostics;
+    sources::CMediaInfoBinding probe(sources::CMediaInfoBinding::DefaultLibraryPath(), nullptr, diagnostics);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ffmpeg({"-f", "lavfi", "-i", music, "-ac", std::to_string(c.channels), "-ar", std::to_string(c.rate),
+                dir / c.name});
+        MediaFile source;
+        ASSERT_TRUE(probe.ProbeSource(dir / c.name, [&](const std::string& path, const sources::ProbeFacts& facts) {
+            source = sources::SourceRecord(path, facts);
+        }));
+        ASSERT_EQ(source.audioChannels, c.channels);
+
+        CMediaProfile profile;
+        profile.SetPreset(mp3);
+        ASSERT_TRUE(profile.Selected().IsValid());
+        const double estimate = static_cast<double>(profile.EstimateOutputSize(source));
+        testsupport::TempDir out;
+        const JobCommand job = BuildJobCommandLine(profile, out.path(), source);
+        const EngineResult run = RunEngine(job.arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const double written = static_cast<double>(FileSize(source.outputPath));
+        EXPECT_GE(written / estimate, 0.7) << written << " bytes written, " << estimate << " estimated";
+        EXPECT_LE(written / estimate, 1.4) << written << " bytes written, " << estimate << " estimated";
+    }
+    probe.ReleaseMediaInfo();
+}

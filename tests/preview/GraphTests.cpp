@@ -20,6 +20,7 @@
 #include "preview/CDXGraph.h"
 #include "preview/VideoArea.h"
 #include "runner/ProcessScan.h"
+#include "TurnedClip.h"
 
 using namespace testsupport;
 using testsupport::TempDir;
@@ -597,6 +598,38 @@ TEST_F(Graph, VideoAreaShowsThePictureLetterboxed)
         // The halves meet in the middle: the picture is centred, not stretched.
         EXPECT_TRUE(Near(shown.pixelColor(120, middleRow), Qt::red));
         EXPECT_TRUE(Near(shown.pixelColor(127, middleRow), Qt::blue));
+    }
+}
+
+// A clip stored lying on its side plays the way it is shown: upright, 180 x 320, which
+// 248 x 186 holds as 105 x 186 between bars of 71 columns, with the band at the edge the
+// viewer sees it on.
+TEST_F(Graph, TurnedClipPlaysUprightAtItsShownShape)
+{
+    for (const TurnedClip& c : kTurnedClips) {
+        SCOPED_TRACE(c.what);
+        const std::string clip = Made(std::string(c.what) + ".mp4", [&](const std::string& path) { MakeTurnedClip(path, c); });
+        VideoArea area;
+        area.resize(248, 186);
+        area.show();
+        CDXGraph graph;
+        ASSERT_TRUE(graph.CreateGraph());
+        ASSERT_TRUE(graph.SetDisplayWindow(&area));
+        ASSERT_TRUE(graph.RenderMediaFile(clip));
+        ASSERT_TRUE(graph.WaitRendered());
+        ASSERT_TRUE(WaitFor([&] { return area.Frame().size() == area.size(); }));
+
+        const QImage shown = area.grab().toImage();
+        // The band is a strip of 23 rows across the picture's width.
+        const int bandRow = c.bandOnTop ? 8 : 177, otherRow = c.bandOnTop ? 177 : 8;
+        EXPECT_TRUE(Near(shown.pixelColor(124, bandRow), Qt::red));
+        EXPECT_TRUE(Near(shown.pixelColor(124, otherRow), Qt::blue));
+        EXPECT_TRUE(Near(shown.pixelColor(124, 93), Qt::blue));
+        // Bars at the sides of the upright picture, which reaches them and no further.
+        for (const int column : {66, 181})
+            EXPECT_TRUE(Near(shown.pixelColor(column, 93), Qt::black)) << column;
+        for (const int column : {75, 172})
+            EXPECT_TRUE(Near(shown.pixelColor(column, 93), Qt::blue)) << column;
     }
 }
 

@@ -1,6 +1,7 @@
 // Snapshots: the engine's arguments, the names, the refusals, and real runs of cfengine
 // from a data folder of the test's own.
 #include <gtest/gtest.h>
+#include <QImage>
 #include <csignal>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "preview/SnapshotTaker.h"
 #include "preview/UnattendedProcess.h"
 #include "runner/ProcessScan.h"
+#include "TurnedClip.h"
 
 using namespace testsupport;
 
@@ -307,6 +309,35 @@ TEST_F(Snapshots, KeepsThePicturesShape)
         ASSERT_TRUE(WaitFor([&] { return !Heard().empty(); }, 60000));
         ASSERT_TRUE(Heard()[0].saved) << Heard()[0].reason;
         ExpectSnapshot(Heard()[0].path, {255, 0, 0}, c.width, c.height);
+    }
+}
+
+// A clip stored lying on its side is snapshot upright, at the shape it is shown in
+// (180 x 320 fits 320x240 as 135 x 240), with the band at the edge the viewer sees it on.
+TEST_F(Snapshots, TurnedClipIsSnapshotUpright)
+{
+    InstallEngine();
+    for (const TurnedClip& c : kTurnedClips) {
+        SCOPED_TRACE(c.what);
+        const std::string clip = home / (std::string(c.what) + ".mp4");
+        MakeTurnedClip(clip, c);
+        CDXGraph graph;
+        Render(graph, clip);
+        heard.clear();
+        std::string folder = shots;
+        ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
+        ASSERT_TRUE(WaitFor([&] { return !Heard().empty(); }, 60000));
+        ASSERT_TRUE(Heard()[0].saved) << Heard()[0].reason;
+        ExpectSnapshot(Heard()[0].path, {0, 0, 255}, 135, 240);
+        const QImage png(QString::fromStdString(Heard()[0].path));
+        ASSERT_EQ(png.size(), QSize(135, 240));
+        // The band is 30 rows high across the whole width.
+        const QColor band = png.pixelColor(67, c.bandOnTop ? 10 : 229);
+        const QColor other = png.pixelColor(67, c.bandOnTop ? 229 : 10);
+        EXPECT_GT(band.red(), 200) << band.name().toStdString();
+        EXPECT_LT(band.blue(), 60) << band.name().toStdString();
+        EXPECT_GT(other.blue(), 200) << other.name().toStdString();
+        EXPECT_GT(png.pixelColor(3, 120).blue(), 200) << "the picture fills the width";
     }
 }
 

@@ -328,6 +328,107 @@ TEST(QueueFileTest, ASavedBatchCutShortIsBrokenAndNothingOfItIsRead)
     EXPECT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::None);
 }
 
+// A continued batch converts exactly as the first run would have: the stream facts the
+// arguments follow (a turned picture, wide pixels, the tracks) are saved with each job and
+// read back whole.
+TEST(QueueFileTest, AJobsStreamFactsAreSavedSoItConvertsTheSameWhenContinued)
+{
+    TempDir home;
+    ScopedEnv state("XDG_STATE_HOME", home.path());
+    // A phone clip stored 1920x1080 and shown upright, with two sound tracks and a subtitle.
+    MediaFile phone = VideoSource("/media/phone.mp4", 8.0f);
+    phone.width = 1920;
+    phone.height = 1080;
+    phone.hasAudio = true;
+    MediaStream picture;
+    picture.kind = MediaStream::Kind::Video;
+    picture.codec = "AVC";
+    picture.displayWidth = 1080;
+    picture.displayHeight = 1920;
+    picture.rotation = 90;
+    picture.pixelAspect = 1.0f;
+    picture.scan = MediaStream::Scan::TopFieldFirst;
+    picture.transfer = "PQ";
+    picture.primaries = "BT.2020";
+    picture.bitDepth = 10;
+    picture.hdrFormat = "SMPTE ST 2086, HDR10 compatible";
+    MediaStream sound;
+    sound.kind = MediaStream::Kind::Audio;
+    sound.codec = "AC-3";
+    sound.language = "jpn";
+    sound.title = "æ¥æ¬èª";  // UTF-8
+    sound.isDefault = true;
+    sound.channels = 6;
+    sound.channelLayout = "L R C LFE Ls Rs";
+    MediaStream second = sound;
+    second.language = "eng";
+    second.title = "English";
+    second.isDefault = false;
+    MediaStream subtitle;
+    subtitle.kind = MediaStream::Kind::Text;
+    subtitle.codec = "ASS";
+    subtitle.forced = true;
+    phone.contents.streams = {picture, sound, second, subtitle};
+    phone.contents.chapterCount = 3;
+    phone.contents.attachmentCount = 1;
+    phone.contents.tags = {{"title", "ÃtÃ©"}, {"artist", "Me"}};
+    // A 16:9 DVD stored in 720x576 frames of wide pixels.
+    MediaFile dvd = VideoSource("/media/dvd.vob", 8.0f);
+    dvd.width = 720;
+    dvd.height = 576;
+    MediaStream wide;
+    wide.kind = MediaStream::Kind::Video;
+    wide.displayWidth = 720;
+    wide.displayHeight = 576;
+    wide.pixelAspect = 64.0f / 45.0f;
+    dvd.contents.streams = {wide};
+
+    const struct {
+        int preset;
+        MediaFile source;
+    } cases[] = {{3, phone}, {51, phone}, {1000, phone}, {51, dvd}, {0, dvd}};
+    std::vector<QueuedJob> jobs;
+    for (const auto& c : cases) {
+        QueuedJob job;
+        const profiles::Preset* preset = profiles::Catalogue::Instance().Find(c.preset);
+        ASSERT_NE(preset, nullptr) << c.preset;
+        job.preset = *preset;
+        job.source = c.source;
+        job.outputFolder = "/out";
+        jobs.push_back(job);
+    }
+    std::string error;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QueueText(jobs, false), error)) << error;
+    SavedQueue saved;
+    std::string reason;
+    ASSERT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Loaded) << reason;
+    ASSERT_EQ(saved.jobs.size(), jobs.size());
+    // Read back whole: written again, the same text.
+    EXPECT_EQ(QueueText(saved.jobs, false), QueueText(jobs, false));
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE("preset " + std::to_string(jobs[i].preset.id) + " on " + jobs[i].source.sourcePath);
+        const std::vector<std::string> first = jobs[i].preset.Arguments(jobs[i].source);
+        EXPECT_EQ(saved.jobs[i].preset.Arguments(saved.jobs[i].source), first);
+        // Without the facts these would differ: the test would see a batch that forgot them.
+        MediaFile forgotten = jobs[i].source;
+        forgotten.contents = MediaContents();
+        EXPECT_NE(jobs[i].preset.Arguments(forgotten), first);
+    }
+    const MediaContents& back = saved.jobs[0].source.contents;
+    ASSERT_EQ(back.streams.size(), 4u);
+    EXPECT_EQ(back.streams[0].scan, MediaStream::Scan::TopFieldFirst);
+    EXPECT_EQ(back.streams[1].title, sound.title);
+    EXPECT_EQ(back.streams[3].kind, MediaStream::Kind::Text);
+    EXPECT_TRUE(back.streams[3].forced);
+    EXPECT_EQ(back.tags, phone.contents.tags);
+
+    // A job without known contents is written as it always was.
+    QueuedJob plain;
+    plain.preset = jobs[0].preset;
+    plain.source = VideoSource("/media/plain.mp4", 2.0f);
+    EXPECT_FALSE(QueueText({plain}, false).contains("\"contents\""));
+}
+
 // The window's session finds what an earlier run left: an unfinished batch is offered
 // (Discard names just the sources it had put back), a damaged or finished one is dropped
 // with its file, and nothing is found when another session holds the batch.
