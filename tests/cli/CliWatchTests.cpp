@@ -122,6 +122,9 @@ TEST_F(CliWatchTest, ConvertsEachArrivalOnceAndARestartConvertsNothingTwice)
         const std::string record = ReadFile(out + kRecord);
         for (const char* source : {"/early.mp4", "/a.mp4", "/sub/b.mkv", "/notes.txt", "/fake.mp4"})
             EXPECT_TRUE(Contains(record, watched + source)) << record;
+        EXPECT_TRUE(Contains(record, "\"output\": \"" + out + "/b.mp3\"")) << record;
+        EXPECT_EQ(Count(record, "\"converted\""), 3u) << record;
+        EXPECT_EQ(Count(record, "\"skipped\""), 2u) << record;
     }
     // While it is not running: a new file, and one converted before changes.
     Copy(*clips / "small.mp4", watched + "/late.mp4");
