@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <unistd.h>
 
@@ -62,13 +63,14 @@ protected:
     }
 
     // A watch with a short settle time; standard error is read as it comes.
-    std::unique_ptr<RunningProgram> StartWatch(const std::string& settle = "0.5", const std::string& preset = kMp3)
+    std::unique_ptr<RunningProgram> StartWatch(const std::string& settle = "0.5",
+                                               std::vector<std::string> how = {"--preset", kMp3})
     {
         int fds[2] = {-1, -1};
         EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        auto cli = std::make_unique<RunningProgram>(
-            std::vector<std::string>{"--watch", watched, "--preset", preset, "--output", out, "--settle", settle},
-            fds[1], fds[0]);
+        std::vector<std::string> args = {"--watch", watched, "--output", out, "--settle", settle};
+        args.insert(args.end(), how.begin(), how.end());
+        auto cli = std::make_unique<RunningProgram>(args, fds[1], fds[0]);
         EXPECT_TRUE(cli->spawned);
         EXPECT_TRUE(WaitUntil([&] { return Contains(cli->Text(), "watching "); })) << cli->Text();
         return cli;
@@ -170,7 +172,7 @@ TEST_F(CliWatchTest, SigtermStopsAConversionUnderWayAndARestartTakesItUpAgain)
 {
     // A record that cannot be read is put aside, not lost.
     WriteFile(out + kRecord, "{ not json");
-    auto cli = StartWatch("0.2", "0");
+    auto cli = StartWatch("0.2", {"--preset", "0"});
     EXPECT_EQ(ReadFile(out + kRecord + ".damaged"), "{ not json");
     EXPECT_TRUE(Contains(cli->Text(), "cannot be read")) << cli->Text();
     Copy(LongClip(), watched + "/long.avi");
@@ -181,10 +183,33 @@ TEST_F(CliWatchTest, SigtermStopsAConversionUnderWayAndARestartTakesItUpAgain)
     EXPECT_FALSE(Contains(cli->Text(), ": done, ")) << cli->Text();
     EXPECT_FALSE(Contains(ReadFile(out + kRecord), "long.avi")) << "a stopped file is not recorded as done";
 
-    auto again = StartWatch("0.2", "0");
+    auto again = StartWatch("0.2", {"--preset", "0"});
     ASSERT_TRUE(WaitUntil([&] { return Contains(again->Text(), "converting " + watched + "/long.avi"); }))
         << again->Text();
     Stop(*again);
+}
+
+TEST_F(CliWatchTest, AFailedFileWaitsUntilItChanges)
+{
+    // Ten minutes do not fit in 0.1 MB: refused before encoding, every time.
+    const std::string tooLong = watched + "/long.mp4";
+    RunFfmpeg({"-f", "lavfi", "-i", "testsrc=s=64x64:r=1:d=600", "-c:v", "libx264", "-preset", "ultrafast", tooLong});
+    const std::vector<std::string> fit = {"--target-size", "0.1"};
+    {
+        auto cli = StartWatch("0.2", fit);
+        ASSERT_TRUE(WaitUntil([&] { return Contains(cli->Text(), "long.mp4: failed: "); })) << cli->Text();
+        Stop(*cli);
+    }
+    auto cli = StartWatch("0.2", fit);
+    Copy(*clips / "small.mp4", watched + "/small.mp4");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(cli->Text(), "small.mp4: done, "); })) << cli->Text();
+    EXPECT_FALSE(Contains(cli->Text(), "converting " + tooLong)) << cli->Text();
+    // A new modification time: taken again.
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tooLong.c_str(), times, 0), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Count(cli->Text(), "long.mp4: failed: ") == 1; })) << cli->Text();
+    Stop(*cli);
+    EXPECT_EQ(Count(cli->Text(), "converting " + tooLong), 1u) << cli->Text();
 }
 
 TEST_F(CliWatchTest, BadWatchCommandLinesAreUsageErrors)
