@@ -136,7 +136,7 @@ const std::vector<UsageTerm>& UsageEnvironment()
 const std::vector<UsageTerm>& UsageExitStatuses()
 {
     static const std::vector<UsageTerm> statuses = {
-        {"0", "All files converted (files skipped by --skip-existing included), listed or probed."},
+        {"0", "All files converted (files skipped by --skip-existing included), listed or probed; a --watch stopped."},
         {"1", "A file could not be handled, or nothing could be converted (no engine, media library or ffmpeg)."},
         {"2", "Bad command line or input; one line on standard error says why."},
         {"130", "Stopped by Ctrl-C, SIGTERM or SIGHUP."},

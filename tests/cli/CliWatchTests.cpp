@@ -131,7 +131,7 @@ TEST_F(CliWatchTest, ConvertsEachArrivalOnceAndARestartConvertsNothingTwice)
     // While it is not running: a new file, and one converted before changes.
     Copy(*clips / "small.mp4", watched + "/late.mp4");
     Copy(*clips / "a.mp4", watched + "/a.mp4");
-    auto cli = StartWatch();
+    auto cli = StartWatch("0.5", {"--preset", kMp3, "--jobs", "2"});
     const std::vector<std::string> expected = {"a(1).mp3", "a.mp3", "b.mp3", "early.mp3", "late.mp3"};
     ASSERT_TRUE(WaitUntil([&] { return FilesIn(out) == expected && Count(cli->Text(), ": done, ") == 2; }))
         << cli->Text();
