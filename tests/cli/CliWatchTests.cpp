@@ -68,7 +68,7 @@ protected:
     {
         int fds[2] = {-1, -1};
         EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        std::vector<std::string> args = {"--watch", watched, "--output", out, "--settle", settle};
+        std::vector<std::string> args = {"--watch", watched, "--output", target, "--settle", settle};
         args.insert(args.end(), how.begin(), how.end());
         auto cli = std::make_unique<RunningProgram>(args, fds[1], fds[0]);
         EXPECT_TRUE(cli->spawned);
@@ -90,6 +90,7 @@ protected:
     }
 
     std::string watched = home / "watched";
+    std::string target = out;  // the watch's output folder
 };
 
 }  // namespace
@@ -210,6 +211,20 @@ TEST_F(CliWatchTest, AFailedFileWaitsUntilItChanges)
     ASSERT_TRUE(WaitUntil([&] { return Count(cli->Text(), "long.mp4: failed: ") == 1; })) << cli->Text();
     Stop(*cli);
     EXPECT_EQ(Count(cli->Text(), "converting " + tooLong), 1u) << cli->Text();
+}
+
+TEST_F(CliWatchTest, AnOutputFolderInsideTheWatchedOneIsLeftOut)
+{
+    target = watched + "/converted";
+    MakeFolder(target);
+    auto cli = StartWatch();
+    Copy(*clips / "small.mp4", watched + "/one.mp4");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(cli->Text(), "one.mp4: done, "); })) << cli->Text();
+    Copy(*clips / "small.mp4", watched + "/two.mp4");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(cli->Text(), "two.mp4: done, "); })) << cli->Text();
+    Stop(*cli);
+    EXPECT_EQ(Count(cli->Text(), "converting "), 2u) << cli->Text();
+    EXPECT_EQ(FilesIn(target), (std::vector<std::string>{"one.mp3", "two.mp3"}));
 }
 
 TEST_F(CliWatchTest, BadWatchCommandLinesAreUsageErrors)
