@@ -194,11 +194,12 @@ TEST_F(CliWatchTest, AFailedFileWaitsUntilItChanges)
 {
     // Ten minutes do not fit in 0.1 MB: refused before encoding, every time.
     const std::string tooLong = watched + "/long.mp4";
-    RunFfmpeg({"-f", "lavfi", "-i", "testsrc=s=64x64:r=1:d=600", "-c:v", "libx264", "-preset", "ultrafast", tooLong});
+    RunFfmpeg({"-f", "lavfi", "-i", "testsrc=s=64x64:r=1:d=600", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono",
+               "-shortest", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "8k", tooLong});
     const std::vector<std::string> fit = {"--target-size", "0.1"};
     {
         auto cli = StartWatch("0.2", fit);
-        ASSERT_TRUE(WaitUntil([&] { return Contains(cli->Text(), "long.mp4: failed: "); })) << cli->Text();
+        ASSERT_TRUE(WaitUntil([&] { return Contains(cli->Text(), "long.mp4: failed: cannot fit"); })) << cli->Text();
         Stop(*cli);
     }
     auto cli = StartWatch("0.2", fit);
