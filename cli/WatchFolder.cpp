@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <set>
@@ -82,6 +83,25 @@ struct Stamp {
     bool operator!=(const Stamp& other) const { return !(*this == other); }
 };
 
+// A path in the record: as text when it is UTF-8, else its bytes in base64 under
+// `key` + "Bytes", so that every name the file system allows is found again.
+void PutPath(QJsonObject& item, const QString& key, const std::string& path)
+{
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() == bytes)
+        item[key] = text;
+    else
+        item[key + "Bytes"] = QString::fromLatin1(bytes.toBase64());
+}
+
+std::string GetPath(const QJsonObject& item, const QString& key)
+{
+    if (item.contains(key + "Bytes"))
+        return QByteArray::fromBase64(item.value(key + "Bytes").toString().toLatin1()).toStdString();
+    return item.value(key).toString().toUtf8().toStdString();
+}
+
 // What a watch did with each source, kept in the output folder and rewritten whole
 // (through a new file put in its place) after every file.
 class WatchRecord {
@@ -145,10 +165,10 @@ private:
             Entry entry;
             entry.stamp.size = item.value("size").toInteger(-1);
             entry.stamp.modified = item.value("modified").toInteger(-1);
-            entry.output = QFile::encodeName(item.value("output").toString()).toStdString();
+            entry.output = GetPath(item, "output");
             entry.result = item.value("result").toString().toStdString();
             entry.reason = item.value("reason").toString().toStdString();
-            const std::string source = QFile::encodeName(item.value("source").toString()).toStdString();
+            const std::string source = GetPath(item, "source");
             if (!source.empty())
                 entries[source] = std::move(entry);
         }
@@ -159,12 +179,17 @@ private:
     {
         for (int n = 0; n < 1000; ++n) {
             const std::string aside = path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
-            if (::link(path.c_str(), aside.c_str()) == 0) {
-                ::unlink(path.c_str());
+            if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
                 return aside;
-            }
-            if (errno != EEXIST)
+            if (errno == EEXIST)
+                continue;
+            if (errno != EINVAL)
                 return std::string();
+            // A file system without the flag: taken only when nothing stands at the name.
+            struct stat info;
+            if (::lstat(aside.c_str(), &info) == 0)
+                continue;
+            return ::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
         }
         return std::string();
     }
@@ -176,12 +201,12 @@ private:
         QJsonArray files;
         for (const auto& [source, entry] : entries) {
             QJsonObject item;
-            item["source"] = QFile::decodeName(source.c_str());
+            PutPath(item, "source", source);
             item["size"] = static_cast<qint64>(entry.stamp.size);
             item["modified"] = static_cast<qint64>(entry.stamp.modified);
             item["result"] = QString::fromStdString(entry.result);
             if (!entry.output.empty())
-                item["output"] = QFile::decodeName(entry.output.c_str());
+                PutPath(item, "output", entry.output);
             if (!entry.reason.empty())
                 item["reason"] = QString::fromStdString(entry.reason);
             files.append(item);

@@ -106,18 +106,19 @@ TEST_F(CliWatchTest, ConvertsEachArrivalOnceAndARestartConvertsNothingTwice)
         Copy(*clips / "b.mkv", watched + "/sub/b.mkv");
         Copy(*clips / "notes.txt", watched + "/notes.txt");
         Copy(*clips / "small.mp4", watched + "/.hidden.mp4");
+        Copy(*clips / "small.mp4", watched + "/caf\xe9.mp4");  // a name that is not UTF-8
         Copy(*clips / "small.mp4", watched + "/coming.mp4.part");
         // A file with a media name and no media in it: the probe tells.
         WriteFile(watched + "/fake.mp4", "no media here\n");
-        const std::vector<std::string> expected = {"a.mp3", "b.mp3", "early.mp3"};
+        const std::vector<std::string> expected = {"a.mp3", "b.mp3", "caf\xe9.mp3", "early.mp3"};
         ASSERT_TRUE(WaitUntil([&] {
-            return FilesIn(out) == expected && Count(cli->Text(), ": done, ") == 3 &&
+            return FilesIn(out) == expected && Count(cli->Text(), ": done, ") == 4 &&
                    Contains(cli->Text(), "skipped, not a media file: " + watched + "/notes.txt") &&
                    Contains(cli->Text(), "skipped, no audio or video in it: " + watched + "/fake.mp4");
         })) << cli->Text();
         Stop(*cli);
         const std::string said = cli->Text();
-        EXPECT_EQ(Count(said, "converting "), 3u) << said;
+        EXPECT_EQ(Count(said, "converting "), 4u) << said;
         EXPECT_EQ(Count(said, "skipped, "), 2u) << said;
         EXPECT_FALSE(Contains(said, "hidden")) << said;
         EXPECT_FALSE(Contains(said, "coming")) << said;
@@ -126,14 +127,14 @@ TEST_F(CliWatchTest, ConvertsEachArrivalOnceAndARestartConvertsNothingTwice)
         for (const char* source : {"/early.mp4", "/a.mp4", "/sub/b.mkv", "/notes.txt", "/fake.mp4"})
             EXPECT_TRUE(Contains(record, watched + source)) << record;
         EXPECT_TRUE(Contains(record, "\"output\": \"" + out + "/b.mp3\"")) << record;
-        EXPECT_EQ(Count(record, "\"converted\""), 3u) << record;
+        EXPECT_EQ(Count(record, "\"converted\""), 4u) << record;
         EXPECT_EQ(Count(record, "\"skipped\""), 2u) << record;
     }
     // While it is not running: a new file, and one converted before changes.
     Copy(*clips / "small.mp4", watched + "/late.mp4");
     Copy(*clips / "a.mp4", watched + "/a.mp4");
     auto cli = StartWatch("0.5", {"--preset", kMp3, "--jobs", "2"});
-    const std::vector<std::string> expected = {"a(1).mp3", "a.mp3", "b.mp3", "early.mp3", "late.mp3"};
+    const std::vector<std::string> expected = {"a(1).mp3", "a.mp3", "b.mp3", "caf\xe9.mp3", "early.mp3", "late.mp3"};
     ASSERT_TRUE(WaitUntil([&] { return FilesIn(out) == expected && Count(cli->Text(), ": done, ") == 2; }))
         << cli->Text();
     // Once more into the same folder: nothing else is taken up after what was due.
