@@ -20,6 +20,7 @@ using namespace testsupport;
 namespace {
 
 constexpr const char* kMp3 = "82";  // MP3 (.mp3)
+constexpr const char* kSlow = "57";  // MKV HD Video (.mkv): x264 at 1920x1080, seconds for the long clip
 constexpr const char* kRecord = "/.clipforge-watch.json";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -174,7 +175,7 @@ TEST_F(CliWatchTest, SigtermStopsAConversionUnderWayAndARestartTakesItUpAgain)
 {
     // A record that cannot be read is put aside, not lost.
     WriteFile(out + kRecord, "{ not json");
-    auto cli = StartWatch("0.2", {"--preset", "0"});
+    auto cli = StartWatch("0.2", {"--preset", kSlow});
     EXPECT_EQ(ReadFile(out + kRecord + ".damaged"), "{ not json");
     EXPECT_TRUE(Contains(cli->Text(), "cannot be read")) << cli->Text();
     Copy(LongClip(), watched + "/long.avi");
@@ -185,7 +186,7 @@ TEST_F(CliWatchTest, SigtermStopsAConversionUnderWayAndARestartTakesItUpAgain)
     EXPECT_FALSE(Contains(cli->Text(), ": done, ")) << cli->Text();
     EXPECT_FALSE(Contains(ReadFile(out + kRecord), "long.avi")) << "a stopped file is not recorded as done";
 
-    auto again = StartWatch("0.2", {"--preset", "0"});
+    auto again = StartWatch("0.2", {"--preset", kSlow});
     ASSERT_TRUE(WaitUntil([&] { return Contains(again->Text(), "converting " + watched + "/long.avi"); }))
         << again->Text();
     Stop(*again);
