@@ -75,7 +75,8 @@ const std::vector<UsageOption>& UsageOptions()
         {"--watch", "DIR",
          "With --preset or --preset-file and --output (OUT, another folder): keeps running and converts every "
          "media file that comes into DIR or a folder below it, once it has stopped growing, until Ctrl-C or "
-         "SIGTERM, which stop it cleanly (exit status 0). Files there already are looked at first. Hidden files and "
+         "SIGTERM, which stop it cleanly (exit status 0; a conversion under way is stopped and its partial output "
+         "removed). Files there already are looked at first. Hidden files and "
          "partial downloads (.part, .crdownload, .tmp) are left alone; a file whose extension or probe shows no "
          "media is skipped with one line. Outputs go into OUT under the usual names. What was done is recorded in "
          "OUT/.clipforge-watch.json (each source with its size, modification time, output and result, rewritten "

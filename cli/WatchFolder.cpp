@@ -461,7 +461,10 @@ private:
                 entry.result = "failed";
                 entry.reason = job.engine.failureReason.empty() ? job.reason : job.engine.failureReason;
             } else {
-                return;  // stopped: taken again next time
+                // Stopped: taken again next time; the partial file it wrote in this run goes.
+                if (!job.neverTried && !job.engine.outputPath.empty() && ::unlink(job.engine.outputPath.c_str()) == 0)
+                    Say("removed the partial output " + Shown(job.engine.outputPath));
+                return;
             }
             record.Put(job.source.sourcePath, entry);
         };

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/RunningProgram.h"
+#include "conversion/JobProgress.h"
 #include "support/EngineHome.h"
 #include "support/TestSupport.h"
 
@@ -179,17 +180,21 @@ TEST_F(CliWatchTest, SigtermStopsAConversionUnderWayAndARestartTakesItUpAgain)
     EXPECT_EQ(ReadFile(out + kRecord + ".damaged"), "{ not json");
     EXPECT_TRUE(Contains(cli->Text(), "cannot be read")) << cli->Text();
     Copy(LongClip(), watched + "/long.avi");
-    ASSERT_TRUE(WaitUntil([&] { return Contains(cli->Text(), "converting ") && Contains(cli->Text(), "[1/1]"); }))
-        << cli->Text();
+    // Stopped once the engine writes its output.
+    ASSERT_TRUE(WaitUntil([&] { return FileSizeOf(out + "/long.mkv") > 0; })) << cli->Text();
     Stop(*cli);
     EXPECT_TRUE(Contains(cli->Text(), ": aborted")) << cli->Text();
     EXPECT_FALSE(Contains(cli->Text(), ": done, ")) << cli->Text();
     EXPECT_FALSE(Contains(ReadFile(out + kRecord), "long.avi")) << "a stopped file is not recorded as done";
+    EXPECT_TRUE(Contains(cli->Text(), "removed the partial output " + out + "/long.mkv")) << cli->Text();
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{});
 
     auto again = StartWatch("0.2", {"--preset", kSlow});
-    ASSERT_TRUE(WaitUntil([&] { return Contains(again->Text(), "converting " + watched + "/long.avi"); }))
+    ASSERT_TRUE(WaitUntil([&] { return Contains(again->Text(), "converting " + watched + "/long.avi") &&
+                                       Contains(again->Text(), "[1/1]"); }))
         << again->Text();
     Stop(*again);
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{}) << "the same name again, and removed again";
 }
 
 TEST_F(CliWatchTest, AFailedFileWaitsUntilItChanges)
