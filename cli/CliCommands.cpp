@@ -277,7 +277,7 @@ int Watch(const Options& options, const CMediaProfile& profile, StopSignals& sto
             },
             &stopped);
     };
-    return WatchFolder(watch, profile, probe, stop);
+    return WatchFolder(watch, profile, probe, stop) ? kExitOk : kExitFailed;
 }
 
 int Convert(const Options& options, const profiles::Preset& preset)

@@ -25,7 +25,6 @@
 #include <unistd.h>
 
 #include "base/PathServices.h"
-#include "cli/CliCommands.h"
 #include "cli/LineText.h"
 #include "conversion/JobQueue.h"
 #include "profiles/CMediaProfile.h"
@@ -348,11 +347,11 @@ public:
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
-    int Run()
+    bool Run()
     {
         if (tree.Descriptor() < 0 || wake < 0) {
             Say(std::string("cannot watch folders: ") + std::strerror(errno));
-            return kExitFailed;
+            return false;
         }
         record.Load();
         std::vector<std::string> found;
@@ -383,7 +382,7 @@ public:
             Consider(changed);
         }
         Say("stopped watching " + Shown(options.folder));
-        return kExitOk;
+        return true;
     }
 
 private:
@@ -506,8 +505,8 @@ private:
 
 }  // namespace
 
-int WatchFolder(const WatchOptions& options, const CMediaProfile& profile, const WatchProbeFn& probe,
-                StopSignals& stop)
+bool WatchFolder(const WatchOptions& options, const CMediaProfile& profile, const WatchProbeFn& probe,
+                 StopSignals& stop)
 {
     Watch watch(options, profile, probe, stop);
     return watch.Run();

@@ -29,8 +29,9 @@ using WatchProbeFn =
 
 // Converts every media file that comes to rest in options.folder or below it, until a
 // stop signal; what was done is kept in the record (kWatchRecordName) in the output folder,
-// so that a later watch converts again only what changed since. Returns 0 after a stop.
-int WatchFolder(const WatchOptions& options, const CMediaProfile& profile, const WatchProbeFn& probe,
-                StopSignals& stop);
+// so that a later watch converts again only what changed since. True after a stop;
+// false when the folders cannot be watched at all.
+bool WatchFolder(const WatchOptions& options, const CMediaProfile& profile, const WatchProbeFn& probe,
+                 StopSignals& stop);
 
 }  // namespace cli
