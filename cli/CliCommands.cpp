@@ -199,13 +199,19 @@ std::string StreamLines(const MediaFile& source)
     return lines;
 }
 
+// The media library found neither sound nor picture in the file.
+bool NoMediaIn(const MediaFile& source, const sources::ProbeFacts& facts)
+{
+    return facts.durationText.empty() && source.width == 0 && source.height == 0 && source.durationSeconds == 0;
+}
+
 int Probe(const std::vector<std::string>& files, bool streams)
 {
     bool undescribed = false;
     const int failures = ProbeAll(files, [&](const MediaFile& source, const sources::ProbeFacts& facts) {
         const std::string name = ForLine(source.sourcePath, Shown::Name);
         // Empty fields would read as a file of no length; say why there are none.
-        if (facts.durationText.empty() && source.width == 0 && source.height == 0 && source.durationSeconds == 0) {
+        if (NoMediaIn(source, facts)) {
             std::fflush(stdout);
             std::fprintf(stderr, "clipforge-cli: %s: the media library finds no audio or video in this file\n",
                          name.c_str());
@@ -269,8 +275,7 @@ int Watch(const Options& options, const CMediaProfile& profile, StopSignals& sto
         ProbeAll(
             paths,
             [&](const MediaFile& source, const sources::ProbeFacts& facts) {
-                if (facts.durationText.empty() && source.width == 0 && source.height == 0 &&
-                    source.durationSeconds == 0)
+                if (NoMediaIn(source, facts))
                     notMedia.push_back(source.sourcePath);
                 else
                     media.push_back(source);
