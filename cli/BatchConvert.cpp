@@ -371,6 +371,8 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
     JobQueue& queue = host.Begin(QueuePolicy::CommandLine(options.skipExisting), options.jobs, sources,
                                  profile.Selected(), outputFolder);
     BatchLines lines(queue, profile, notProbed);
+    if (options.ended)
+        QObject::connect(&queue, &JobQueue::jobEnded, &queue, [&](int id) { options.ended(queue.Job(id)); });
     // Every engine is told at once; each abort waits for its engine to finish the file.
     stop.OnStop([&queue] { queue.Abort(); });
     // A stop that came while the files were probed: nothing starts.

@@ -11,6 +11,7 @@
 #include "sources/MediaFile.h"
 
 class CMediaProfile;
+struct QueuedJob;
 
 namespace cli {
 
@@ -54,6 +55,8 @@ struct BatchOptions {
     // Each output gets the plain name (never "(1)"), and a source whose output is
     // there already and whole is skipped (see OutputMarker).
     bool skipExisting = false;
+    // Told of each job as it ends (null: nobody asked).
+    std::function<void(const QueuedJob&)> ended;
 };
 
 // Converts `sources` through up to options.jobs engine runners at once (see BatchOptions), starting them

@@ -19,6 +19,7 @@
 #include "cli/BatchConvert.h"
 #include "cli/LineText.h"
 #include "cli/Usage.h"
+#include "cli/WatchFolder.h"
 #include "conversion/JobCommandLine.h"
 #include "base/TimeSizeText.h"
 #include "platform/Messages.h"
@@ -198,13 +199,19 @@ std::string StreamLines(const MediaFile& source)
     return lines;
 }
 
+// The media library found neither sound nor picture in the file.
+bool NoMediaIn(const MediaFile& source, const sources::ProbeFacts& facts)
+{
+    return facts.durationText.empty() && source.width == 0 && source.height == 0 && source.durationSeconds == 0;
+}
+
 int Probe(const std::vector<std::string>& files, bool streams)
 {
     bool undescribed = false;
     const int failures = ProbeAll(files, [&](const MediaFile& source, const sources::ProbeFacts& facts) {
         const std::string name = ForLine(source.sourcePath, Shown::Name);
         // Empty fields would read as a file of no length; say why there are none.
-        if (facts.durationText.empty() && source.width == 0 && source.height == 0 && source.durationSeconds == 0) {
+        if (NoMediaIn(source, facts)) {
             std::fflush(stdout);
             std::fprintf(stderr, "clipforge-cli: %s: the media library finds no audio or video in this file\n",
                          name.c_str());
@@ -255,6 +262,29 @@ int DryRun(const Options& options, const profiles::Preset& preset)
     return failures != 0 || refused != 0 ? kExitFailed : kExitOk;
 }
 
+// Converts what comes to rest in the watched folder, until a stop.
+int Watch(const Options& options, const CMediaProfile& profile, StopSignals& stop)
+{
+    WatchOptions watch;
+    watch.folder = options.watchFolder;
+    watch.outputFolder = options.outputFolder;
+    watch.settleSeconds = options.settleSeconds;
+    watch.batch.jobs = options.jobs;
+    const WatchProbeFn probe = [](const std::vector<std::string>& paths, std::vector<MediaFile>& media,
+                                  std::vector<std::string>& notMedia, StopSignals& stopped) {
+        ProbeAll(
+            paths,
+            [&](const MediaFile& source, const sources::ProbeFacts& facts) {
+                if (NoMediaIn(source, facts))
+                    notMedia.push_back(source.sourcePath);
+                else
+                    media.push_back(source);
+            },
+            &stopped);
+    };
+    return WatchFolder(watch, profile, probe, stop) ? kExitOk : kExitFailed;
+}
+
 int Convert(const Options& options, const profiles::Preset& preset)
 {
     // An installed copy carries its engine beside it, as the window's does.
@@ -267,6 +297,8 @@ int Convert(const Options& options, const profiles::Preset& preset)
     CMediaProfile profile;
     profile.SetPreset(preset);
     StopSignals stop;
+    if (!options.watchFolder.empty())
+        return Watch(options, profile, stop);
     std::vector<MediaFile> sources;
     const int notProbed = ProbeAll(
         options.files, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); }, &stop);
@@ -317,6 +349,7 @@ struct CommandLine {
     Options& options;
     int i = 1;  // the argument being read
     bool dryRun = false;
+    bool settleGiven = false;
 
     // The next argument, as the value of the option `arg`.
     bool Value(const std::string& arg, std::string& target)
@@ -362,6 +395,21 @@ bool ReadJobsOption(CommandLine& line, const std::string& arg)
     return true;
 }
 
+bool ReadSettleOption(CommandLine& line, const std::string& arg)
+{
+    std::string seconds;
+    if (!line.Value(arg, seconds) || !line.SetCommand(Command::Convert))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || *end != '\0' || errno != 0 || !(value >= 0 && value <= 86400))
+        return UsageError("--settle takes seconds from 0 to 86400, not " + ForLine(seconds, Shown::Text));
+    line.options.settleSeconds = value;
+    line.settleGiven = true;
+    return true;
+}
+
 bool ReadTargetSizeOption(CommandLine& line, const std::string& arg)
 {
     std::string size;
@@ -404,6 +452,10 @@ bool ReadOption(CommandLine& line, const std::string& arg)
         return ReadJobsOption(line, arg);
     if (arg == "--target-size")
         return ReadTargetSizeOption(line, arg);
+    if (arg == "--watch")
+        return line.Value(arg, options.watchFolder) && line.SetCommand(Command::Convert);
+    if (arg == "--settle")
+        return ReadSettleOption(line, arg);
     if (arg == "--skip-existing") {
         options.skipExisting = true;
         return line.SetCommand(Command::Convert);
@@ -471,11 +523,32 @@ bool CheckFiles(const std::vector<std::string>& files)
     return true;
 }
 
+// A watch takes no files: a folder that exists and is not the output folder itself.
+bool CheckWatch(const CommandLine& line)
+{
+    const Options& options = line.options;
+    if (options.watchFolder.empty())
+        return line.settleGiven ? UsageError("--settle goes with --watch") : CheckFiles(options.files);
+    if (!options.files.empty())
+        return UsageError("--watch takes no files besides its folder");
+    if (line.dryRun || options.skipExisting)
+        return UsageError("--watch does not go with --dry-run or --skip-existing");
+    if (!IsDirectory(options.watchFolder))
+        return UsageError("watched folder does not exist: " + ForLine(options.watchFolder, Shown::Name));
+    return true;
+}
+
 bool MakePathsAbsolute(Options& options)
 {
     std::string error;
     if (!MakeAbsolute(options.outputFolder, error))
         return UsageError(ForLine(error, Shown::Text));
+    if (!options.watchFolder.empty()) {
+        if (!MakeAbsolute(options.watchFolder, error))
+            return UsageError(ForLine(error, Shown::Text));
+        if (options.watchFolder == options.outputFolder)
+            return UsageError("--output must be another folder than the watched one");
+    }
     for (std::string& file : options.files)
         if (!MakeAbsolute(file, error))
             return UsageError(ForLine(error, Shown::Text));
@@ -547,7 +620,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::None:
     case Command::Convert:
     case Command::DryRun:
-        return CheckConversion(options, line.dryRun) && CheckFiles(options.files) && MakePathsAbsolute(options);
+        return CheckConversion(options, line.dryRun) && CheckWatch(line) && MakePathsAbsolute(options);
     case Command::ListPresets:
         if (!options.files.empty() || line.dryRun)
             return UsageError("--list-presets takes no files");

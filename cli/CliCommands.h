@@ -27,6 +27,8 @@ struct Options {
     int jobs = 1;               // conversions at once, as app::ParseJobCount reads them
     bool skipExisting = false;
     bool streams = false;       // --streams: --probe also lists every stream and the file's contents
+    std::string watchFolder;    // --watch: converts what comes to rest there instead of files
+    double settleSeconds = 3;   // --settle: how long a watched file stays unchanged before it is taken
 };
 
 // Parses argv; on a usage error prints one line on stderr and returns false.

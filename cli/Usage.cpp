@@ -13,6 +13,7 @@ const std::vector<const char*>& UsageForms()
         "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--jobs N] [--skip-existing] FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
+        "--watch DIR --preset NAME|INDEX --output OUT [--settle SECONDS] [--target-size MB] [--jobs N]",
         "--export-preset NAME|INDEX PRESETFILE",
         "--import-preset PRESETFILE",
         "--help",
@@ -71,6 +72,20 @@ const std::vector<UsageOption>& UsageOptions()
          "While an output is written, a hidden .clipforge-*.converting file beside it marks it unfinished; a "
          "partial output that an interrupted run marked so is converted again, any other file at the name is left "
          "alone and the source fails with the reason (remove the file to convert it again)."},
+        {"--watch", "DIR",
+         "With --preset or --preset-file and --output (OUT, another folder): keeps running and converts every "
+         "media file that comes into DIR or a folder below it, once it has stopped growing, until Ctrl-C or "
+         "SIGTERM, which stop it cleanly (exit status 0; a conversion under way is stopped and its partial output "
+         "removed). Files there already are looked at first. Hidden files and "
+         "partial downloads (.part, .crdownload, .tmp) are left alone; a file whose extension or probe shows no "
+         "media is skipped with one line. Outputs go into OUT under the usual names. What was done is recorded in "
+         "OUT/.clipforge-watch.json (each source with its size, modification time, output and result, rewritten "
+         "after every file), so a later watch converts nothing twice: a file converted or failed before is taken "
+         "again only once it has changed, and then gets a new name. A record that cannot be read is kept as "
+         ".clipforge-watch.json.damaged and a new one begins."},
+        {"--settle", "SECONDS",
+         "With --watch: how long a file's size and modification time must stay the same before it is taken "
+         "(default 3; fractions allowed)."},
         {"--help, -h", "", "Prints this summary of the options."},
         {"--", "", "Every argument after it is a file, even when it starts with a dash."},
     };
@@ -122,7 +137,7 @@ const std::vector<UsageTerm>& UsageEnvironment()
 const std::vector<UsageTerm>& UsageExitStatuses()
 {
     static const std::vector<UsageTerm> statuses = {
-        {"0", "All files converted (files skipped by --skip-existing included), listed or probed."},
+        {"0", "All files converted (files skipped by --skip-existing included), listed or probed; a --watch stopped."},
         {"1", "A file could not be handled, or nothing could be converted (no engine, media library or ffmpeg)."},
         {"2", "Bad command line or input; one line on standard error says why."},
         {"130", "Stopped by Ctrl-C, SIGTERM or SIGHUP."},
