@@ -63,6 +63,11 @@ const std::vector<std::string>& SoundRun(const Plan& plan)
     return plan.kind == Plan::Kind::Amr ? plan.audioDecoder : plan.main;
 }
 
+std::string Joined(const std::string& a, const std::string& b)
+{
+    return a.empty() ? b : b.empty() ? a : a + "," + b;
+}
+
 // The run's own sound filters, split where loudnorm goes: before a padding with
 // silence at the end (which never ends by itself), after a change of channels the
 // output asks for (a down- or up-mix changes the loudness).
@@ -86,18 +91,19 @@ Chain ChainOf(const std::vector<std::string>& run)
     if (channels.empty() && LastArgument(run, {"-target"}) != std::string::npos)
         channels = "2";
     if (!channels.empty() && channels.find_first_not_of("0123456789") == std::string::npos)
-        chain.before += (chain.before.empty() ? "" : ",") + std::string("aformat=channel_layouts=") + channels + "c";
+        chain.before = Joined(chain.before, "aformat=channel_layouts=" + channels + "c");
+    // The sound measured at the rate it is written at: what a lower rate leaves out is not
+    // heard. Without a rate asked for, a resampler that changes nothing: without it,
+    // ffmpeg's reconfiguration of the filters at the first decoded frame (AAC sources)
+    // fails to choose a channel layout after loudnorm.
+    const std::string rate = ValueOf(run, {"-ar", "-ar:a"});
+    chain.before = Joined(chain.before, rate.empty() ? "aresample" : "aresample=" + rate);
     return chain;
 }
 
 std::string Loudnorm(double target)
 {
     return "loudnorm=I=" + Number(target) + ":TP=" + Number(kTruePeakLimit) + ":LRA=11";
-}
-
-std::string Joined(const std::string& a, const std::string& b)
-{
-    return a.empty() ? b : b.empty() ? a : a + "," + b;
 }
 
 std::string Describe(const LoudnessFigures& f)

@@ -23,9 +23,9 @@ struct LoudnessRequest {
 // The loudnorm filter's own limits for a target.
 inline constexpr double kLowestLoudness = -70;
 inline constexpr double kHighestLoudness = -5;
-// The true peak loudnorm is asked to keep under: half a dB of room below -1 dBTP for
-// what the encoder adds.
-inline constexpr double kTruePeakLimit = -1.5;
+// The true peak loudnorm is asked to keep under: a dB of room below -1 dBTP for what
+// resampling and a lossy encoder add to the peaks.
+inline constexpr double kTruePeakLimit = -2;
 
 // Takes -loudness_target out of the output options. False with a reason when its value
 // is no loudness loudnorm can aim at.
