@@ -20,7 +20,7 @@
 #include "cli/LineText.h"
 #include "cli/Usage.h"
 #include "conversion/JobCommandLine.h"
-#include "profiles/Loudness.h"
+#include "base/Loudness.h"
 #include "base/TimeSizeText.h"
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
@@ -380,7 +380,7 @@ bool ReadLoudnessOption(CommandLine& line, const std::string& arg)
     if (!line.Value(arg, text) || !line.SetCommand(Command::Convert))
         return false;
     std::string reason;
-    if (!profiles::ParseLoudness(text, line.options.loudness, reason))
+    if (!app::ParseLoudness(text, line.options.loudness, reason))
         return UsageError("--loudness " + ForLine(text, Shown::Text) + ": " + reason);
     return true;
 }

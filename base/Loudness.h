@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace profiles {
+namespace app {
 
 // The loudnesses offered by name (EBU R128 integrated loudness, LUFS).
 struct LoudnessTarget {
@@ -20,4 +20,7 @@ inline constexpr double kLoudestLoudness = -5;
 // False with the reason otherwise.
 bool ParseLoudness(const std::string& text, double& lufs, std::string& reason);
 
-}  // namespace profiles
+// The words ParseLoudness reads back: the target's name, else the number ("-18.5").
+std::string LoudnessText(double lufs);
+
+}  // namespace app

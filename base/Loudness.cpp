@@ -1,10 +1,10 @@
-#include "profiles/Loudness.h"
+#include "base/Loudness.h"
 
 #include <cmath>
 #include <locale>
 #include <sstream>
 
-namespace profiles {
+namespace app {
 
 const std::vector<LoudnessTarget>& LoudnessTargets()
 {
@@ -35,4 +35,15 @@ bool ParseLoudness(const std::string& text, double& lufs, std::string& reason)
     return true;
 }
 
-}  // namespace profiles
+std::string LoudnessText(double lufs)
+{
+    for (const LoudnessTarget& t : LoudnessTargets())
+        if (t.lufs == lufs)
+            return t.name;
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << lufs;
+    return text.str();
+}
+
+}  // namespace app
