@@ -159,6 +159,7 @@ FolderSettings LoadSettings(platform::Notices& said)
     if (usable(stored.snapshotFolder))
         settings.snapshotFolder = stored.snapshotFolder;
     settings.jobs = stored.jobs;
+    settings.loudness = stored.loudness;
     return settings;
 }
 
