@@ -11,6 +11,7 @@ namespace loudnessmenu {
 
 void AddTo(QMenu& menu, double current)
 {
+    menu.addSeparator();
     QMenu& loudness = *menu.addMenu(QCoreApplication::translate("LoudnessMenu", "Loudness"));
     auto* group = new QActionGroup(&loudness);
     const auto add = [&](const QString& text, int command, bool checked) {

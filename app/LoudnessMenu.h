@@ -5,7 +5,7 @@
 
 class QMenu;
 
-// The "Loudness" menu at the foot of the format menu: the level of the sound as it comes,
+// The "Loudness" menu after the presets' groups in the format menu: the level of the sound as it comes,
 // or one of the named targets (base/Loudness.h) that every conversion brings it to. The
 // choice is kept in settings.ini with the folders.
 namespace loudnessmenu {

@@ -196,7 +196,7 @@ TEST_F(PresetWindowTest, EditorFieldsToArgumentsToFileToMenuToARealConversion)
     EXPECT_EQ(Split(streams[1], '|'), (std::vector<std::string>{"aac", "audio", "22050", "1", "0/0"}));
 }
 
-// The Loudness menu at the format menu's foot: one item checked, the choice kept in
+// The Loudness menu after the presets' groups: one item checked, the choice kept in
 // settings.ini for the next start, and "As It Comes" takes it away again.
 TEST_F(PresetWindowTest, LoudnessChoiceIsCheckedAndKeptInTheSettings)
 {
