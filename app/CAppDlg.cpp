@@ -50,6 +50,7 @@
 #include "profiles/Catalogue.h"
 #include "profiles/FormatMenu.h"
 #include "profiles/PresetCommands.h"
+#include "app/LoudnessMenu.h"
 #include "app/UserPresetMenu.h"
 #include "profiles/UserPresets.h"
 #include "preview/VideoArea.h"
@@ -607,6 +608,7 @@ void CAppDlg::BuildMenu(int menuId, QMenu& menu)
 void CAppDlg::BuildFormatMenu(QMenu& menu) const
 {
     BuildMenu(kFormatMenu, menu);
+    loudnessmenu::AddTo(menu, session.Folders().loudness);
     presetMenu->AddTo(menu);
 }
 
@@ -647,6 +649,10 @@ bool CAppDlg::OnFormatCommand(int command)
 {
     if (presetMenu->OnCommand(command))
         return true;
+    if (platform::Notices said; loudnessmenu::OnCommand(command, session.Folders(), said)) {
+        platform::ShowNotices(messages, said);
+        return true;
+    }
     const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
     if (command == profiles::Catalogue::kFitInCommand) {
         int64_t bytes = 0;

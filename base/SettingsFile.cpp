@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base/CoreText.h"
+#include "base/Loudness.h"
 #include "base/AppNames.h"
 #include "base/PathServices.h"
 #include "platform/Shell.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr char kSaveKey[] = "savedir=";
 constexpr char kSnapshotKey[] = "snapshotdir=";
 constexpr char kJobsKey[] = "jobs=";
+constexpr char kLoudnessKey[] = "loudness=";
 
 bool StartsWith(const std::string& line, const char* key)
 {
@@ -42,6 +44,9 @@ void ApplyLine(std::string line, FolderSettings& settings)
     else if (StartsWith(line, kJobsKey))
         // Anything but a count leaves the default (0 says the same).
         settings.jobs = std::max(0, ParseJobCount(line.substr(std::strlen(kJobsKey))));
+    else if (std::string reason; StartsWith(line, kLoudnessKey) &&
+                                 !ParseLoudness(line.substr(std::strlen(kLoudnessKey)), settings.loudness, reason))
+        settings.loudness = 0;
 }
 
 bool IsFolder(const std::string& path)
@@ -99,6 +104,8 @@ std::string SettingsText(const FolderSettings& settings)
     // Only when the user set it: a file without it keeps following the processor count.
     if (settings.jobs > 0)
         text += kJobsKey + std::to_string(settings.jobs) + "\n";
+    if (settings.loudness < 0)
+        text += kLoudnessKey + LoudnessText(settings.loudness) + "\n";
     return text;
 }
 
@@ -152,6 +159,7 @@ FolderSettings LoadSettings(platform::Notices& said)
     if (usable(stored.snapshotFolder))
         settings.snapshotFolder = stored.snapshotFolder;
     settings.jobs = stored.jobs;
+    settings.loudness = stored.loudness;
     return settings;
 }
 

@@ -23,6 +23,9 @@ struct FolderSettings {
     // "jobs=": files the window converts at once, in the form of ParseJobCount; 0 when
     // not set (as many as suit the preset on this machine).
     int jobs = 0;
+    // "loudness=": the loudness every conversion's sound is brought to, in LUFS (see
+    // base/Loudness.h); 0 when not set (the sound's level as it comes).
+    double loudness = 0;
 };
 
 // Longest settings line that is read, line break excluded. A longer line is skipped

@@ -21,6 +21,7 @@
 #include "cli/Usage.h"
 #include "cli/WatchFolder.h"
 #include "conversion/JobCommandLine.h"
+#include "base/Loudness.h"
 #include "base/TimeSizeText.h"
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
@@ -421,6 +422,17 @@ bool ReadTargetSizeOption(CommandLine& line, const std::string& arg)
     return true;
 }
 
+bool ReadLoudnessOption(CommandLine& line, const std::string& arg)
+{
+    std::string text;
+    if (!line.Value(arg, text) || !line.SetCommand(Command::Convert))
+        return false;
+    std::string reason;
+    if (!app::ParseLoudness(text, line.options.loudness, reason))
+        return UsageError("--loudness " + ForLine(text, Shown::Text) + ": " + reason);
+    return true;
+}
+
 // Reads the option `arg` and the values it takes; false after a usage error.
 bool ReadOption(CommandLine& line, const std::string& arg)
 {
@@ -456,6 +468,8 @@ bool ReadOption(CommandLine& line, const std::string& arg)
         return line.Value(arg, options.watchFolder) && line.SetCommand(Command::Convert);
     if (arg == "--settle")
         return ReadSettleOption(line, arg);
+    if (arg == "--loudness")
+        return ReadLoudnessOption(line, arg);
     if (arg == "--skip-existing") {
         options.skipExisting = true;
         return line.SetCommand(Command::Convert);
@@ -581,7 +595,9 @@ const profiles::Preset* FindPreset(const std::string& nameOrIndex)
     return catalogue.FindByName(nameOrIndex);
 }
 
-std::optional<profiles::Preset> ChosenPreset(const Options& options, std::string& reason)
+namespace {
+
+std::optional<profiles::Preset> SizedPreset(const Options& options, std::string& reason)
 {
     const profiles::Catalogue& catalogue = Presets();
     const profiles::Preset* named = options.filePreset ? &*options.filePreset
@@ -607,6 +623,16 @@ std::optional<profiles::Preset> ChosenPreset(const Options& options, std::string
         return std::nullopt;
     }
     return catalogue.FitIn(*named, options.targetSize);
+}
+
+}  // namespace
+
+std::optional<profiles::Preset> ChosenPreset(const Options& options, std::string& reason)
+{
+    std::optional<profiles::Preset> preset = SizedPreset(options, reason);
+    if (preset)
+        preset->loudness = options.loudness;
+    return preset;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)

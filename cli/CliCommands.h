@@ -22,6 +22,7 @@ struct Options {
     std::string presetFile;    // --preset-file, or the file of --export-preset / --import-preset
     std::optional<profiles::Preset> filePreset;  // what --preset-file holds, read once
     int64_t targetSize = 0;    // --target-size in bytes; 0 when not given
+    double loudness = 0;       // --loudness in LUFS; 0 when not given
     std::string outputFolder;
     std::vector<std::string> files;
     int jobs = 1;               // conversions at once, as app::ParseJobCount reads them
@@ -40,8 +41,8 @@ const profiles::Catalogue& Presets();
 // null if none.
 const profiles::Preset* FindPreset(const std::string& nameOrIndex);
 // The preset a conversion uses: --preset, made to fit --target-size when that is given
-// (the H.264 shelf preset when --preset is not). Empty, with the reason, when they do
-// not go together.
+// (the H.264 shelf preset when --preset is not), with the --loudness asked for. Empty,
+// with the reason, when they do not go together.
 std::optional<profiles::Preset> ChosenPreset(const Options& options, std::string& reason);
 
 int Run(const Options& options);

@@ -10,7 +10,8 @@ const std::vector<const char*>& UsageForms()
     static const std::vector<const char*> forms = {
         "--list-presets",
         "--probe [--streams] FILE...",
-        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--jobs N] [--skip-existing] FILE...",
+        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--loudness L] [--jobs N] [--skip-existing] "
+        "FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
         "--watch DIR --preset NAME|INDEX --output OUT [--settle SECONDS] [--target-size MB] [--jobs N]",
@@ -52,6 +53,13 @@ const std::vector<UsageOption>& UsageOptions()
          "encodes in two passes and scales the frame down where the room is small; a file too long for the size "
          "fails before encoding and says which size would do. With a shelf video preset its codecs are kept; "
          "without --preset, H.264 and AAC in MP4; any other preset is refused."},
+        {"--loudness", "broadcast|podcast|music|LUFS",
+         "Brings every output's sound to an integrated loudness (EBU R128): broadcast -23 LUFS, podcast -16 "
+         "(podcasts and streaming), music -14, or a number of LUFS from -70 to -5, with its true peak under "
+         "-1 dBTP. The engine first reads the sound through once to measure it (one more decoding pass), then "
+         "converts it with one change of level where the peaks leave room for it, else evening the level as it "
+         "goes. An output that misses the target says why as its warning; a preset or source without sound is "
+         "converted as it is, with a warning saying so."},
         {"--preset-file", "PRESETFILE",
          "As --preset, with the preset in a preset file (JSON, see the README)."},
         {"--export-preset", "NAME|INDEX PRESETFILE",

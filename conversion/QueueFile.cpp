@@ -19,6 +19,7 @@
 
 #include "base/CoreText.h"
 #include "base/AppNames.h"
+#include "base/Loudness.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetFile.h"
 
@@ -125,6 +126,9 @@ MediaContents ReadContents(const QJsonObject& object)
 QJsonObject JobObject(const QueuedJob& job)
 {
     const MediaFile& s = job.source;
+    // The batch's loudness is saved beside the preset, whose file has no place for it.
+    profiles::Preset preset = job.preset;
+    preset.loudness = 0;
     QJsonObject source{{"path", PathText(s.sourcePath)},
                        {"width", s.width},
                        {"height", s.height},
@@ -143,16 +147,19 @@ QJsonObject JobObject(const QueuedJob& job)
     // An older reader passes over it and converts as it always did: no new version.
     if (const QJsonValue contents = ContentsObject(s.contents); !contents.isNull())
         source.insert("contents", contents);
-    return QJsonObject{
+    QJsonObject saved{
         {"state", QString::fromLatin1(kStates[static_cast<int>(job.state)])},
         {"presetId", job.preset.id},
-        {"preset", QJsonDocument::fromJson(profiles::PresetFileText(job.preset)).object()},
+        {"preset", QJsonDocument::fromJson(profiles::PresetFileText(preset)).object()},
         {"source", source},
         {"outputFolder", PathText(job.outputFolder)},
         {"output", PathText(job.outputPath)},
         {"reason", Text(job.reason)},
         {"done", job.doneSeconds},
     };
+    if (job.preset.loudness < 0)
+        saved.insert("loudness", job.preset.loudness);
+    return saved;
 }
 
 // What to convert. False, with the reason, when the job cannot be taken up.
@@ -177,6 +184,9 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
             return false;
         }
     }
+    if (const double loudness = object.value("loudness").toDouble(0);
+        loudness >= app::kQuietestLoudness && loudness <= app::kLoudestLoudness)
+        job.preset.loudness = loudness;
     s.width = source.value("width").toInt();
     s.height = source.value("height").toInt();
     s.hasVideo = source.value("hasVideo").toBool();

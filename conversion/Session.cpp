@@ -43,7 +43,9 @@ int Session::Parallel(const profiles::Preset& preset) const
 
 JobQueue& Session::NewBatch(std::vector<QueuedJob> saved)
 {
-    JobQueue& queue = saved.empty() ? batches.Begin(QueuePolicy::Window(), folders.jobs, sources, profile.Selected(),
+    profiles::Preset chosen = profile.Selected();
+    chosen.loudness = folders.loudness;
+    JobQueue& queue = saved.empty() ? batches.Begin(QueuePolicy::Window(), folders.jobs, sources, chosen,
                                                     folders.outputFolder)
                                     : batches.Continue(QueuePolicy::Window(), folders.jobs, std::move(saved));
     if (QueueStore* saving = LockedStore()) {

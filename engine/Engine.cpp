@@ -6,6 +6,7 @@
 #include "Ending.h"
 #include "FitRun.h"
 #include "InputChecks.h"
+#include "Loudness.h"
 #include "Log.h"
 #include "MainRun.h"
 #include "Supervisor.h"
@@ -232,7 +233,7 @@ void StageFor(ProgressReport& report, bool twoPasses, int pass, int attempt, int
 // The runs of a fit: the first pass, then the second until the file is within the size
 // (at most three attempts, each at a rate scaled down by how far the last was over).
 Verdict RunFit(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, const Fit& fit,
-               ClaimedOutput& output, TempLink& temp, const std::string& outputArgument)
+               ClaimedOutput& output, TempLink& temp, const std::string& outputArgument, ProgressReport& report)
 {
     Log& log = *ffmpeg.log;
     std::string error;
@@ -241,7 +242,6 @@ Verdict RunFit(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, c
     const std::string passBase = temp.dir + "/pass";
     if (passBase.find_first_of(":=") != std::string::npos && fit.request.videoCodec == "libx265")
         return Failure(Ending::Failed(kExitFailed, "the temporary folder's name cannot be given to x265: " + temp.dir));
-    ProgressReport report(log);
     const int64_t totalMs = std::max<int64_t>(1, std::llround(fit.source.seconds * 1000));
     Plan run = plan;
     int64_t trial = -1;
@@ -308,9 +308,52 @@ Verdict RunFit(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, c
     }
 }
 
+// A loudness asked for: the run that measures the sound first, and the length and share
+// of the progress it covers; or why there is nothing to do.
+struct Loudness {
+    LoudnessRequest request;
+    std::string nothing;
+    std::vector<std::string> measure;
+    int64_t totalMs = 1;
+    double share = 0;
+};
+
+void PlanTheLoudness(Loudness& loud, const CommandLine& cmd, const std::vector<MediaFacts>& facts, const Plan& plan,
+                     const Fit& fit, Log& log)
+{
+    loud.nothing = NothingToNormalise(cmd, plan, facts);
+    if (!loud.nothing.empty()) {
+        loud.nothing = "the loudness is left as it is: " + loud.nothing;
+        log.Line(loud.nothing);
+        return;
+    }
+    loud.measure = MeasureArguments(cmd, plan, facts, loud.request.target);
+    loud.totalMs = std::max<int64_t>(1, std::llround(FitSourceOf(cmd, facts.at(0)).seconds * 1000));
+    // Reading the sound takes little beside encoding pictures, about as long as encoding
+    // the sound alone.
+    const bool pictures = std::find(plan.main.begin(), plan.main.end(), "-vn") == plan.main.end() &&
+                          std::any_of(facts.begin(), facts.end(), [](const MediaFacts& f) { return f.hasVideo; });
+    loud.share = fit.twoPasses ? 0.1 : pictures ? 0.15 : 0.4;
+}
+
+// The measuring run, and the plan changed to bring the sound to the loudness measured.
+Ending MeasureTheLoudness(const Ffmpeg& ffmpeg, const Loudness& loud, Plan& plan, ProgressReport& report,
+                          LoudnessFigures& measured)
+{
+    report.SetStage(0, loud.share, loud.totalMs);
+    int sampleRate = 0;
+    if (Ending e = MeasureLoudness(ffmpeg, loud.measure, report, measured, sampleRate); e.Ends())
+        return e;
+    ffmpeg.log->Line(SourceLoudnessNote(measured, loud.request.target));
+    report.Within(loud.share, 1);
+    ApplyLoudness(plan, measured, loud.request.target, sampleRate);
+    ffmpeg.log->Line(plan.notes.back());
+    return {};
+}
+
 // The conversion proper, from claiming the output to the verdict.
-int Convert(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, const Fit& fit, TempLink& temp,
-            const std::string& outputArgument)
+int Convert(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& given, const Fit& fit, const Loudness& loud,
+            TempLink& temp, const std::string& outputArgument)
 {
     Log& log = *ffmpeg.log;
     ClaimedOutput output;
@@ -322,8 +365,33 @@ int Convert(const Ffmpeg& ffmpeg, const CommandLine& cmd, const Plan& plan, cons
         return EndWith(log, Ending::Failed(kExitFailed, error));
     }
 
-    const Verdict verdict = fit.request.requested ? RunFit(ffmpeg, cmd, plan, fit, output, temp, outputArgument)
-                                                  : RunOnce(ffmpeg, cmd, plan, output, temp, outputArgument);
+    ProgressReport report(log);
+    Plan plan = given;
+    LoudnessFigures measured;
+    const bool leveled = !loud.measure.empty();
+    if (leveled) {
+        if (Ending e = MeasureTheLoudness(ffmpeg, loud, plan, report, measured); e.Ends()) {
+            output.Remove();
+            return EndWith(log, e);
+        }
+    }
+    Verdict verdict;
+    if (fit.request.requested) {
+        verdict = RunFit(ffmpeg, cmd, plan, fit, output, temp, outputArgument, report);
+    } else if (leveled) {
+        report.SetStage(0, 1, loud.totalMs);
+        verdict = RunOnce(ffmpeg, cmd, plan, output, temp, outputArgument, &report);
+    } else {
+        verdict = RunOnce(ffmpeg, cmd, plan, output, temp, outputArgument);
+    }
+    if (!verdict.ending.Ends() && leveled) {
+        if (std::string missed = CheckLoudness(ffmpeg, outputArgument, output.fd, loud.request.target, measured);
+            !missed.empty() && verdict.warning.empty())
+            verdict.warning = missed;
+        report.Complete();
+    }
+    if (!verdict.ending.Ends() && verdict.warning.empty())
+        verdict.warning = loud.nothing;
     if (verdict.ending.Ends()) {
         if (verdict.ending.stopSignal == 0)
             output.Remove();
@@ -350,6 +418,9 @@ int RunEngine(const std::vector<std::string>& args)
     std::vector<std::string> fitNotes;
     if (std::string error; !ReadFitRequest(cmd, fit.request, fitNotes, error))
         return EndWith(log, Ending::Failed(kExitUsage, error));
+    Loudness loud;
+    if (std::string error; !ReadLoudnessRequest(cmd, loud.request, error))
+        return EndWith(log, Ending::Failed(kExitUsage, error));
     if (Ending e = StartWatching(ffmpeg, log); e.Ends())
         return EndWith(log, e);
     if (Ending e = CheckInputs(cmd); e.Ends())
@@ -359,7 +430,7 @@ int RunEngine(const std::vector<std::string>& args)
     if (Ending e = dryRun ? Ending{} : OutputIsFree(cmd.outputPath); e.Ends())
         return EndWith(log, e);
     std::vector<MediaFacts> facts;
-    if (Ending e = ProbeInputs(ffmpeg, cmd, facts, fit.request.requested); e.Ends())
+    if (Ending e = ProbeInputs(ffmpeg, cmd, facts, fit.request.requested || loud.request.requested); e.Ends())
         return EndWith(log, e);
     if (fit.request.requested) {
         if (Ending e = PlanTheFit(fit, cmd, facts.at(0), log); e.Ends())
@@ -377,11 +448,15 @@ int RunEngine(const std::vector<std::string>& args)
         return EndWith(log, e);
     if (fit.request.requested && plan.kind != Plan::Kind::Single)
         return EndWith(log, Ending::Failed(kExitUsage, "-fit_size does not go with AMR-NB sound"));
+    if (loud.request.requested)
+        PlanTheLoudness(loud, cmd, facts, plan, fit, log);
     if (dryRun) {
+        if (!loud.measure.empty())
+            PrintCommand(ffmpeg.program, loud.measure);
         PrintPlan(ffmpeg.program, plan, fit);
         return kExitOk;
     }
-    return Convert(ffmpeg, cmd, plan, fit, temp, outputArgument);
+    return Convert(ffmpeg, cmd, plan, fit, loud, temp, outputArgument);
 }
 
 }  // namespace cfengine

@@ -73,9 +73,15 @@ void ProgressReport::Finish(int64_t doneMs, int64_t totalMs)
 void ProgressReport::SetStage(double from, double to, int64_t totalMs)
 {
     staged_ = true;
-    from_ = from;
-    to_ = to;
+    from_ = outerFrom_ + (outerTo_ - outerFrom_) * from;
+    to_ = outerFrom_ + (outerTo_ - outerFrom_) * to;
     stagedTotal_ = std::max<int64_t>(1, totalMs);
+}
+
+void ProgressReport::Within(double from, double to)
+{
+    outerFrom_ = from;
+    outerTo_ = to;
 }
 
 void ProgressReport::Complete()

@@ -50,6 +50,8 @@ public:
     // writes that.
     void SetStage(double from, double to, int64_t totalMs);
     void Complete();
+    // Later stages are shares of [from, to] of the whole: runs before them took the rest.
+    void Within(double from, double to);
 
 private:
     void Write(int64_t doneMs, int64_t totalMs);
@@ -62,6 +64,7 @@ private:
     bool finished_ = false;
     bool staged_ = false;
     double from_ = 0, to_ = 1;
+    double outerFrom_ = 0, outerTo_ = 1;
     int64_t stagedTotal_ = 0;
 };
 

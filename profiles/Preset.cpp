@@ -466,6 +466,8 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
     Append(out, options);
     if (rate.kind == RateKind::FitSize)
         out.insert(out.end(), {"-fit_size", std::to_string(FitBytes())});
+    if (loudness < 0)
+        out.insert(out.end(), {"-loudness_target", DecimalText(loudness)});
     if (frame == FrameRule::DiscAspect) {
         out.push_back("-aspect");
         out.push_back(IsWide(source) ? "16:9" : "4:3");

@@ -94,6 +94,10 @@ struct Preset {
 
     SizeRule size = SizeRule::Bitrates;
 
+    // The loudness the sound is brought to, in LUFS (below 0); 0: its level as it comes.
+    // A choice made for a batch, not kept in a preset file.
+    double loudness = 0;
+
     bool IsValid() const { return id >= 0; }
 
     // Facts derived from the rate control and the codec table.

@@ -1149,6 +1149,29 @@ Installieren Sie einen (jeder, der Ordner vom Desktop aus öffnet, genügt) oder
     </message>
 </context>
 <context>
+    <name>LoudnessMenu</name>
+    <message>
+        <source>Loudness</source>
+        <translation>Lautheit</translation>
+    </message>
+    <message>
+        <source>As It Comes</source>
+        <translation>Wie sie ist</translation>
+    </message>
+    <message>
+        <source>Broadcast (%1 LUFS)</source>
+        <translation>Rundfunk (%1 LUFS)</translation>
+    </message>
+    <message>
+        <source>Podcast and Streaming (%1 LUFS)</source>
+        <translation>Podcast und Streaming (%1 LUFS)</translation>
+    </message>
+    <message>
+        <source>Music (%1 LUFS)</source>
+        <translation>Musik (%1 LUFS)</translation>
+    </message>
+</context>
+<context>
     <name>PresetEditor</name>
     <message>
         <source>By the extension</source>

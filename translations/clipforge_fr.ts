@@ -1149,6 +1149,29 @@ Installez-en un (n’importe lequel qui ouvre les dossiers depuis le bureau conv
     </message>
 </context>
 <context>
+    <name>LoudnessMenu</name>
+    <message>
+        <source>Loudness</source>
+        <translation>Sonie</translation>
+    </message>
+    <message>
+        <source>As It Comes</source>
+        <translation>Telle quelle</translation>
+    </message>
+    <message>
+        <source>Broadcast (%1 LUFS)</source>
+        <translation>Diffusion (%1 LUFS)</translation>
+    </message>
+    <message>
+        <source>Podcast and Streaming (%1 LUFS)</source>
+        <translation>Podcast et streaming (%1 LUFS)</translation>
+    </message>
+    <message>
+        <source>Music (%1 LUFS)</source>
+        <translation>Musique (%1 LUFS)</translation>
+    </message>
+</context>
+<context>
     <name>PresetEditor</name>
     <message>
         <source>By the extension</source>

@@ -189,6 +189,40 @@ TEST_F(CliShelfTest, TargetSizeTakesShelfVideoPresetsAndRefusesTheRest)
     }
 }
 
+// --loudness: the named targets and a number reach the engine with any preset, a fitted
+// size too; the converted file measures the target; anything else is a usage error.
+TEST_F(CliShelfTest, LoudnessReachesTheEngineAndTheOutputMeasuresIt)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* said;  // on stderr, or in the dry run's text
+    };
+    const Case cases[] = {
+        {{"--loudness", "broadcast", "--preset", "82"}, 0, "-loudness_target -23 "},
+        {{"--loudness", "podcast", "--preset", "1"}, 0, "-loudness_target -16 "},
+        {{"--loudness", "music", "--target-size", "8"}, 0, "-loudness_target -14 "},
+        {{"--loudness", "-18.5", "--preset", "82"}, 0, "-loudness_target -18.5 "},
+        {{"--loudness", "-4", "--preset", "82"}, 2, "from -70 to -5"},
+        {{"--loudness", "loud", "--preset", "82"}, 2, "a loudness is broadcast (-23 LUFS), podcast (-16), music (-14)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--output", out, "--dry-run", *clips / "b.mkv"});
+        const ProgramResult r = Cli(args);
+        SCOPED_TRACE(args.at(0) + " " + args.at(1));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.said), std::string::npos) << r.out << r.err;
+    }
+    const ProgramResult run = Cli({"--preset", "82", "--loudness", "podcast", "--output", out, *clips / "b.mkv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const ProgramResult measured = RunProgram({"ffmpeg", "-hide_banner", "-nostats", "-i", out + "/b.mp3", "-af",
+                                               "ebur128", "-f", "null", "-"});
+    const size_t at = measured.err.rfind("I:");
+    ASSERT_NE(at, std::string::npos) << measured.err;
+    EXPECT_NEAR(std::atof(measured.err.c_str() + at + 2), -16, 1) << measured.err.substr(at);
+}
+
 // A file too long for the size: the dry run refuses it in the words of the run, which
 // refuses it before encoding anything; the file that fits is planned as ever.
 TEST_F(CliShelfTest, DryRunSaysWhatTheRunWillSayOfAFileTooLongForTheSize)

@@ -484,6 +484,30 @@ TEST(ReadSettings, JobsIsANumberFromOneUpAndIsKeptWhenSaved)
     }
 }
 
+TEST(ReadSettings, LoudnessIsANamedTargetOrLufsInRangeAndIsKeptWhenSaved)
+{
+    struct Case {
+        const char* text;
+        double loudness;  // 0: not set, the sound as it comes
+        const char* written;
+    };
+    const Case cases[] = {
+        {"loudness=broadcast\n", -23, "loudness=broadcast\n"}, {"loudness=podcast\r\n", -16, "loudness=podcast\n"},
+        {"loudness=music\n", -14, "loudness=music\n"},         {"loudness=-18.5\n", -18.5, "loudness=-18.5\n"},
+        {"loudness=-16\n", -16, "loudness=podcast\n"},         {"loudness=-4\n", 0, ""},
+        {"loudness=Music\n", 0, ""},                            {"loudness=\n", 0, ""},
+        {"loudness=music\nloudness=loud\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        app::FolderSettings settings{"/out", "/shots"};
+        std::istringstream in(c.text);
+        app::ReadSettings(in, settings);
+        EXPECT_EQ(settings.loudness, c.loudness);
+        EXPECT_EQ(app::SettingsText(settings), std::string("savedir=/out\nsnapshotdir=/shots\n") + c.written);
+    }
+}
+
 // jobs= is the user's: read with the folders, and still there after a folder is chosen.
 TEST_F(SettingsTest, JobsFromTheFileIsLoadedAndSurvivesChoosingAFolder)
 {

@@ -196,6 +196,44 @@ TEST_F(PresetWindowTest, EditorFieldsToArgumentsToFileToMenuToARealConversion)
     EXPECT_EQ(Split(streams[1], '|'), (std::vector<std::string>{"aac", "audio", "22050", "1", "0/0"}));
 }
 
+// The Loudness menu after the presets' groups: one item checked, the choice kept in
+// settings.ini for the next start, and "As It Comes" takes it away again.
+TEST_F(PresetWindowTest, LoudnessChoiceIsCheckedAndKeptInTheSettings)
+{
+    const auto items = [this] {
+        std::vector<std::pair<std::string, int>> found;  // text, command; checked ones marked "*"
+        QMenu menu;
+        window->BuildFormatMenu(menu);
+        QMenu* loudness = Submenu(menu, "Loudness");
+        EXPECT_NE(loudness, nullptr);
+        if (loudness)
+            for (QAction* a : loudness->actions())
+                found.emplace_back((a->isChecked() ? "*" : "") + a->text().toStdString(), a->data().toInt());
+        return found;
+    };
+    Window();
+    auto shown = items();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].first, "*As It Comes");
+    EXPECT_EQ(shown[1].first, "Broadcast (-23 LUFS)");
+    EXPECT_EQ(shown[2].first, "Podcast and Streaming (-16 LUFS)");
+    EXPECT_EQ(shown[3].first, "Music (-14 LUFS)");
+
+    ASSERT_TRUE(window->OnFormatCommand(shown[2].second));
+    EXPECT_EQ(ReadFile(DataFolder() + "/settings.ini"),
+              "savedir=" + out + "\nsnapshotdir=" + window->SnapshotFolder() + "\nloudness=podcast\n");
+    window.reset();
+    Window();
+    shown = items();
+    EXPECT_EQ(shown[0].first, "As It Comes");
+    EXPECT_EQ(shown[2].first, "*Podcast and Streaming (-16 LUFS)");
+
+    ASSERT_TRUE(window->OnFormatCommand(shown[0].second));
+    EXPECT_EQ(ReadFile(DataFolder() + "/settings.ini").find("loudness="), std::string::npos);
+    EXPECT_EQ(items()[0].first, "*As It Comes");
+    EXPECT_TRUE(fake.Boxes().empty());
+}
+
 TEST_F(PresetWindowTest, EditorNamesEachWrongFieldBesideItAndHoldsSaveUntilSound)
 {
     profiles::EncoderSet encoders;  // unknown: no codec name is refused for want of it

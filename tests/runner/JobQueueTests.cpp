@@ -809,3 +809,30 @@ TEST_F(JobQueueTest, TheSessionsBatchFollowsThePolicyAndTheSavedBatchFollowsIt)
     EXPECT_EQ(session.Batch(), &second);
     EXPECT_TRUE(Exists(QueueFilePath()));
 }
+
+// The loudness of settings.ini goes with every job of the session's batch to the engine,
+// and a batch taken up again keeps it.
+TEST_F(JobQueueTest, TheSessionsLoudnessGoesWithEveryJobAndIntoTheSavedBatch)
+{
+    WriteFile(DataFolder() + "/settings.ini", "savedir=" + out + "\nloudness=music\n");
+    Session session;
+    EXPECT_TRUE(session.LoadSettings().empty());
+    for (const char* name : {"a.mp4", "b.mkv"})
+        session.AddSource(VideoSource(*clips / name, 1));
+    JobQueue& batch = session.NewBatch();
+    ASSERT_EQ(batch.Jobs().size(), 2u);
+    for (const QueuedJob& job : batch.Jobs()) {
+        EXPECT_EQ(job.preset.loudness, -14);
+        const std::vector<std::string> args = job.preset.Arguments(job.source);
+        const auto at = std::find(args.begin(), args.end(), "-loudness_target");
+        ASSERT_NE(at, args.end());
+        ASSERT_NE(at + 1, args.end());
+        EXPECT_EQ(*(at + 1), "-14");
+    }
+    SavedQueue saved;
+    std::string reason;
+    ASSERT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Loaded) << reason;
+    ASSERT_EQ(saved.jobs.size(), 2u);
+    EXPECT_EQ(saved.jobs[1].preset.loudness, -14);
+    batch.Cancel();
+}
