@@ -20,6 +20,7 @@ namespace {
 constexpr char kSaveKey[] = "savedir=";
 constexpr char kSnapshotKey[] = "snapshotdir=";
 constexpr char kJobsKey[] = "jobs=";
+constexpr char kKindsKey[] = "kinds=";
 
 bool StartsWith(const std::string& line, const char* key)
 {
@@ -42,6 +43,8 @@ void ApplyLine(std::string line, FolderSettings& settings)
     else if (StartsWith(line, kJobsKey))
         // Anything but a count leaves the default (0 says the same).
         settings.jobs = std::max(0, ParseJobCount(line.substr(std::strlen(kJobsKey))));
+    else if (StartsWith(line, kKindsKey) && !ParseMediaKinds(line.substr(std::strlen(kKindsKey)), settings.kinds))
+        settings.kinds = MediaKinds::All;
 }
 
 bool IsFolder(const std::string& path)
@@ -99,6 +102,8 @@ std::string SettingsText(const FolderSettings& settings)
     // Only when the user set it: a file without it keeps following the processor count.
     if (settings.jobs > 0)
         text += kJobsKey + std::to_string(settings.jobs) + "\n";
+    if (settings.kinds != MediaKinds::All)
+        text += kKindsKey + std::string(MediaKindsName(settings.kinds)) + "\n";
     return text;
 }
 
@@ -152,6 +157,7 @@ FolderSettings LoadSettings(platform::Notices& said)
     if (usable(stored.snapshotFolder))
         settings.snapshotFolder = stored.snapshotFolder;
     settings.jobs = stored.jobs;
+    settings.kinds = stored.kinds;
     return settings;
 }
 

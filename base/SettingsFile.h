@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/JobCount.h"
+#include "base/MediaKinds.h"
 #include "platform/Notice.h"
 
 namespace platform {
@@ -23,17 +24,19 @@ struct FolderSettings {
     // "jobs=": files the window converts at once, in the form of ParseJobCount; 0 when
     // not set (as many as suit the preset on this machine).
     int jobs = 0;
+    // "kinds=": which files an added folder gives; written only when not all.
+    MediaKinds kinds = MediaKinds::All;
 };
 
 // Longest settings line that is read, line break excluded. A longer line is skipped
 // whole: a cut-off folder path would point somewhere the user never chose.
 inline constexpr std::size_t kMaxSettingsLine = 259;
 
-// Applies every "savedir=", "snapshotdir=" and "jobs=" line of `in` to `settings`, in order,
+// Applies every "savedir=", "snapshotdir=", "jobs=" and "kinds=" line of `in` to `settings`, in order,
 // so a later line wins. Other lines are ignored. Stops at the end of the input or at a
 // read error.
 void ReadSettings(std::istream& in, FolderSettings& settings);
-// The settings text as it is written: the two folder lines, and "jobs=" when set.
+// The settings text as it is written: the two folder lines, and "jobs=" and "kinds=" when set.
 std::string SettingsText(const FolderSettings& settings);
 
 // The default output folder: "Brevonix Clipforge" in the videos folder, created (with
