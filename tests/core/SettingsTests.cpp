@@ -484,6 +484,32 @@ TEST(ReadSettings, JobsIsANumberFromOneUpAndIsKeptWhenSaved)
     }
 }
 
+TEST(ReadSettings, KindsIsOneOfThreeWordsAndIsWrittenOnlyWhenNotAll)
+{
+    struct Case {
+        const char* text;
+        app::MediaKinds kinds;
+    };
+    const Case cases[] = {
+        {"kinds=video\n", app::MediaKinds::Video}, {"kinds=audio\r\n", app::MediaKinds::Audio},
+        {"kinds=all\n", app::MediaKinds::All},     {"kinds=Video\n", app::MediaKinds::All},
+        {"kinds= audio\n", app::MediaKinds::All},  {"kinds=audio\nkinds=films\n", app::MediaKinds::All},
+        {"Kinds=video\n", app::MediaKinds::All},   {"jobs=2\nkinds=video\n", app::MediaKinds::Video},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        app::FolderSettings settings{"/out", "/shots"};
+        std::istringstream in(c.text);
+        app::ReadSettings(in, settings);
+        EXPECT_EQ(settings.kinds, c.kinds);
+        app::FolderSettings again;
+        std::istringstream written(app::SettingsText(settings));
+        app::ReadSettings(written, again);
+        EXPECT_EQ(again.kinds, c.kinds);
+        EXPECT_EQ(app::SettingsText(settings).find("kinds=") != std::string::npos, c.kinds != app::MediaKinds::All);
+    }
+}
+
 // jobs= is the user's: read with the folders, and still there after a folder is chosen.
 TEST_F(SettingsTest, JobsFromTheFileIsLoadedAndSurvivesChoosingAFolder)
 {
