@@ -68,9 +68,12 @@ void FolderLister::Read(const Add& add)
             listed({add.generation, {path}, std::string()});
             continue;
         }
+        std::string root = path;
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
         const std::size_t unreadableBefore = scan.Unreadable();
-        const std::size_t found = scan.Walk(path, [&](std::vector<std::string> files) {
-            listed({add.generation, std::move(files), path});
+        const std::size_t found = scan.Walk(root, [&](std::vector<std::string> files) {
+            listed({add.generation, std::move(files), root});
         });
         // Nothing to show for it: listed as it is, and its row says it is a folder.
         if (found == 0 && scan.Unreadable() == unreadableBefore)
