@@ -483,7 +483,8 @@ bool CheckConversion(Options& options, bool dryRun)
     return true;
 }
 
-bool CheckFiles(const std::vector<std::string>& files)
+// `folders`: a folder stands for the media files in it (a conversion); else it is refused.
+bool CheckFiles(const std::vector<std::string>& files, bool folders)
 {
     if (files.empty())
         return UsageError("no files given");
@@ -492,8 +493,10 @@ bool CheckFiles(const std::vector<std::string>& files)
         struct stat info;
         if (::stat(file.c_str(), &info) != 0)
             return UsageError("file not found: " + shown);
-        if (S_ISDIR(info.st_mode))
+        if (S_ISDIR(info.st_mode) && folders)
             continue;
+        if (S_ISDIR(info.st_mode))
+            return UsageError("not a file: " + shown);
         // A FIFO, device or socket would block the probe or the engine for ever.
         if (!S_ISREG(info.st_mode))
             return UsageError("not a regular file: " + shown);
@@ -607,8 +610,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::None:
     case Command::Convert:
     case Command::DryRun:
-        return CheckConversion(options, line.dryRun) && CheckFiles(options.files) && MakePathsAbsolute(options) &&
-               ReadFolders(options);
+        return CheckConversion(options, line.dryRun) && CheckFiles(options.files, true) &&
+               MakePathsAbsolute(options) && ReadFolders(options);
     case Command::ListPresets:
         if (!options.files.empty() || line.dryRun)
             return UsageError("--list-presets takes no files");
@@ -621,7 +624,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::Probe:
         break;
     }
-    return CheckFiles(options.files) && ReadFolders(options);
+    return CheckFiles(options.files, false);
 }
 
 int Run(const Options& options)

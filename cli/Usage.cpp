@@ -9,9 +9,9 @@ const std::vector<const char*>& UsageForms()
 {
     static const std::vector<const char*> forms = {
         "--list-presets",
-        "--probe [--streams] [--kinds video|audio|all] FILE...",
-        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--jobs N] [--skip-existing] "
-        "[--kinds video|audio|all] FILE...",
+        "--probe [--streams] FILE...",
+        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--kinds video|audio|all] [--jobs N] "
+        "[--skip-existing] FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
         "--export-preset NAME|INDEX PRESETFILE",
@@ -73,7 +73,7 @@ const std::vector<UsageOption>& UsageOptions()
          "partial output that an interrupted run marked so is converted again, any other file at the name is left "
          "alone and the source fails with the reason (remove the file to convert it again)."},
         {"--kinds", "video|audio|all",
-         "Which files a FILE that is a folder gives: those with a moving picture, those with sound and no picture, "
+         "In a conversion (not with --probe), which files a FILE that is a folder gives: those with a moving picture, those with sound and no picture, "
          "or both (the default). A folder gives the media files in it and in every folder below it (symbolic links "
          "followed, each folder and file once), in the order of their names; a file is taken by its extension "
          "first, then by the media library, and the others are skipped without a line of their own: their count, "
