@@ -291,7 +291,19 @@ QTableView* CAppDlg::SourceListView()
     // The header measures its columns on its own changes only: the texts of rows that come
     // (or change) later are measured again, or a duration wider than its heading ("Dauer")
     // would be cut.
-    const auto measure = [header] { QMetaObject::invokeMethod(header, "resizeSections", Qt::QueuedConnection); };
+    // Once per turn of the event loop however many rows came in it: a folder's rows come
+    // hundreds at a time, and each measure reads up to a thousand rows' texts.
+    const auto measure = [this, header] {
+        if (std::exchange(headerMeasurePending, true))
+            return;
+        QMetaObject::invokeMethod(
+            header,
+            [this, header] {
+                headerMeasurePending = false;
+                QMetaObject::invokeMethod(header, "resizeSections");
+            },
+            Qt::QueuedConnection);
+    };
     connect(sourceList, &QAbstractItemModel::rowsInserted, header, measure);
     connect(sourceList, &QAbstractItemModel::dataChanged, header, measure);
     sourceListView->verticalHeader()->hide();

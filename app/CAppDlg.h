@@ -198,6 +198,7 @@ private:
 
     std::unique_ptr<SourceLoader> loader;
     FolderAdding* folderAdding = nullptr;
+    bool headerMeasurePending = false;  // the list's columns are measured in the next turn
     bool closeRequested = false;
     bool batchRunning = false;
     std::thread savedBatchReader;
