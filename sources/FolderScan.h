@@ -48,7 +48,7 @@ public:
 
     // Walks `root` (a folder). Returns how many files it gave to `batch`.
     std::size_t Walk(const std::string& root, const BatchFn& batch);
-    // Everything found in the folders walked so far, in order (for callers that want it whole).
+    // Walks `root` and returns what it found, in order (for callers that want it whole).
     std::vector<std::string> List(const std::string& root);
 
     std::size_t Skipped() const { return skipped; }

@@ -85,9 +85,12 @@ TEST_F(FolderAddTest, TheKindsChosenInTheMenuAreKeptAndFollowedByTheNextFolder)
         EXPECT_TRUE(window->Folders().KindAction(c.kinds)->isChecked());
         const std::string settings = ReadFile(home.SettingsPath());
         EXPECT_EQ(settings.find("kinds="), c.line[0] ? settings.find(c.line) : std::string::npos) << settings;
-        // A new window reads the choice back.
+        // A new window reads the choice back; the folder dropped, or as from the command line.
         window.reset();
-        Window().AddFiles({tree.root});
+        if (c.kinds == app::MediaKinds::Video)
+            Window().AddDroppedFiles({tree.root});
+        else
+            Window().AddFiles({tree.root});
         ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
         EXPECT_EQ(SourcePaths(), c.rows);
         EXPECT_EQ(NoticeText(), "From the folders: " + std::to_string(c.rows.size()) + " media files added, " +
