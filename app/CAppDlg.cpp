@@ -129,6 +129,10 @@ CAppDlg::CAppDlg(platform::IMessages& messages, platform::IShell& shell, QWidget
         [this] { return ShownSource(); });
     connect(loader.get(), &SourceLoader::sourceProbed, this, &CAppDlg::AddSource);
     connect(loader.get(), &SourceLoader::loadingFinished, this, &CAppDlg::OnLoadingFinished);
+    folderAdding = new FolderAdding(*this, session.Folders(), shell,
+                                    [this] { return layout::Anchored(layout::kSourceList, layout::kAllEdges, Growth()); });
+    connect(loader.get(), &SourceLoader::foldersRead, folderAdding, &FolderAdding::FoldersRead);
+    connect(folderAdding, &FolderAdding::addFolderRequested, this, &CAppDlg::AddFolderFromDialog);
 
     CreateControls();
     LoadSettings();
@@ -162,6 +166,7 @@ void CAppDlg::CreateControls()
     addFilesButton = MakeButton(tr("Add Files"), this, platform::DialogRect(7, 7, 50, 14));
     removeFilesButton = MakeButton(tr("Remove Files"), this, platform::DialogRect(77, 7, 50, 14));
     connect(addFilesButton, &QPushButton::clicked, this, &CAppDlg::AddFilesFromDialog);
+    ShowFolderMenuOn(addFilesButton);
     connect(removeFilesButton, &QPushButton::clicked, this, &CAppDlg::RemoveSelectedFiles);
 
     formatCaption = MakeFormCaption(tr("Output Format:"), this, QRect(10, 321, 95, 24), 9, Qt::white);
@@ -275,6 +280,7 @@ QTableView* CAppDlg::SourceListView()
     sourceListView = new QTableView(this);
     sourceListView->setModel(sourceList);
     sourceListView->setGeometry(layout::kSourceList);
+    ShowFolderMenuOn(sourceListView);
     Anchor(sourceListView, layout::kAllEdges);
     // Every column fits in the list's width: the duration and the estimate as wide as
     // their texts, the name taking what is left.
@@ -286,7 +292,19 @@ QTableView* CAppDlg::SourceListView()
     // The header measures its columns on its own changes only: the texts of rows that come
     // (or change) later are measured again, or a duration wider than its heading ("Dauer")
     // would be cut.
-    const auto measure = [header] { QMetaObject::invokeMethod(header, "resizeSections", Qt::QueuedConnection); };
+    // Once per turn of the event loop however many rows came in it: a folder's rows come
+    // hundreds at a time, and each measure reads up to a thousand rows' texts.
+    const auto measure = [this, header] {
+        if (std::exchange(headerMeasurePending, true))
+            return;
+        QMetaObject::invokeMethod(
+            header,
+            [this, header] {
+                headerMeasurePending = false;
+                QMetaObject::invokeMethod(header, "resizeSections");
+            },
+            Qt::QueuedConnection);
+    };
     connect(sourceList, &QAbstractItemModel::rowsInserted, header, measure);
     connect(sourceList, &QAbstractItemModel::dataChanged, header, measure);
     sourceListView->verticalHeader()->hide();
@@ -397,6 +415,8 @@ void CAppDlg::OnInstructionsCommand(const std::string& command)
 {
     if (command == "addvideofile")
         AddFilesFromDialog();
+    else if (command == "addfolder")
+        AddFolderFromDialog();
 }
 
 void CAppDlg::StartSavedBatchCheck()
@@ -497,6 +517,23 @@ void CAppDlg::AddFilesFromDialog()
     QueueFiles(chosen);
 }
 
+void CAppDlg::ShowFolderMenuOn(QWidget* part)
+{
+    part->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(part, &QWidget::customContextMenuRequested, this,
+            [this, part](const QPoint& at) { folderAdding->Menu()->popup(part->mapToGlobal(at)); });
+}
+
+void CAppDlg::AddFolderFromDialog()
+{
+    choosingFiles = true;
+    const std::string folder = folderAdding->ChooseFolder();
+    choosingFiles = false;
+    AddFiles(std::exchange(heldFiles, {}));
+    if (!folder.empty())
+        QueueFiles({folder});
+}
+
 std::string CAppDlg::FileFilter() const
 {
     return ShownText(tr(kVideoFilesName) + QLatin1Char('|') + QLatin1String(kVideoPatterns) + QLatin1Char('|') +
@@ -543,14 +580,17 @@ std::vector<std::string> CAppDlg::TakePresetFiles(const std::vector<std::string>
 void CAppDlg::QueueFiles(const std::vector<std::string>& given)
 {
     const std::vector<std::string> paths = TakePresetFiles(given);
+    loader->SetKinds(session.Folders().kinds);
     if (paths.empty() || !loader->QueueFiles(paths))
         return;
     ShowSourceList();
 }
 
-void CAppDlg::AddSource(const std::string& path, const sources::ProbeFacts& facts)
+void CAppDlg::AddSource(const std::string& path, const sources::ProbeFacts& facts, const std::string& addedRoot)
 {
-    sourceList->Append(sources::SourceRecord(path, facts), facts.durationText);
+    MediaFile record = sources::SourceRecord(path, facts);
+    record.addedRoot = addedRoot;
+    sourceList->Append(std::move(record), facts.durationText);
 }
 
 void CAppDlg::OnLoadingFinished()

@@ -7,6 +7,7 @@
 
 #include "app/CLoadingDialog.h"
 #include "app/SourceListModel.h"
+#include "app/FolderAdding.h"
 #include "app/SourceLoader.h"
 #include "controls/CBkDialogST.h"
 #include "conversion/Session.h"
@@ -127,6 +128,11 @@ public:
     NoticeLine* BatchNotice() const { return batchNotice; }
     bool HasSavedBatch() const { return session.HasSavedBatch(); }
     SourceLoader& Loader() { return *loader; }
+    FolderAdding& Folders() { return *folderAdding; }
+    // Asks for a folder and adds the media files in it (Add Folder...).
+    void AddFolderFromDialog();
+    // A right click on `part` offers the folder menu.
+    void ShowFolderMenuOn(QWidget* part);
     // True from the moment files are queued until the last of them has been probed.
     bool IsLoading() const { return loader->IsLoading(); }
 
@@ -166,7 +172,7 @@ private:
     QModelIndexList SelectedRows() const;
     void LoadSettings();
     void QueueFiles(const std::vector<std::string>& paths);
-    void AddSource(const std::string& path, const sources::ProbeFacts& facts);
+    void AddSource(const std::string& path, const sources::ProbeFacts& facts, const std::string& addedRoot);
     void OnLoadingFinished();
     // Takes the preset files out of `paths`, to be imported once the caller has returned.
     std::vector<std::string> TakePresetFiles(const std::vector<std::string>& paths);
@@ -191,6 +197,8 @@ private:
     PreviewPane* preview = nullptr;
 
     std::unique_ptr<SourceLoader> loader;
+    FolderAdding* folderAdding = nullptr;
+    bool headerMeasurePending = false;  // the list's columns are measured in the next turn
     bool closeRequested = false;
     bool batchRunning = false;
     std::thread savedBatchReader;

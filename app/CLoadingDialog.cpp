@@ -22,3 +22,13 @@ void CLoadingDialog::keyPressEvent(QKeyEvent* event)
         return;
     CBkDialogST::keyPressEvent(event);
 }
+
+void CLoadingDialog::ShowProgress(int read, int found, bool looking)
+{
+    if (!progress) {
+        progress = MakeFormCaption(QString(), this, platform::DialogRect(7, 37, 223, 12), 8, Qt::black);
+        progress->setAlignment(Qt::AlignCenter);
+        progress->show();
+    }
+    progress->setText(tr(looking ? kLookingText : kProgressText).arg(read).arg(found));
+}

@@ -10,9 +10,15 @@ class CLoadingDialog : public CBkDialogST {
     Q_OBJECT
 public:
     static constexpr const char* kCaption = QT_TRANSLATE_NOOP("CLoadingDialog", "Loading Media Files....");
+    static constexpr const char* kProgressText = QT_TRANSLATE_NOOP("CLoadingDialog", "%1 of %2 files read");
+    static constexpr const char* kLookingText = QT_TRANSLATE_NOOP("CLoadingDialog", "%1 of %2 files read, looking for more");
 
     explicit CLoadingDialog(QWidget* owner);
     CLabel* Caption() const { return caption; }
+    // While folders are read: how many of the files found so far have been read, below
+    // the caption.
+    void ShowProgress(int read, int found, bool looking);
+    CLabel* Progress() const { return progress; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -21,4 +27,5 @@ protected:
 
 private:
     CLabel* caption;
+    CLabel* progress = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "app/SourceLoader.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
 #include "platform/Messages.h"
+#include "sources/FolderScan.h"
 
 SourceLoader::SourceLoader(QWidget& owner, platform::IMessages& messages, std::string libraryPath, int workerCount)
     : owner(owner), messages(messages)
@@ -20,10 +22,16 @@ SourceLoader::SourceLoader(QWidget& owner, platform::IMessages& messages, std::s
     takeTimer.setInterval(kTakePeriodMs);
     takeTimer.setSingleShot(true);
     connect(&takeTimer, &QTimer::timeout, this, &SourceLoader::TakeOutcomes);
+    // Runs on the lister's thread: only posts.
+    lister = std::make_unique<sources::FolderLister>([this](sources::ListedFiles files) {
+        QMetaObject::invokeMethod(
+            this, [this, files = std::move(files)] { FilesListed(files); }, Qt::QueuedConnection);
+    });
 }
 
 SourceLoader::~SourceLoader()
 {
+    lister.reset();
     // Joins the workers before anything they post to could go.
     pool.reset();
 }
@@ -38,8 +46,16 @@ bool SourceLoader::QueueFiles(const std::vector<std::string>& paths)
     if (accepted.empty())
         return false;
     // Files added during a load join it, behind the files before them. Probing starts
-    // at once; the outcomes wait for the timer.
-    pool->Add(accepted);
+    // at once; the outcomes wait for the timer. Behind a folder still being read, and
+    // with folders of their own, they go through the lister, which keeps the order.
+    if (listingAdds > 0 || std::any_of(accepted.begin(), accepted.end(), sources::IsFolderPath)) {
+        ++listingAdds;
+        readsFolders = true;
+        lister->Queue(accepted, kinds);
+    } else {
+        pool->Add(accepted);
+        listed += static_cast<int>(accepted.size());
+    }
     if (state == State::Idle)
         StartLoading();
     return true;
@@ -56,6 +72,29 @@ void SourceLoader::ShowRefused(const std::vector<std::string>& refused)
             text += "\n" + path;
     }
     messages.ShowMessage(text, "");
+}
+
+void SourceLoader::FilesListed(const sources::ListedFiles& files)
+{
+    if (files.generation != lister->Generation() || state == State::Idle)
+        return;
+    if (files.addDone) {
+        --listingAdds;
+        skipped += static_cast<int>(files.skipped);
+        unreadable += static_cast<int>(files.unreadable);
+        // The last outcomes may all have been taken already.
+        TakeOutcomes();
+    } else {
+        pool->Add(files.files, files.root);
+        listed += static_cast<int>(files.files.size());
+    }
+    ShowProgress();
+}
+
+void SourceLoader::ShowProgress()
+{
+    if (loadingWindow && readsFolders)
+        loadingWindow->ShowProgress(taken, listed, listingAdds > 0);
 }
 
 void SourceLoader::StartLoading()
@@ -105,10 +144,17 @@ void SourceLoader::TakeOutcomes()
     while (std::optional<sources::ProbeOutcome> outcome = pool->TakeNext()) {
         // As the probe would have told it on this thread: the row first (a failure to
         // close the file comes after it), then the boxes, then the lines for stdout.
+        ++taken;
         if (outcome->notRegular)
             ShowRefused({outcome->path});
-        if (outcome->described)
-            emit sourceProbed(outcome->path, outcome->facts);
+        // Found in a folder and no media of the kinds asked for: counted, not listed.
+        const bool kept = outcome->addedRoot.empty() || sources::KeepsFoundFile(outcome->path, outcome->facts, kinds);
+        if (!kept)
+            ++skipped;
+        if (outcome->described && kept) {
+            addedFromFolders += outcome->addedRoot.empty() ? 0 : 1;
+            emit sourceProbed(outcome->path, outcome->facts, outcome->addedRoot);
+        }
         platform::ShowNotices(messages, outcome->messages);
         if (!outcome->diagnostics.empty()) {
             std::cout << outcome->diagnostics;
@@ -116,12 +162,15 @@ void SourceLoader::TakeOutcomes()
         }
     }
     taking = false;
-    if (state == State::Probing && pool->Outstanding() == 0)
+    ShowProgress();
+    if (state == State::Probing && pool->Outstanding() == 0 && listingAdds == 0)
         FinishLoading();
 }
 
 bool SourceLoader::DropQueued()
 {
+    lister->Cancel();
+    listingAdds = 0;
     if (state == State::Queued) {
         // Nothing has been shown of this load yet: none of it is added.
         pendingFilesTimer.stop();
@@ -147,5 +196,8 @@ void SourceLoader::FinishLoading()
     state = State::Idle;
     owner.setEnabled(true);
     owner.setAcceptDrops(true);
+    if (std::exchange(readsFolders, false))
+        emit foldersRead(addedFromFolders, skipped, unreadable);
+    listed = taken = addedFromFolders = skipped = unreadable = 0;
     emit loadingFinished();
 }

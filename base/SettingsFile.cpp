@@ -22,6 +22,7 @@ constexpr char kSaveKey[] = "savedir=";
 constexpr char kSnapshotKey[] = "snapshotdir=";
 constexpr char kJobsKey[] = "jobs=";
 constexpr char kLoudnessKey[] = "loudness=";
+constexpr char kKindsKey[] = "kinds=";
 
 bool StartsWith(const std::string& line, const char* key)
 {
@@ -47,6 +48,8 @@ void ApplyLine(std::string line, FolderSettings& settings)
     else if (std::string reason; StartsWith(line, kLoudnessKey) &&
                                  !ParseLoudness(line.substr(std::strlen(kLoudnessKey)), settings.loudness, reason))
         settings.loudness = 0;
+    else if (StartsWith(line, kKindsKey) && !ParseMediaKinds(line.substr(std::strlen(kKindsKey)), settings.kinds))
+        settings.kinds = MediaKinds::All;
 }
 
 bool IsFolder(const std::string& path)
@@ -106,6 +109,8 @@ std::string SettingsText(const FolderSettings& settings)
         text += kJobsKey + std::to_string(settings.jobs) + "\n";
     if (settings.loudness < 0)
         text += kLoudnessKey + LoudnessText(settings.loudness) + "\n";
+    if (settings.kinds != MediaKinds::All)
+        text += kKindsKey + std::string(MediaKindsName(settings.kinds)) + "\n";
     return text;
 }
 
@@ -160,6 +165,7 @@ FolderSettings LoadSettings(platform::Notices& said)
         settings.snapshotFolder = stored.snapshotFolder;
     settings.jobs = stored.jobs;
     settings.loudness = stored.loudness;
+    settings.kinds = stored.kinds;
     return settings;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/JobCount.h"
+#include "base/MediaKinds.h"
 #include "platform/Notice.h"
 
 namespace platform {
@@ -26,17 +27,19 @@ struct FolderSettings {
     // "loudness=": the loudness every conversion's sound is brought to, in LUFS (see
     // base/Loudness.h); 0 when not set (the sound's level as it comes).
     double loudness = 0;
+    // "kinds=": which files an added folder gives; written only when not all.
+    MediaKinds kinds = MediaKinds::All;
 };
 
 // Longest settings line that is read, line break excluded. A longer line is skipped
 // whole: a cut-off folder path would point somewhere the user never chose.
 inline constexpr std::size_t kMaxSettingsLine = 259;
 
-// Applies every "savedir=", "snapshotdir=" and "jobs=" line of `in` to `settings`, in order,
+// Applies every "savedir=", "snapshotdir=", "jobs=" and "kinds=" line of `in` to `settings`, in order,
 // so a later line wins. Other lines are ignored. Stops at the end of the input or at a
 // read error.
 void ReadSettings(std::istream& in, FolderSettings& settings);
-// The settings text as it is written: the two folder lines, and "jobs=" when set.
+// The settings text as it is written: the two folder lines, and "jobs=" and "kinds=" when set.
 std::string SettingsText(const FolderSettings& settings);
 
 // The default output folder: "Brevonix Clipforge" in the videos folder, created (with

@@ -30,6 +30,7 @@
 #include "profiles/UserPresets.h"
 #include "sources/MediaFile.h"
 #include "sources/MediaInfoBinding.h"
+#include "sources/FolderScan.h"
 #include "sources/ProbePool.h"
 #include "sources/StreamSummary.h"
 
@@ -94,8 +95,9 @@ int ListPresets()
 // (said once). A stop drops the files not yet started and ends once those under way are
 // done.
 template <typename Handle>
-int ProbeAll(const std::vector<std::string>& files, Handle handle, StopSignals* stop = nullptr)
+int ProbeAll(const Options& options, Handle handle, StopSignals* stop = nullptr)
 {
+    const std::vector<std::string>& files = options.files;
     platform::StderrMessages messages;
     // The media library's full report stays out of the way of the data on standard output.
     const std::string library = sources::CMediaInfoBinding::DefaultLibraryPath();
@@ -115,10 +117,14 @@ int ProbeAll(const std::vector<std::string>& files, Handle handle, StopSignals* 
     sources::ProbePool pool(library, 0, std::cerr);
     if (stop)
         stop->OnStop([&pool] { pool.DropQueued(); });
-    pool.Add(files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        pool.Add({files[i]}, i < options.roots.size() ? options.roots[i] : std::string());
     if (stop && stop->Stopped())
         pool.DropQueued();
     int failures = 0;
+    std::size_t skipped = 0;
+    const std::size_t found = static_cast<std::size_t>(
+        std::count_if(options.roots.begin(), options.roots.end(), [](const std::string& root) { return !root.empty(); }));
     while (pool.Outstanding() > 0) {
         std::optional<sources::ProbeOutcome> outcome = pool.WaitNext(std::chrono::seconds(1));
         if (!outcome)
@@ -129,8 +135,16 @@ int ProbeAll(const std::vector<std::string>& files, Handle handle, StopSignals* 
             ++failures;
             continue;
         }
-        if (outcome->described)
-            handle(sources::SourceRecord(outcome->path, outcome->facts), outcome->facts);
+        // Found in a folder and no media of the kinds asked for: counted, not listed.
+        if (!outcome->addedRoot.empty() && !sources::KeepsFoundFile(outcome->path, outcome->facts, options.kinds)) {
+            ++skipped;
+            continue;
+        }
+        if (outcome->described) {
+            MediaFile source = sources::SourceRecord(outcome->path, outcome->facts);
+            source.addedRoot = outcome->addedRoot;
+            handle(source, outcome->facts);
+        }
         platform::ShowNotices(messages, outcome->messages);
         std::cerr << outcome->diagnostics;
         if (!outcome->succeeded)
@@ -139,6 +153,13 @@ int ProbeAll(const std::vector<std::string>& files, Handle handle, StopSignals* 
     if (stop)
         stop->OnStop(nullptr);
     std::fflush(stdout);
+    if (!options.roots.empty()) {
+        std::fprintf(stderr, "clipforge-cli: from the folders: %zu media files, %zu other files skipped", found - skipped,
+                     options.folderSkipped + skipped);
+        if (options.folderUnreadable > 0)
+            std::fprintf(stderr, ", %zu folders could not be read", options.folderUnreadable);
+        std::fputs("\n", stderr);
+    }
     return failures;
 }
 
@@ -206,10 +227,11 @@ bool NoMediaIn(const MediaFile& source, const sources::ProbeFacts& facts)
     return facts.durationText.empty() && source.width == 0 && source.height == 0 && source.durationSeconds == 0;
 }
 
-int Probe(const std::vector<std::string>& files, bool streams)
+int Probe(const Options& options)
 {
+    const bool streams = options.streams;
     bool undescribed = false;
-    const int failures = ProbeAll(files, [&](const MediaFile& source, const sources::ProbeFacts& facts) {
+    const int failures = ProbeAll(options, [&](const MediaFile& source, const sources::ProbeFacts& facts) {
         const std::string name = ForLine(source.sourcePath, Shown::Name);
         // Empty fields would read as a file of no length; say why there are none.
         if (NoMediaIn(source, facts)) {
@@ -241,7 +263,7 @@ int DryRun(const Options& options, const profiles::Preset& preset)
     };
 
     int refused = 0;
-    const int failures = ProbeAll(options.files, [&](MediaFile source, const sources::ProbeFacts&) {
+    const int failures = ProbeAll(options, [&](MediaFile source, const sources::ProbeFacts&) {
         // What the engine would refuse before encoding anything is refused here.
         if (const std::string problem = preset.FitProblem(source); !problem.empty()) {
             std::fflush(stdout);
@@ -273,8 +295,10 @@ int Watch(const Options& options, const CMediaProfile& profile, StopSignals& sto
     watch.batch.jobs = options.jobs;
     const WatchProbeFn probe = [](const std::vector<std::string>& paths, std::vector<MediaFile>& media,
                                   std::vector<std::string>& notMedia, StopSignals& stopped) {
+        Options listed;
+        listed.files = paths;
         ProbeAll(
-            paths,
+            listed,
             [&](const MediaFile& source, const sources::ProbeFacts& facts) {
                 if (NoMediaIn(source, facts))
                     notMedia.push_back(source.sourcePath);
@@ -302,7 +326,7 @@ int Convert(const Options& options, const profiles::Preset& preset)
         return Watch(options, profile, stop);
     std::vector<MediaFile> sources;
     const int notProbed = ProbeAll(
-        options.files, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); }, &stop);
+        options, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); }, &stop);
     if (notProbed < 0)
         return kExitFailed;
     BatchOptions batch;
@@ -470,6 +494,14 @@ bool ReadOption(CommandLine& line, const std::string& arg)
         return ReadSettleOption(line, arg);
     if (arg == "--loudness")
         return ReadLoudnessOption(line, arg);
+    if (arg == "--kinds") {
+        std::string word;
+        if (!line.Value(arg, word))
+            return false;
+        if (!app::ParseMediaKinds(word, options.kinds))
+            return UsageError("--kinds takes video, audio or all, not " + ForLine(word, Shown::Text));
+        return true;
+    }
     if (arg == "--skip-existing") {
         options.skipExisting = true;
         return line.SetCommand(Command::Convert);
@@ -519,7 +551,8 @@ bool CheckConversion(Options& options, bool dryRun)
     return true;
 }
 
-bool CheckFiles(const std::vector<std::string>& files)
+// `folders`: a folder stands for the media files in it (a conversion); else it is refused.
+bool CheckFiles(const std::vector<std::string>& files, bool folders)
 {
     if (files.empty())
         return UsageError("no files given");
@@ -528,6 +561,8 @@ bool CheckFiles(const std::vector<std::string>& files)
         struct stat info;
         if (::stat(file.c_str(), &info) != 0)
             return UsageError("file not found: " + shown);
+        if (S_ISDIR(info.st_mode) && folders)
+            continue;
         if (S_ISDIR(info.st_mode))
             return UsageError("not a file: " + shown);
         // A FIFO, device or socket would block the probe or the engine for ever.
@@ -542,13 +577,40 @@ bool CheckWatch(const CommandLine& line)
 {
     const Options& options = line.options;
     if (options.watchFolder.empty())
-        return line.settleGiven ? UsageError("--settle goes with --watch") : CheckFiles(options.files);
+        return line.settleGiven ? UsageError("--settle goes with --watch") : CheckFiles(options.files, true);
     if (!options.files.empty())
         return UsageError("--watch takes no files besides its folder");
     if (line.dryRun || options.skipExisting)
         return UsageError("--watch does not go with --dry-run or --skip-existing");
     if (!IsDirectory(options.watchFolder))
         return UsageError("watched folder does not exist: " + ForLine(options.watchFolder, Shown::Name));
+// Puts the media files found in the folders given in their places, remembering each
+// one's folder. False (a usage error) when folders were given and nothing is left.
+bool ReadFolders(Options& options)
+{
+    if (std::none_of(options.files.begin(), options.files.end(), sources::IsFolderPath))
+        return true;
+    sources::FolderScan scan(options.kinds);
+    std::vector<std::string> files, roots;
+    for (const std::string& given : options.files) {
+        if (!sources::IsFolderPath(given)) {
+            files.push_back(given);
+            roots.emplace_back();
+            continue;
+        }
+        for (std::string& found : scan.List(given)) {
+            files.push_back(std::move(found));
+            roots.push_back(given);
+        }
+    }
+    options.files = std::move(files);
+    options.roots = std::move(roots);
+    options.folderSkipped = scan.Skipped();
+    options.folderUnreadable = scan.Unreadable();
+    if (options.files.empty())
+        return UsageError("no media files of the kinds asked for in the folders given (" +
+                          std::to_string(scan.Skipped()) + " other files, " + std::to_string(scan.Unreadable()) +
+                          " folders that could not be read)");
     return true;
 }
 
@@ -646,7 +708,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::None:
     case Command::Convert:
     case Command::DryRun:
-        return CheckConversion(options, line.dryRun) && CheckWatch(line) && MakePathsAbsolute(options);
+        return CheckConversion(options, line.dryRun) && CheckWatch(line) && MakePathsAbsolute(options) &&
+               ReadFolders(options);
     case Command::ListPresets:
         if (!options.files.empty() || line.dryRun)
             return UsageError("--list-presets takes no files");
@@ -659,7 +722,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
     case Command::Probe:
         break;
     }
-    return CheckFiles(options.files);
+    return CheckFiles(options.files, false);
 }
 
 int Run(const Options& options)
@@ -675,7 +738,7 @@ int Run(const Options& options)
     case Options::Command::ImportPreset:
         return ImportPreset(options);
     case Options::Command::Probe:
-        return Probe(options.files, options.streams);
+        return Probe(options);
     case Options::Command::DryRun:
     case Options::Command::Convert: {
         std::string reason;

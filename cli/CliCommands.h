@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/MediaKinds.h"
 #include "profiles/Catalogue.h"
 #include "profiles/Preset.h"
 
@@ -25,6 +26,12 @@ struct Options {
     double loudness = 0;       // --loudness in LUFS; 0 when not given
     std::string outputFolder;
     std::vector<std::string> files;
+    // Files found in a folder given: the folder, by the file's place in `files` (empty for
+    // a file given by itself); set once the folders are read.
+    std::vector<std::string> roots;
+    app::MediaKinds kinds = app::MediaKinds::All;  // --kinds: what a folder gives
+    std::size_t folderSkipped = 0;     // files in the folders that are no media of the kinds
+    std::size_t folderUnreadable = 0;  // folders that could not be read
     int jobs = 1;               // conversions at once, as app::ParseJobCount reads them
     bool skipExisting = false;
     bool streams = false;       // --streams: --probe also lists every stream and the file's contents

@@ -10,8 +10,8 @@ const std::vector<const char*>& UsageForms()
     static const std::vector<const char*> forms = {
         "--list-presets",
         "--probe [--streams] FILE...",
-        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--loudness L] [--jobs N] [--skip-existing] "
-        "FILE...",
+        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--loudness L] [--kinds video|audio|all] "
+        "[--jobs N] [--skip-existing] FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
         "--watch DIR --preset NAME|INDEX --output OUT [--settle SECONDS] [--target-size MB] [--jobs N]",
@@ -94,6 +94,13 @@ const std::vector<UsageOption>& UsageOptions()
         {"--settle", "SECONDS",
          "With --watch: how long a file's size and modification time must stay the same before it is taken "
          "(default 3; fractions allowed)."},
+        {"--kinds", "video|audio|all",
+         "In a conversion (not with --probe), which files a FILE that is a folder gives: those with a moving picture, those with sound and no picture, "
+         "or both (the default). A folder gives the media files in it and in every folder below it (symbolic links "
+         "followed, each folder and file once), in the order of their names; a file is taken by its extension "
+         "first, then by the media library, and the others are skipped without a line of their own: their count, "
+         "and that of folders that could not be read, is one line on standard error. Files named by themselves "
+         "are always taken."},
         {"--help, -h", "", "Prints this summary of the options."},
         {"--", "", "Every argument after it is a file, even when it starts with a dash."},
     };

@@ -107,14 +107,14 @@ int ProbePool::DefaultWorkerCount()
     return app::UsableProcessors();
 }
 
-void ProbePool::Add(const std::vector<std::string>& paths)
+void ProbePool::Add(const std::vector<std::string>& paths, const std::string& addedRoot)
 {
     if (paths.empty())
         return;
     {
         std::lock_guard<std::mutex> guard(lock);
         for (const std::string& path : paths) {
-            entries.emplace(nextNumber, Entry{path, std::nullopt});
+            entries.emplace(nextNumber, Entry{path, addedRoot, std::nullopt});
             queue.push_back(nextNumber++);
         }
         // No more threads than files to probe: each one opens the library for itself.
@@ -212,8 +212,10 @@ void ProbePool::Work()
             ++finishedCount;
             // Gone when the file was dropped while it was being probed.
             const auto entry = entries.find(number);
-            if (entry != entries.end())
+            if (entry != entries.end()) {
+                outcome.addedRoot = entry->second.addedRoot;
                 entry->second.outcome = std::move(outcome);
+            }
         }
         ready.notify_all();
         if (finished)

@@ -21,6 +21,7 @@ namespace sources {
 // the taker can add its row and show its messages as if it had probed the file itself.
 struct ProbeOutcome {
     std::string path;
+    std::string addedRoot;     // the folder it was found in, as Add was told; empty for a file by itself
     bool succeeded = false;    // what ProbeSource answered
     bool described = false;    // the probe handed over facts: the file gets a row
     bool notRegular = false;   // became a FIFO, device or socket after it was queued: not probed
@@ -60,7 +61,8 @@ public:
     static int DefaultWorkerCount();
     int WorkerCount() const { return workerCount; }
 
-    void Add(const std::vector<std::string>& paths);
+    // `addedRoot` is handed back with each outcome: the folder the files were found in.
+    void Add(const std::vector<std::string>& paths, const std::string& addedRoot = std::string());
     // The next outcome in the order of adding, when it has been probed.
     std::optional<ProbeOutcome> TakeNext();
     // Waits up to `timeout` for the next outcome in order. Nothing when the time is up or
@@ -80,6 +82,7 @@ public:
 private:
     struct Entry {
         std::string path;
+        std::string addedRoot;
         std::optional<ProbeOutcome> outcome;
     };
 

@@ -355,6 +355,14 @@
         <source>Loading Media Files....</source>
         <translation>Mediendateien werden geladen …</translation>
     </message>
+    <message>
+        <source>%1 of %2 files read</source>
+        <translation>%1 von %2 Dateien gelesen</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files read, looking for more</source>
+        <translation>%1 von %2 Dateien gelesen, weitere werden gesucht</translation>
+    </message>
 </context>
 <context>
     <name>Core</name>
@@ -1169,6 +1177,41 @@ Installieren Sie einen (jeder, der Ordner vom Desktop aus öffnet, genügt) oder
     <message>
         <source>Music (%1 LUFS)</source>
         <translation>Musik (%1 LUFS)</translation>
+    </message>
+</context>
+<context>
+    <name>FolderAdding</name>
+    <message>
+        <source>Add &amp;Folder...</source>
+        <translation>&amp;Ordner hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Folders Give Video and Audio Files</source>
+        <translation>Aus Ordnern Video- und Audiodateien</translation>
+    </message>
+    <message>
+        <source>Folders Give Video Files Only</source>
+        <translation>Aus Ordnern nur Videodateien</translation>
+    </message>
+    <message>
+        <source>Folders Give Audio Files Only</source>
+        <translation>Aus Ordnern nur Audiodateien</translation>
+    </message>
+    <message>
+        <source>From the folders: %1 media files added, %2 other files skipped.</source>
+        <translation>Aus den Ordnern: %1 Mediendateien hinzugefügt, %2 andere Dateien übersprungen.</translation>
+    </message>
+    <message>
+        <source> %1 folders could not be read.</source>
+        <translation> %1 Ordner konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The choice is used until Clipforge ends, but it cannot be remembered: </source>
+        <translation>Die Auswahl gilt, bis Clipforge endet, kann aber nicht gespeichert werden: </translation>
     </message>
 </context>
 <context>

@@ -355,6 +355,14 @@
         <source>Loading Media Files....</source>
         <translation>Chargement des fichiers multimédias…</translation>
     </message>
+    <message>
+        <source>%1 of %2 files read</source>
+        <translation>%1 fichiers lus sur %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files read, looking for more</source>
+        <translation>%1 fichiers lus sur %2, recherche en cours</translation>
+    </message>
 </context>
 <context>
     <name>Core</name>
@@ -1169,6 +1177,41 @@ Installez-en un (n’importe lequel qui ouvre les dossiers depuis le bureau conv
     <message>
         <source>Music (%1 LUFS)</source>
         <translation>Musique (%1 LUFS)</translation>
+    </message>
+</context>
+<context>
+    <name>FolderAdding</name>
+    <message>
+        <source>Add &amp;Folder...</source>
+        <translation>Ajouter un &amp;dossier...</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ajouter un dossier</translation>
+    </message>
+    <message>
+        <source>Folders Give Video and Audio Files</source>
+        <translation>Dossiers : fichiers vidéo et audio</translation>
+    </message>
+    <message>
+        <source>Folders Give Video Files Only</source>
+        <translation>Dossiers : fichiers vidéo seulement</translation>
+    </message>
+    <message>
+        <source>Folders Give Audio Files Only</source>
+        <translation>Dossiers : fichiers audio seulement</translation>
+    </message>
+    <message>
+        <source>From the folders: %1 media files added, %2 other files skipped.</source>
+        <translation>Des dossiers : %1 fichiers multimédias ajoutés, %2 autres fichiers ignorés.</translation>
+    </message>
+    <message>
+        <source> %1 folders could not be read.</source>
+        <translation> %1 dossiers n&apos;ont pas pu être lus.</translation>
+    </message>
+    <message>
+        <source>The choice is used until Clipforge ends, but it cannot be remembered: </source>
+        <translation>Le choix vaut jusqu&apos;à la fin de Clipforge, mais il ne peut pas être retenu : </translation>
     </message>
 </context>
 <context>
