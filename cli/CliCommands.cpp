@@ -584,6 +584,9 @@ bool CheckWatch(const CommandLine& line)
         return UsageError("--watch does not go with --dry-run or --skip-existing");
     if (!IsDirectory(options.watchFolder))
         return UsageError("watched folder does not exist: " + ForLine(options.watchFolder, Shown::Name));
+    return true;
+}
+
 // Puts the media files found in the folders given in their places, remembering each
 // one's folder. False (a usage error) when folders were given and nothing is left.
 bool ReadFolders(Options& options)

@@ -509,55 +509,6 @@ TEST(ReadSettings, LoudnessIsANamedTargetOrLufsInRangeAndIsKeptWhenSaved)
 }
 
 // jobs= is the user's: read with the folders, and still there after a folder is chosen.
-TEST_F(SettingsTest, JobsFromTheFileIsLoadedAndSurvivesChoosingAFolder)
-{
-    MakeFolder(DataFolder());
-    MakeFolder(home / "chosen");
-    WriteFile(SettingsPath(), "savedir=/old\nsnapshotdir=/old-shots\njobs=2\n");
-    app::FolderSettings settings = LoadSettings(messages);
-    EXPECT_EQ(settings.jobs, 2);
-    messages.ChooseFolderNext(home / "chosen");
-    std::string chosen;
-    ASSERT_TRUE(BrowseForFolder(settings, true, messages, chosen));
-    EXPECT_EQ(ReadFile(SettingsPath()), "savedir=" + home / "chosen" + "\nsnapshotdir=/old-shots\njobs=2\n");
-    EXPECT_EQ(LoadSettings(messages).jobs, 2);
-    EXPECT_TRUE(messages.Boxes().empty());
-}
-
-TEST_F(SettingsTest, SaveWritesBothLinesAndRoundTrips)
-{
-    WriteFile(home / "data/keep", "");
-    MakeFolder(DataFolder());
-    WriteFile(SettingsPath(), "savedir=/old\nsnapshotdir=/old-shots\nextra line that goes\n");
-    const app::FolderSettings settings{"/media/out dir", "/"};
-    ASSERT_TRUE(SaveSettings(settings, messages));
-    EXPECT_EQ(ReadFile(SettingsPath()), "savedir=/media/out dir\nsnapshotdir=/\n");
-    EXPECT_EQ(FolderEntries(DataFolder()), std::vector<std::string>{"settings.ini"});  // no temporary left
-
-    const app::FolderSettings loaded = LoadSettings(messages);
-    EXPECT_EQ(loaded.outputFolder, settings.outputFolder);
-    EXPECT_EQ(loaded.snapshotFolder, settings.snapshotFolder);
-    EXPECT_TRUE(messages.Boxes().empty());
-}
-
-TEST_F(SettingsTest, SaveThatCannotReplaceTheFileLeavesEverythingAsItWas)
-{
-    MakeFolder(DataFolder());
-    MakeFolder(SettingsPath());
-    WriteFile(SettingsPath() + "/inside", "untouched");
-    EXPECT_FALSE(SaveSettings({"/out", "/shots"}, messages));
-    EXPECT_EQ(ReadFile(SettingsPath() + "/inside"), "untouched");
-    EXPECT_EQ(FolderEntries(DataFolder()), std::vector<std::string>{"settings.ini"});
-    EXPECT_TRUE(messages.Boxes().empty());  // not reported
-}
-
-TEST_F(SettingsTest, FolderWithALineBreakIsNotWritten)
-{
-    MakeFolder(DataFolder());
-    WriteFile(SettingsPath(), "savedir=/out\nsnapshotdir=/shots\n");
-    EXPECT_FALSE(SaveSettings({"/evil\nsnapshotdir=/elsewhere", "/shots"}, messages));
-    EXPECT_EQ(ReadFile(SettingsPath()), "savedir=/out\nsnapshotdir=/shots\n");
-}
 
 TEST(ReadSettings, KindsIsOneOfThreeWordsAndIsWrittenOnlyWhenNotAll)
 {
@@ -586,6 +537,8 @@ TEST(ReadSettings, KindsIsOneOfThreeWordsAndIsWrittenOnlyWhenNotAll)
 }
 
 // jobs= is the user's: read with the folders, and still there after a folder is chosen.
+
+
 TEST_F(SettingsTest, JobsFromTheFileIsLoadedAndSurvivesChoosingAFolder)
 {
     MakeFolder(DataFolder());
