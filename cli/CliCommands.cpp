@@ -219,6 +219,26 @@ int Probe(const std::vector<std::string>& files, bool streams)
     return undescribed || failures != 0 ? kExitFailed : kExitOk;
 }
 
+// Gives the source the range of --start and --end, fitted to its length (an end past
+// it is said on stderr). False, said on stderr, when the file has no such part.
+bool ApplyTrim(const Options& options, MediaFile& source)
+{
+    const double length = static_cast<double>(source.durationSeconds);
+    const std::string name = ForLine(source.sourcePath, Shown::Name);
+    if (const std::string refusal = TrimRefusal(options.trim, length); !refusal.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "clipforge-cli: %s: not converted: %s\n", name.c_str(), refusal.c_str());
+        return false;
+    }
+    std::string note;
+    source.trim = ClampTrim(options.trim, length, &note);
+    if (!note.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "clipforge-cli: %s: %s\n", name.c_str(), note.c_str());
+    }
+    return true;
+}
+
 int DryRun(const Options& options, const profiles::Preset& preset)
 {
     CMediaProfile profile;
@@ -234,6 +254,10 @@ int DryRun(const Options& options, const profiles::Preset& preset)
 
     int refused = 0;
     const int failures = ProbeAll(options.files, [&](MediaFile source, const sources::ProbeFacts&) {
+        if (!ApplyTrim(options, source)) {
+            ++refused;
+            return;
+        }
         // What the engine would refuse before encoding anything is refused here.
         if (const std::string problem = preset.FitProblem(source); !problem.empty()) {
             std::fflush(stdout);
@@ -249,7 +273,10 @@ int DryRun(const Options& options, const profiles::Preset& preset)
         const std::string shown = JobCommandText(ForLine(source.sourcePath, Shown::QuotedName),
                                                  profile.BuildOptions(source),
                                                  ForLine(source.outputPath, Shown::QuotedName));
-        std::printf("%s\t%s\n", FormatByteSize(profile.EstimateOutputSize(source)).c_str(),
+        std::string cut;
+        for (const std::string& argument : TrimArguments(source))
+            cut += argument + " ";
+        std::printf("%s\t%s%s\n", FormatByteSize(profile.EstimateOutputSize(source)).c_str(), cut.c_str(),
                     shown.c_str());
     });
     return failures != 0 || refused != 0 ? kExitFailed : kExitOk;
@@ -268,14 +295,22 @@ int Convert(const Options& options, const profiles::Preset& preset)
     profile.SetPreset(preset);
     StopSignals stop;
     std::vector<MediaFile> sources;
+    int refused = 0;
     const int notProbed = ProbeAll(
-        options.files, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); }, &stop);
+        options.files,
+        [&](MediaFile source, const sources::ProbeFacts&) {
+            if (ApplyTrim(options, source))
+                sources.push_back(std::move(source));
+            else
+                ++refused;
+        },
+        &stop);
     if (notProbed < 0)
         return kExitFailed;
     BatchOptions batch;
     batch.jobs = options.jobs;
     batch.skipExisting = options.skipExisting;
-    return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed, profile, options.outputFolder,
+    return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed + refused, profile, options.outputFolder,
                         batch, stop);
 }
 
@@ -373,6 +408,19 @@ bool ReadTargetSizeOption(CommandLine& line, const std::string& arg)
     return true;
 }
 
+// --start or --end: a time in seconds or as a clock.
+bool ReadTrimOption(CommandLine& line, const std::string& arg)
+{
+    std::string text;
+    if (!line.Value(arg, text) || !line.SetCommand(Command::Convert))
+        return false;
+    double seconds = 0;
+    if (!ParseTrimTime(text, seconds))
+        return UsageError(arg + " " + ForLine(text, Shown::Text) + ": give seconds (12.5) or a time (HH:MM:SS.mmm)");
+    (arg == "--start" ? line.options.trim.start : line.options.trim.end) = seconds;
+    return true;
+}
+
 // Reads the option `arg` and the values it takes; false after a usage error.
 bool ReadOption(CommandLine& line, const std::string& arg)
 {
@@ -404,6 +452,8 @@ bool ReadOption(CommandLine& line, const std::string& arg)
         return ReadJobsOption(line, arg);
     if (arg == "--target-size")
         return ReadTargetSizeOption(line, arg);
+    if (arg == "--start" || arg == "--end")
+        return ReadTrimOption(line, arg);
     if (arg == "--skip-existing") {
         options.skipExisting = true;
         return line.SetCommand(Command::Convert);
@@ -446,6 +496,8 @@ bool CheckConversion(Options& options, bool dryRun)
         return UsageError("give --preset or --preset-file, not both");
     if (std::string reason; !ChosenPreset(options, reason))
         return UsageError(reason);
+    if (const std::string refusal = TrimRefusal(options.trim, 0); !refusal.empty())
+        return UsageError("--start and --end: " + refusal);
     if (options.outputFolder.empty())
         return UsageError("--output is missing");
     if (!IsDirectory(options.outputFolder))

@@ -7,6 +7,7 @@
 
 #include "profiles/Catalogue.h"
 #include "profiles/Preset.h"
+#include "sources/Trim.h"
 
 namespace cli {
 
@@ -27,6 +28,7 @@ struct Options {
     int jobs = 1;               // conversions at once, as app::ParseJobCount reads them
     bool skipExisting = false;
     bool streams = false;       // --streams: --probe also lists every stream and the file's contents
+    TrimRange trim;             // --start and --end, for every file
 };
 
 // Parses argv; on a usage error prints one line on stderr and returns false.

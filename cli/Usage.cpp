@@ -11,6 +11,7 @@ const std::vector<const char*>& UsageForms()
         "--list-presets",
         "--probe [--streams] FILE...",
         "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--jobs N] [--skip-existing] FILE...",
+        "--preset NAME|INDEX --output DIR [--start TIME] [--end TIME] FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
         "--export-preset NAME|INDEX PRESETFILE",
@@ -51,6 +52,14 @@ const std::vector<UsageOption>& UsageOptions()
          "encodes in two passes and scales the frame down where the room is small; a file too long for the size "
          "fails before encoding and says which size would do. With a shelf video preset its codecs are kept; "
          "without --preset, H.264 and AAC in MP4; any other preset is refused."},
+        {"--start", "TIME",
+         "Converts every file from TIME on: seconds (\"12.5\") or hours, minutes and seconds (\"00:01:30.250\"). "
+         "The engine seeks there in the source, exact to the frame; the estimate, the progress and --target-size "
+         "count only the part converted."},
+        {"--end", "TIME",
+         "Converts every file up to TIME (as --start). An end past a file's end is taken as its end, and said on "
+         "standard error; an end at or before the start, or a negative start, is refused (exit status 2), and a "
+         "file that ends before the start is not converted (exit status 1)."},
         {"--preset-file", "PRESETFILE",
          "As --preset, with the preset in a preset file (JSON, see the README)."},
         {"--export-preset", "NAME|INDEX PRESETFILE",

@@ -58,7 +58,7 @@ QJsonObject JobObject(const QueuedJob& job)
                        {"fileTime", static_cast<double>(s.fileTime)},
                        {"size", QString::number(job.sourceSize)},
                        {"modified", QString::number(job.sourceModified)}};
-    return QJsonObject{
+    QJsonObject object{
         {"state", QString::fromLatin1(kStates[static_cast<int>(job.state)])},
         {"presetId", job.preset.id},
         {"preset", QJsonDocument::fromJson(profiles::PresetFileText(job.preset)).object()},
@@ -68,6 +68,24 @@ QJsonObject JobObject(const QueuedJob& job)
         {"reason", Text(job.reason)},
         {"done", job.doneSeconds},
     };
+    if (job.source.trim.IsSet())
+        object.insert("trim", QJsonObject{{"start", job.source.trim.start}, {"end", job.source.trim.end}});
+    return object;
+}
+
+// The part of the source to convert: the whole of it when the job has no "trim".
+bool ReadTrim(const QJsonObject& object, TrimRange& trim, std::string& reason)
+{
+    if (!object.contains("trim"))
+        return true;
+    const QJsonObject range = object.value("trim").toObject();
+    trim.start = range.value("start").toDouble(0);
+    trim.end = range.value("end").toDouble(-1);
+    reason = TrimRefusal(trim, 0);
+    if (reason.empty())
+        return true;
+    reason = CoreText(QT_TRANSLATE_NOOP("Core", "its range cannot be used: ")) + reason;
+    return false;
 }
 
 // What to convert. False, with the reason, when the job cannot be taken up.
@@ -107,7 +125,7 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
     job.sourceSize = source.value("size").toString().toLongLong();
     job.sourceModified = source.value("modified").toString().toLongLong();
     job.outputFolder = PathOf(object.value("outputFolder"));
-    return true;
+    return ReadTrim(object, s.trim, reason);
 }
 
 // How it went, as far as it is saved.
@@ -251,6 +269,11 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
     }
     saved = std::move(read);
     return QueueRead::Loaded;
+}
+
+bool QueueStepWholeFiles(QJsonObject&, std::string&)
+{
+    return true;
 }
 
 QueueRead UpgradeQueueObject(QJsonObject& root, const QueueFileStep* steps, size_t count, std::string& reason)

@@ -45,7 +45,7 @@ constexpr double kFlacShare = 0.6;
 
 double SourceSeconds(const MediaFile& source)
 {
-    return static_cast<double>(source.durationSeconds);
+    return TrimmedSeconds(source);
 }
 
 int64_t BitrateEstimate(const Preset& preset, const MediaFile& source)
