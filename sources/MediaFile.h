@@ -90,3 +90,9 @@ struct MediaFile {
     TrimRange trim;
     MediaContents contents;
 };
+
+// The seconds converted of the file: its length cut to its range.
+inline double TrimmedSeconds(const MediaFile& source)
+{
+    return TrimmedSeconds(source.trim, static_cast<double>(source.durationSeconds));
+}

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "base/CoreText.h"
-#include "sources/MediaFile.h"
 
 namespace {
 
@@ -98,11 +97,6 @@ double TrimmedSeconds(const TrimRange& trim, double duration)
         return trim.end >= 0 ? std::max(0.0, trim.end - std::max(0.0, trim.start)) : 0;
     const double end = trim.end >= 0 ? std::min(trim.end, duration) : duration;
     return std::max(0.0, end - std::max(0.0, trim.start));
-}
-
-double TrimmedSeconds(const MediaFile& source)
-{
-    return TrimmedSeconds(source.trim, static_cast<double>(source.durationSeconds));
 }
 
 std::string TrimText(const TrimRange& trim, double duration)

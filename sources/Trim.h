@@ -2,8 +2,6 @@
 
 #include <string>
 
-struct MediaFile;
-
 // The part of a file to convert: from `start` to `end`, in seconds of the file. A value
 // of a plain file: the whole of it.
 struct TrimRange {
@@ -31,8 +29,6 @@ TrimRange ClampTrim(const TrimRange& trim, double duration, std::string* note = 
 // The seconds converted of a file of `duration` seconds (0: not known, then the
 // range's own length when it has an end, else 0).
 double TrimmedSeconds(const TrimRange& trim, double duration);
-// The seconds converted of the file: its length cut to its range.
-double TrimmedSeconds(const MediaFile& source);
 
 // "0:10–0:25" (minutes and seconds, tenths when the time has them; hours when needed),
 // an open end shown as the file's end when `duration` is known.
