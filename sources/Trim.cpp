@@ -36,6 +36,14 @@ std::string ClockText(double seconds)
     return shown;
 }
 
+// Seconds as a message shows them: "12.500".
+std::string SecondsShown(double seconds)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
 }  // namespace
 
 bool ParseTrimTime(const std::string& text, double& seconds)
@@ -69,13 +77,13 @@ bool ParseTrimTime(const std::string& text, double& seconds)
 std::string TrimRefusal(const TrimRange& trim, double duration)
 {
     if (trim.start < 0)
-        return CoreText(QT_TRANSLATE_NOOP("Core", "the start (%1) is before the file's beginning"), {TrimArgument(trim.start)});
+        return CoreText(QT_TRANSLATE_NOOP("Core", "the start (%1) is before the file's beginning"), {SecondsShown(trim.start)});
     if (trim.end >= 0 && trim.end <= trim.start)
         return CoreText(QT_TRANSLATE_NOOP("Core", "the end (%1) is not after the start (%2)"),
-                        {TrimArgument(trim.end), TrimArgument(trim.start)});
+                        {SecondsShown(trim.end), SecondsShown(trim.start)});
     if (duration > 0 && trim.start >= duration)
         return CoreText(QT_TRANSLATE_NOOP("Core", "the start (%1) is at or past the file's end (%2)"),
-                        {TrimArgument(trim.start), TrimArgument(duration)});
+                        {SecondsShown(trim.start), SecondsShown(duration)});
     return {};
 }
 
@@ -86,7 +94,7 @@ TrimRange ClampTrim(const TrimRange& trim, double duration, std::string* note)
         clamped.end = -1;
         if (note)
             *note = CoreText(QT_TRANSLATE_NOOP("Core", "the end (%1) is past the file's end: it ends at %2"),
-                             {TrimArgument(trim.end), TrimArgument(duration)});
+                             {SecondsShown(trim.end), SecondsShown(duration)});
     }
     return clamped;
 }
