@@ -91,8 +91,10 @@ struct MediaFile {
     MediaContents contents;
 };
 
-// The seconds converted of the file: its length cut to its range.
+// The seconds converted of the file: its length cut to its range (the length as it is
+// when the whole file is converted).
 inline double TrimmedSeconds(const MediaFile& source)
 {
-    return TrimmedSeconds(source.trim, static_cast<double>(source.durationSeconds));
+    const double length = static_cast<double>(source.durationSeconds);
+    return source.trim.IsSet() ? TrimmedSeconds(source.trim, length) : length;
 }

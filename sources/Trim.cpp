@@ -110,7 +110,7 @@ double TrimmedSeconds(const TrimRange& trim, double duration)
 std::string TrimText(const TrimRange& trim, double duration)
 {
     const double end = trim.end >= 0 ? trim.end : duration;
-    return ClockText(std::max(0.0, trim.start)) + "\u2013" + (end > 0 ? ClockText(end) : std::string("end"));
+    return ClockText(std::max(0.0, trim.start)) + "\u2013" + (end > 0 ? ClockText(end) : CoreText(QT_TRANSLATE_NOOP("Core", "end")));
 }
 
 std::string TrimArgument(double seconds)
