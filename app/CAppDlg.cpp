@@ -53,6 +53,7 @@
 #include "app/LoudnessMenu.h"
 #include "app/UserPresetMenu.h"
 #include "profiles/UserPresets.h"
+#include "preview/PlaybackGraph.h"
 #include "preview/VideoArea.h"
 #include "app/CLoadingDialog.h"
 
@@ -204,6 +205,7 @@ void CAppDlg::CreateControls()
             [this](const QByteArray& text) { OnInstructionsCommand(text.toStdString()); });
 
     sourceList = new SourceListModel(session, this);
+    trimControl = std::make_unique<TrimControl>(*sourceList);
 
     batchNotice = new NoticeLine(this);
     batchNotice->SetArea(layout::kSourceList);
@@ -317,6 +319,11 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setTextElideMode(Qt::ElideLeft);
     sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
     sourceListView->setAccessibleName(tr("Files"));
+    sourceListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sourceListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QPoint shown = sourceListView->viewport()->mapToGlobal(at);
+        ShowPopupMenu(kTrimMenu, shown.x(), shown.y());
+    });
     sourceListView->hide();
     setTabOrder(instructionsPane, sourceListView);
     setTabOrder(sourceListView, preview->SeekBar());
@@ -631,6 +638,12 @@ void CAppDlg::BuildMenu(int menuId, QMenu& menu)
         menu.addAction(tr("Change Snapshot Folder"))->setData(kChangeSnapshotFolderCommand);
         return;
     }
+    if (menuId == kTrimMenu) {
+        menu.addAction(tr("Set Start"))->setData(kSetTrimStartCommand);
+        menu.addAction(tr("Set End"))->setData(kSetTrimEndCommand);
+        menu.addAction(tr("Clear Trim"))->setData(kClearTrimCommand);
+        return;
+    }
     if (menuId != kFormatMenu)
         return;
     const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
@@ -675,12 +688,29 @@ void CAppDlg::OnFormatButton()
     ShowPopupMenu(kFormatMenu, bottomLeft.x(), bottomLeft.y());
 }
 
+void CAppDlg::OnTrimCommand(int command)
+{
+    const QModelIndexList selected = SelectedRows();
+    const int row = selected.size() == 1 ? selected.front().row() : -1;
+    double position = -1;
+    if (!preview->Graph() || !preview->Graph()->GetPositionSeconds(position))
+        position = -1;
+    const std::string said = command == kClearTrimCommand ? trimControl->Clear(row)
+                             : command == kSetTrimStartCommand ? trimControl->SetStart(row, preview->File(), position)
+                                                               : trimControl->SetEnd(row, preview->File(), position);
+    if (!said.empty())
+        messages.ShowMessage(said, "");
+}
+
 void CAppDlg::OnMenuCommand(int command)
 {
     switch (command) {
     case kTakeSnapshotCommand: TakeSnapshot(); break;
     case kOpenSnapshotFolderCommand: OnOpenSnapshotFolder(); break;
     case kChangeSnapshotFolderCommand: OnChangeSnapshotFolder(); break;
+    case kSetTrimStartCommand:
+    case kSetTrimEndCommand:
+    case kClearTrimCommand: OnTrimCommand(command); break;
     default: OnFormatCommand(command); break;
     }
 }

@@ -9,6 +9,7 @@
 #include "app/SourceListModel.h"
 #include "app/FolderAdding.h"
 #include "app/SourceLoader.h"
+#include "app/TrimControl.h"
 #include "controls/CBkDialogST.h"
 #include "conversion/Session.h"
 #include "app/UserPresetMenu.h"
@@ -48,6 +49,11 @@ public:
     static constexpr int kTakeSnapshotCommand = 32946;
     static constexpr int kOpenSnapshotFolderCommand = 32945;
     static constexpr int kChangeSnapshotFolderCommand = 32947;
+    // The list's menu: the part of the selected file to convert, from the preview's position.
+    static constexpr int kTrimMenu = 175;
+    static constexpr int kSetTrimStartCommand = 33101;
+    static constexpr int kSetTrimEndCommand = 33102;
+    static constexpr int kClearTrimCommand = 33103;
     // The user's presets' commands, at the format menu's foot (see UserPresetMenu).
     static constexpr int kSaveAsNewPresetCommand = UserPresetMenu::kSaveAsNewPresetCommand;
 
@@ -80,6 +86,8 @@ public:
     void TakeSnapshot();
     void OnOpenSnapshotFolder();
     void OnChangeSnapshotFolder();
+    // Set Start, Set End or Clear Trim for the selected file; says why when nothing was set.
+    void OnTrimCommand(int command);
 
     // Shows menu `menuId` with its top-left corner at the screen point and runs the chosen
     // item's command. Returns that command id, 0 when the menu was dismissed.
@@ -195,6 +203,7 @@ private:
     CLabel* pathCaption = nullptr;
     QLineEdit* outputPathBox = nullptr;
     PreviewPane* preview = nullptr;
+    std::unique_ptr<TrimControl> trimControl;
 
     std::unique_ptr<SourceLoader> loader;
     FolderAdding* folderAdding = nullptr;

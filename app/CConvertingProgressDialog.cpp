@@ -308,7 +308,7 @@ void CConvertingProgressDialog::OnJobProgress(int id)
     if (id != current)
         return;
     const QueuedJob& job = queue->Job(id);
-    const double length = job.totalSeconds > 0 ? job.totalSeconds : job.source.durationSeconds;
+    const double length = job.totalSeconds > 0 ? job.totalSeconds : TrimmedSeconds(job.source);
     if (job.doneSeconds != progress.doneSeconds)
         sinceProgress.start();
     progress.Media(job.doneSeconds, length, static_cast<double>(jobClock.elapsed()) / 1000.0);

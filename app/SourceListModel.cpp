@@ -57,7 +57,11 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (index.column()) {
     case NameColumn: return Local(file.sourcePath);
-    case DurationColumn: return durations[static_cast<std::size_t>(index.row())];
+    case DurationColumn:
+        // A trimmed file shows the part it converts.
+        if (file.trim.IsSet())
+            return QString::fromUtf8(TrimText(file.trim, static_cast<double>(file.durationSeconds)).c_str());
+        return durations[static_cast<std::size_t>(index.row())];
     // Worked out when shown, so it always follows the profile chosen now.
     case EstimateColumn: return Local(FormatByteSize(session.Profile().EstimateOutputSize(file)));
     default: return QVariant();
@@ -98,6 +102,12 @@ void SourceListModel::Append(MediaFile file, const std::string& durationText)
     session.AddSource(std::move(file));
     durations.push_back(Local(durationText));
     endInsertRows();
+}
+
+void SourceListModel::SetTrim(int row, const TrimRange& trim)
+{
+    session.SetTrim(static_cast<size_t>(row), trim);
+    emit dataChanged(index(row, DurationColumn), index(row, EstimateColumn), {Qt::DisplayRole});
 }
 
 void SourceListModel::ProfileChanged()

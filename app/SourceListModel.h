@@ -32,6 +32,8 @@ public:
 
     void Append(MediaFile file, const std::string& durationText);
     const std::vector<MediaFile>& Files() const;
+    // The part of row `row` to convert; its duration and estimate follow it.
+    void SetTrim(int row, const TrimRange& trim);
     // The profile has changed: every estimate is shown anew.
     void ProfileChanged();
 

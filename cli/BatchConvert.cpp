@@ -180,7 +180,7 @@ public:
                 continue;
             const QueuedJob& job = queue.Job(id);
             JobProgress& progress = shown.progress;
-            progress.Media(job.doneSeconds, job.totalSeconds > 0 ? job.totalSeconds : job.source.durationSeconds,
+            progress.Media(job.doneSeconds, job.totalSeconds > 0 ? job.totalSeconds : TrimmedSeconds(job.source),
                            job.doneSeconds >= 0 ? std::chrono::duration<double>(job.reportedAt - job.startedAt).count()
                                                 : -1);
             progress.Tick(shown.estimate, FileSizeOf(job.outputPath));

@@ -249,6 +249,26 @@ int Probe(const Options& options)
     return undescribed || failures != 0 ? kExitFailed : kExitOk;
 }
 
+// Gives the source the range of --start and --end, fitted to its length (an end past
+// it is said on stderr). False, said on stderr, when the file has no such part.
+bool ApplyTrim(const Options& options, MediaFile& source)
+{
+    const double length = static_cast<double>(source.durationSeconds);
+    const std::string name = ForLine(source.sourcePath, Shown::Name);
+    if (const std::string refusal = TrimRefusal(options.trim, length); !refusal.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "clipforge-cli: %s: not converted: %s\n", name.c_str(), refusal.c_str());
+        return false;
+    }
+    std::string note;
+    source.trim = ClampTrim(options.trim, length, &note);
+    if (!note.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "clipforge-cli: %s: %s\n", name.c_str(), note.c_str());
+    }
+    return true;
+}
+
 int DryRun(const Options& options, const profiles::Preset& preset)
 {
     CMediaProfile profile;
@@ -264,6 +284,10 @@ int DryRun(const Options& options, const profiles::Preset& preset)
 
     int refused = 0;
     const int failures = ProbeAll(options, [&](MediaFile source, const sources::ProbeFacts&) {
+        if (!ApplyTrim(options, source)) {
+            ++refused;
+            return;
+        }
         // What the engine would refuse before encoding anything is refused here.
         if (const std::string problem = preset.FitProblem(source); !problem.empty()) {
             std::fflush(stdout);
@@ -279,7 +303,10 @@ int DryRun(const Options& options, const profiles::Preset& preset)
         const std::string shown = JobCommandText(ForLine(source.sourcePath, Shown::QuotedName),
                                                  profile.BuildOptions(source),
                                                  ForLine(source.outputPath, Shown::QuotedName));
-        std::printf("%s\t%s\n", FormatByteSize(profile.EstimateOutputSize(source)).c_str(),
+        std::string cut;
+        for (const std::string& argument : TrimArguments(source))
+            cut += argument + " ";
+        std::printf("%s\t%s%s\n", FormatByteSize(profile.EstimateOutputSize(source)).c_str(), cut.c_str(),
                     shown.c_str());
     });
     return failures != 0 || refused != 0 ? kExitFailed : kExitOk;
@@ -325,14 +352,22 @@ int Convert(const Options& options, const profiles::Preset& preset)
     if (!options.watchFolder.empty())
         return Watch(options, profile, stop);
     std::vector<MediaFile> sources;
+    int refused = 0;
     const int notProbed = ProbeAll(
-        options, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); }, &stop);
+        options,
+        [&](MediaFile source, const sources::ProbeFacts&) {
+            if (ApplyTrim(options, source))
+                sources.push_back(std::move(source));
+            else
+                ++refused;
+        },
+        &stop);
     if (notProbed < 0)
         return kExitFailed;
     BatchOptions batch;
     batch.jobs = options.jobs;
     batch.skipExisting = options.skipExisting;
-    return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed, profile, options.outputFolder,
+    return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed + refused, profile, options.outputFolder,
                         batch, stop);
 }
 
@@ -457,6 +492,19 @@ bool ReadLoudnessOption(CommandLine& line, const std::string& arg)
     return true;
 }
 
+// --start or --end: a time in seconds or as a clock.
+bool ReadTrimOption(CommandLine& line, const std::string& arg)
+{
+    std::string text;
+    if (!line.Value(arg, text) || !line.SetCommand(Command::Convert))
+        return false;
+    double seconds = 0;
+    if (!ParseTrimTime(text, seconds))
+        return UsageError(arg + " " + ForLine(text, Shown::Text) + ": give seconds (12.5) or a time (HH:MM:SS.mmm)");
+    (arg == "--start" ? line.options.trim.start : line.options.trim.end) = seconds;
+    return true;
+}
+
 // Reads the option `arg` and the values it takes; false after a usage error.
 bool ReadOption(CommandLine& line, const std::string& arg)
 {
@@ -502,6 +550,8 @@ bool ReadOption(CommandLine& line, const std::string& arg)
             return UsageError("--kinds takes video, audio or all, not " + ForLine(word, Shown::Text));
         return true;
     }
+    if (arg == "--start" || arg == "--end")
+        return ReadTrimOption(line, arg);
     if (arg == "--skip-existing") {
         options.skipExisting = true;
         return line.SetCommand(Command::Convert);
@@ -544,6 +594,8 @@ bool CheckConversion(Options& options, bool dryRun)
         return UsageError("give --preset or --preset-file, not both");
     if (std::string reason; !ChosenPreset(options, reason))
         return UsageError(reason);
+    if (const std::string refusal = TrimRefusal(options.trim, 0); !refusal.empty())
+        return UsageError("--start and --end: " + refusal);
     if (options.outputFolder.empty())
         return UsageError("--output is missing");
     if (!IsDirectory(options.outputFolder))

@@ -8,6 +8,7 @@
 #include "base/MediaKinds.h"
 #include "profiles/Catalogue.h"
 #include "profiles/Preset.h"
+#include "sources/Trim.h"
 
 namespace cli {
 
@@ -37,6 +38,7 @@ struct Options {
     bool streams = false;       // --streams: --probe also lists every stream and the file's contents
     std::string watchFolder;    // --watch: converts what comes to rest there instead of files
     double settleSeconds = 3;   // --settle: how long a watched file stays unchanged before it is taken
+    TrimRange trim;             // --start and --end, for every file
 };
 
 // Parses argv; on a usage error prints one line on stderr and returns false.

@@ -12,6 +12,7 @@ const std::vector<const char*>& UsageForms()
         "--probe [--streams] FILE...",
         "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--loudness L] [--kinds video|audio|all] "
         "[--jobs N] [--skip-existing] FILE...",
+        "--preset NAME|INDEX --output DIR [--start TIME] [--end TIME] FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
         "--watch DIR --preset NAME|INDEX --output OUT [--settle SECONDS] [--target-size MB] [--jobs N]",
@@ -60,6 +61,14 @@ const std::vector<UsageOption>& UsageOptions()
          "converts it with one change of level where the peaks leave room for it, else evening the level as it "
          "goes. An output that misses the target says why as its warning; a preset or source without sound is "
          "converted as it is, with a warning saying so."},
+        {"--start", "TIME",
+         "Converts every file from TIME on: seconds (\"12.5\") or hours, minutes and seconds (\"00:01:30.250\"). "
+         "The engine seeks there in the source, exact to the frame; the estimate, the progress and --target-size "
+         "count only the part converted."},
+        {"--end", "TIME",
+         "Converts every file up to TIME (as --start). An end past a file's end is taken as its end, and said on "
+         "standard error; an end at or before the start, or a negative start, is refused (exit status 2), and a "
+         "file that ends before the start is not converted (exit status 1)."},
         {"--preset-file", "PRESETFILE",
          "As --preset, with the preset in a preset file (JSON, see the README)."},
         {"--export-preset", "NAME|INDEX PRESETFILE",

@@ -6,7 +6,7 @@
 
 BatchMedia JobMedia(const QueuedJob& job)
 {
-    const double length = std::max(0.0, job.totalSeconds > 0 ? job.totalSeconds : job.source.durationSeconds);
+    const double length = std::max(0.0, job.totalSeconds > 0 ? job.totalSeconds : TrimmedSeconds(job.source));
     if (job.state == QueuedJob::State::Converted || job.state == QueuedJob::State::Warned)
         return {length, length};
     if (job.Ended())

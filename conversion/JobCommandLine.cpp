@@ -1,5 +1,7 @@
 #include "conversion/JobCommandLine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,12 +78,43 @@ std::string JobCommandText(const std::string& sourcePath, const std::string& opt
     return "-i \"" + sourcePath + "\" " + options + "\"" + outputPath + "\"";
 }
 
+namespace {
+
+// A picture's cut falls on its frames: a time between two is taken to the nearer one,
+// so that no picture is doubled to fill the gap before the first.
+double OnFrame(double seconds, const MediaFile& job)
+{
+    const double rate = static_cast<double>(job.frameRate);
+    return job.hasVideo && rate > 0 ? std::round(seconds * rate) / rate : seconds;
+}
+
+}  // namespace
+
+std::vector<std::string> TrimArguments(const MediaFile& job)
+{
+    TrimRange trim = ClampTrim(job.trim, static_cast<double>(job.durationSeconds));
+    trim.start = OnFrame(trim.start, job);
+    if (trim.end >= 0)
+        trim.end = OnFrame(trim.end, job);
+    std::vector<std::string> arguments;
+    // Both before the input: a seek in the input, exact to the frame, and its length.
+    if (trim.start > 0)
+        arguments.insert(arguments.end(), {"-ss", TrimArgument(trim.start)});
+    if (trim.end >= 0)
+        arguments.insert(arguments.end(), {"-t", TrimArgument(trim.end - std::max(0.0, trim.start))});
+    return arguments;
+}
+
 JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job)
 {
     JobCommand command;
-    command.text = JobCommandText(job.sourcePath, profile.BuildOptions(job), job.outputPath);
+    command.arguments = TrimArguments(job);
+    std::string cut;
+    for (const std::string& argument : command.arguments)
+        cut += argument + " ";
+    command.text = cut + JobCommandText(job.sourcePath, profile.BuildOptions(job), job.outputPath);
     // The preset's arguments as the list they are: no text is ever split into options.
-    command.arguments = {"-i", job.sourcePath};
+    command.arguments.insert(command.arguments.end(), {"-i", job.sourcePath});
     for (std::string& option : profile.BuildArguments(job))
         command.arguments.push_back(std::move(option));
     command.arguments.push_back(job.outputPath);

@@ -29,6 +29,9 @@ std::string ChooseOutputPath(const std::string& outputFolder, const std::string&
 // The argument text of a job: the input clause, the options, the quoted output path.
 std::string JobCommandText(const std::string& sourcePath, const std::string& options, const std::string& outputPath);
 
+// The input options that cut the job's source to its range (none for the whole file).
+std::vector<std::string> TrimArguments(const MediaFile& job);
+
 // The engine run of `job` with the selected preset, into job.outputPath as it is.
 JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job);
 // Chooses job.outputPath (the first free name) and builds the engine run of `job`.

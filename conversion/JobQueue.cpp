@@ -61,7 +61,7 @@ std::string RefusalText(const QueuedJob& job, const std::function<std::string(co
         return shown + " is there, but the media library finds no media in it" + removeIt;
     case Refusal::Partial:
         return shown + " is there, but holds only " + SecondsText(job.length) + " of the source's " +
-               SecondsText(job.source.durationSeconds) + " (not a finished conversion)" + removeIt;
+               SecondsText(TrimmedSeconds(job.source)) + " (not a finished conversion)" + removeIt;
     case Refusal::Gone:
         return "the source is gone since the batch was saved: " + name(job.source.sourcePath);
     case Refusal::Changed:
@@ -487,7 +487,7 @@ bool JobQueue::AdmitKeptName(QueuedJob& job, OutputMarker& marker)
     // No marker: left by a finished run, or by someone else. Whole or not, it is never
     // touched; the media length tells which to say.
     marker.Remove();
-    const double whole = job.source.durationSeconds;
+    const double whole = TrimmedSeconds(job.source);
     const double length = policy.mediaSeconds ? policy.mediaSeconds(output) : -1;
     if (length < 0)
         return refuse(Refusal::NoMedia);

@@ -159,7 +159,24 @@ QJsonObject JobObject(const QueuedJob& job)
     };
     if (job.preset.loudness < 0)
         saved.insert("loudness", job.preset.loudness);
+    if (job.source.trim.IsSet())
+        saved.insert("trim", QJsonObject{{"start", job.source.trim.start}, {"end", job.source.trim.end}});
     return saved;
+}
+
+// The part of the source to convert: the whole of it when the job has no "trim".
+bool ReadTrim(const QJsonObject& object, TrimRange& trim, std::string& reason)
+{
+    if (!object.contains("trim"))
+        return true;
+    const QJsonObject range = object.value("trim").toObject();
+    trim.start = range.value("start").toDouble(0);
+    trim.end = range.value("end").toDouble(-1);
+    reason = TrimRefusal(trim, 0);
+    if (reason.empty())
+        return true;
+    reason = CoreText(QT_TRANSLATE_NOOP("Core", "its range cannot be used: ")) + reason;
+    return false;
 }
 
 // What to convert. False, with the reason, when the job cannot be taken up.
@@ -203,7 +220,7 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
     job.sourceSize = source.value("size").toString().toLongLong();
     job.sourceModified = source.value("modified").toString().toLongLong();
     job.outputFolder = PathOf(object.value("outputFolder"));
-    return true;
+    return ReadTrim(object, s.trim, reason);
 }
 
 // How it went, as far as it is saved.
@@ -347,6 +364,11 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
     }
     saved = std::move(read);
     return QueueRead::Loaded;
+}
+
+bool QueueStepWholeFiles(QJsonObject&, std::string&)
+{
+    return true;
 }
 
 QueueRead UpgradeQueueObject(QJsonObject& root, const QueueFileStep* steps, size_t count, std::string& reason)

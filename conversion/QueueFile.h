@@ -49,8 +49,10 @@ std::string DroppedText(const std::vector<DroppedJob>& dropped);
 // the reader of a version reads the one before it with one step more. False, with the
 // reason, when it cannot.
 using QueueFileStep = bool (*)(QJsonObject& root, std::string& reason);
+// Version 1 knew no ranges: each of its files is converted whole, as it was.
+bool QueueStepWholeFiles(QJsonObject& root, std::string& reason);
 // The chain as it stands; the version written is the one it leads to.
-inline constexpr std::array<QueueFileStep, 0> kQueueFileSteps{};
+inline constexpr std::array<QueueFileStep, 1> kQueueFileSteps{&QueueStepWholeFiles};
 
 inline constexpr const char* kQueueFileFormat = "clipforge-queue";
 inline constexpr int kQueueFileVersion = 1 + static_cast<int>(kQueueFileSteps.size());

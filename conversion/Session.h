@@ -41,6 +41,7 @@ public:
     // --- The sources, in the order they were added
     const std::vector<MediaFile>& Sources() const { return sources; }
     void AddSource(MediaFile file) { sources.push_back(std::move(file)); }
+    void SetTrim(size_t index, const TrimRange& trim) { sources.at(index).trim = trim; }
     void RemoveSources(size_t first, size_t count);
     // The row of the source at `path`; -1 when it is not listed.
     int FindSource(const std::string& path) const;

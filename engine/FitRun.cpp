@@ -1,6 +1,7 @@
 #include "FitRun.h"
 
 #include "CodecFacts.h"
+#include "Cut.h"
 #include "LineTail.h"
 
 #include <algorithm>
@@ -34,16 +35,6 @@ bool VideoOption(const Option& o, std::initializer_list<const char*> bases)
 bool AudioRate(const Option& o)
 {
     return o.name == "ab" || (BaseName(o.name) == "b" && StreamTypeOf(o.name) == 'a');
-}
-
-// "12.5", "90" or "00:01:30.5" in seconds; negative when it is neither.
-double TimeValue(const std::string& text)
-{
-    if (text.find(':') != std::string::npos)
-        return ParseClock(text);
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0' ? v : -1;
 }
 
 bool ParseBytes(const std::string& text, int64_t& bytes)
@@ -168,24 +159,11 @@ FitSource FitSourceOf(const CommandLine& cmd, const MediaFacts& facts)
     s.height = facts.height;
     s.frameRate = facts.frameRate;
     const auto& out = cmd.outputOptions;
-    const auto& in = cmd.inputs.at(0).options;
     s.hasVideo = facts.hasVideo && !HasOption(out, {"vn"});
     s.hasAudio = facts.hasAudio && !HasOption(out, {"an"});
     // What -ss skips and -t or -to cut off is not converted; an input of no known
     // length (a generator) is as long as -t or -to make it.
-    constexpr double kUnknown = 1e12;
-    double start = 0;
-    for (const auto* list : {&in, &out})
-        if (auto ss = LastValue(*list, {"ss"}); ss && TimeValue(*ss) > 0)
-            start += TimeValue(*ss);
-    s.seconds = std::max(0.0, (s.seconds > 0 ? s.seconds : kUnknown) - start);
-    for (const auto* list : {&in, &out})
-        if (auto t = LastValue(*list, {"t"}); t && TimeValue(*t) > 0)
-            s.seconds = std::min(s.seconds, TimeValue(*t));
-    if (auto to = LastValue(out, {"to"}); to && TimeValue(*to) > 0)
-        s.seconds = std::min(s.seconds, std::max(0.0, TimeValue(*to) - start));
-    if (s.seconds >= kUnknown / 2)
-        s.seconds = 0;
+    s.seconds = CutSeconds(CutOf(cmd), facts.seconds);
     return s;
 }
 

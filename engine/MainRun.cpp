@@ -72,6 +72,7 @@ Ending MainRun::Start(const Plan& plan, int outputFd)
         return Ending::Failed(kExitNoFfmpeg, error);
     }
     muxer_ = &supervisor_.Add(mux, "ffmpeg", true, std::exchange(progress.readEnd, -1), report_);
+    muxer_->cut = plan.cut;
     if (decoder_)
         supervisor_.SetPump(&pump_, decoder_, muxer_);
     return {};

@@ -62,7 +62,8 @@ std::string Running::Failure()
 
 int64_t Running::SourceMs()
 {
-    const double seconds = tail.InputDuration(0);
+    const double declared = tail.InputDuration(0);
+    const double seconds = declared > 0 ? CutSeconds(cut, declared) : 0;
     return seconds > 0 ? std::llround(seconds * 1000) : 0;
 }
 

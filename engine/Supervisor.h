@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "Cut.h"
 #include "LineTail.h"
 #include "Log.h"
 #include "ProgressReport.h"
@@ -37,11 +38,13 @@ struct Running {
     int progressFd = -1;               // the read end of its -progress pipe, if any
     ProgressFeed progress;
     ProgressReport* report = nullptr;  // where its progress goes
+    Cut cut;                           // the part of input 0 it converts
 
     bool Succeeded() const;
     // Why it failed: the signal that killed it, or the cause its log names.
     std::string Failure();
-    // The source's declared length (input 0), 0 when the log did not say.
+    // The length it converts: the source's declared length (input 0) cut to `cut`, 0
+    // when the log did not say.
     int64_t SourceMs();
 };
 

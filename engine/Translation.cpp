@@ -770,6 +770,9 @@ bool LengthIsComparable(const CommandLine& cmd)
     for (const auto* list : {&cmd.outputOptions, &cmd.inputs[0].options})
         for (const Option& o : *list) {
             const std::string base = BaseName(o.name);
+            // A seek in the input and its length cut a known part: held against that.
+            if (list == &cmd.inputs[0].options && (o.name == "ss" || o.name == "t"))
+                continue;
             if (base == "t" || base == "to" || base == "ss" || base == "sseof" || base == "itsoffset" ||
                 base == "frames" || base == "vframes" || base == "aframes" || base == "shortest" ||
                 base == "map" || (base == "f" && list != &cmd.outputOptions))
@@ -1062,6 +1065,7 @@ bool Translate(const CommandLine& cmd, const std::vector<MediaFacts>& facts,
     const bool amr = acodec && IsAmrEncoder(*acodec) && !HasOption(out, {"an"});
     TranslateOutput(out, amr, plan.notes);
 
+    plan.cut = CutOf(cmd);
     std::vector<std::string>& args = plan.main;
     args = {"-hide_banner", "-nostdin", "-y"};
     const std::string muxer = OutputMuxer(out, cmd.outputPath);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "Cut.h"
 
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ struct Plan {
 
     // One line per change made to the given arguments, for the log.
     std::vector<std::string> notes;
+
+    // The part of the first input the runs convert.
+    Cut cut;
 };
 
 // Whether the translation needs MediaFacts of the inputs: AMR audio (which input has
@@ -78,8 +82,8 @@ bool NeedsStreamFacts(const CommandLine& cmd);
 // the output.
 std::string OtherFileWritten(const CommandLine& cmd);
 
-// Whether the output's length can be held against the source's: one input, nothing
-// that cuts or shifts the time.
+// Whether the output's length can be held against the source's (cut to the input's -ss
+// and -t): one input, nothing else that cuts or shifts the time.
 bool LengthIsComparable(const CommandLine& cmd);
 
 // The arguments that open one input the way the command line asks ("-probe" run).

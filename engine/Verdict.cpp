@@ -105,7 +105,8 @@ Ending LengthFailure(const Conversion& c, std::string& warning)
 {
     if (!LengthIsComparable(c.cmd))
         return {};
-    const double declared = c.run.Muxer().tail.InputDuration(0);
+    const double whole = c.run.Muxer().tail.InputDuration(0);
+    const double declared = whole > 0 ? CutSeconds(c.plan.cut, whole) : whole;
     const double converted = c.run.Muxer().tail.LastTime();
     if (!(declared > 0 && converted >= 0 && FarShorter(converted, declared)))
         return {};

@@ -45,7 +45,7 @@ constexpr double kFlacShare = 0.6;
 
 double SourceSeconds(const MediaFile& source)
 {
-    return static_cast<double>(source.durationSeconds);
+    return TrimmedSeconds(source);
 }
 
 // The sound's bit/s for this source. A variable-rate quality writes fewer bits for one

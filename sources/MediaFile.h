@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "sources/Trim.h"
+
 // One stream of a file, as the media library describes it.
 struct MediaStream {
     enum class Kind { Video, Audio, Text, Image, Other };
@@ -84,5 +86,15 @@ struct MediaFile {
     // Why the probe found the file unconvertible (no audio or video stream, not found, a
     // folder); empty when it found nothing against it. The file is listed all the same.
     std::string problem;
+    // The part the user chose to convert; the whole file unless set.
+    TrimRange trim;
     MediaContents contents;
 };
+
+// The seconds converted of the file: its length cut to its range (the length as it is
+// when the whole file is converted).
+inline double TrimmedSeconds(const MediaFile& source)
+{
+    const double length = static_cast<double>(source.durationSeconds);
+    return source.trim.IsSet() ? TrimmedSeconds(source.trim, length) : length;
+}

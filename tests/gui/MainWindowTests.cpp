@@ -1118,3 +1118,31 @@ TEST(ScreenFitTest, AScaleAtWhichTheWindowDoesNotFitFallsToTheLargestQuarterStep
         EXPECT_EQ(app::FittingRatio(smallest, c.available, c.ratio), c.expected)
             << c.available.width() << "x" << c.available.height() << " at " << c.ratio;
 }
+
+TEST_F(MainWindowTest, TheListsMenuSetsThePartOfOneSelectedFile)
+{
+    QMenu menu;
+    CAppDlg::BuildMenu(CAppDlg::kTrimMenu, menu);
+    std::vector<std::pair<std::string, int>> items;
+    for (QAction* action : menu.actions())
+        items.emplace_back(action->text().toStdString(), action->data().toInt());
+    const std::vector<std::pair<std::string, int>> expected = {{"Set Start", CAppDlg::kSetTrimStartCommand},
+                                                               {"Set End", CAppDlg::kSetTrimEndCommand},
+                                                               {"Clear Trim", CAppDlg::kClearTrimCommand}};
+    EXPECT_EQ(items, expected);
+
+    AddFiles({*clips / "a.mp4", *clips / "b.mp4"});
+    QTableView& list = *window->SourceListView();
+    const auto said = [&] { return fake.Boxes().empty() ? std::string() : fake.Boxes().back().text; };
+    window->OnMenuCommand(CAppDlg::kSetTrimStartCommand);
+    EXPECT_EQ(said(), "Select one file in the list first.");
+    list.selectionModel()->select(list.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    fake.ClearBoxes();
+    // Nothing in the preview: no position to take.
+    window->OnMenuCommand(CAppDlg::kSetTrimEndCommand);
+    EXPECT_NE(said().find("Play the selected file in the preview"), std::string::npos) << said();
+    EXPECT_FALSE(window->Sources()[1].trim.IsSet());
+    fake.ClearBoxes();
+    window->OnMenuCommand(CAppDlg::kClearTrimCommand);
+    EXPECT_TRUE(fake.Boxes().empty());
+}

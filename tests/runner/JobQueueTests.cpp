@@ -452,7 +452,9 @@ TEST(SessionTest, ASavedBatchIsOfferedOnceAndDroppedWhenDamagedOrDone)
     const QByteArray finished = QueueText(jobs, false);
 
     QByteArray newer = unfinished;
-    newer.replace("\"version\": 1", "\"version\": 2");
+    const std::string current = std::to_string(kQueueFileVersion), next = std::to_string(kQueueFileVersion + 1);
+    newer.replace(("\"version\": " + current).c_str(), ("\"version\": " + next).c_str());
+    const std::string newerSaid = "version " + next + ", which this Clipforge (version " + current + ")";
     ASSERT_NE(newer, unfinished);
     struct Case {
         const char* what;
@@ -467,7 +469,7 @@ TEST(SessionTest, ASavedBatchIsOfferedOnceAndDroppedWhenDamagedOrDone)
         {"no batch at all", "[1,2,3]", Session::SavedBatch::Broken, false, "holds no saved batch"},
         {"all done", finished, Session::SavedBatch::Finished, false, ""},
         // Not this version's to take, nor to delete: moved aside, the text as it was.
-        {"a newer version", newer, Session::SavedBatch::Kept, false, "version 2, which this Clipforge (version 1)"},
+        {"a newer version", newer, Session::SavedBatch::Kept, false, newerSaid.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
