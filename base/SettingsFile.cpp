@@ -20,6 +20,8 @@ namespace {
 constexpr char kSaveKey[] = "savedir=";
 constexpr char kSnapshotKey[] = "snapshotdir=";
 constexpr char kJobsKey[] = "jobs=";
+constexpr char kNameTemplateKey[] = "nametemplate=";
+constexpr char kBesideSourceKey[] = "besidesource=";
 
 bool StartsWith(const std::string& line, const char* key)
 {
@@ -42,6 +44,10 @@ void ApplyLine(std::string line, FolderSettings& settings)
     else if (StartsWith(line, kJobsKey))
         // Anything but a count leaves the default (0 says the same).
         settings.jobs = std::max(0, ParseJobCount(line.substr(std::strlen(kJobsKey))));
+    else if (StartsWith(line, kNameTemplateKey))
+        settings.nameTemplate = line.substr(std::strlen(kNameTemplateKey));
+    else if (StartsWith(line, kBesideSourceKey))
+        settings.besideSource = line.substr(std::strlen(kBesideSourceKey)) == "1";
 }
 
 bool IsFolder(const std::string& path)
@@ -99,6 +105,10 @@ std::string SettingsText(const FolderSettings& settings)
     // Only when the user set it: a file without it keeps following the processor count.
     if (settings.jobs > 0)
         text += kJobsKey + std::to_string(settings.jobs) + "\n";
+    if (!settings.nameTemplate.empty())
+        text += kNameTemplateKey + settings.nameTemplate + "\n";
+    if (settings.besideSource)
+        text += std::string(kBesideSourceKey) + "1\n";
     return text;
 }
 

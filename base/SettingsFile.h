@@ -23,17 +23,22 @@ struct FolderSettings {
     // "jobs=": files the window converts at once, in the form of ParseJobCount; 0 when
     // not set (as many as suit the preset on this machine).
     int jobs = 0;
+    // "nametemplate=": how outputs are named (see OutputNaming); empty: the default.
+    std::string nameTemplate = {};
+    // "besidesource=1": each output goes into its source's folder, not the output folder.
+    bool besideSource = false;
 };
 
 // Longest settings line that is read, line break excluded. A longer line is skipped
 // whole: a cut-off folder path would point somewhere the user never chose.
 inline constexpr std::size_t kMaxSettingsLine = 259;
 
-// Applies every "savedir=", "snapshotdir=" and "jobs=" line of `in` to `settings`, in order,
+// Applies every "savedir=", "snapshotdir=", "jobs=", "nametemplate=" and "besidesource=" line of `in` to `settings`, in order,
 // so a later line wins. Other lines are ignored. Stops at the end of the input or at a
 // read error.
 void ReadSettings(std::istream& in, FolderSettings& settings);
-// The settings text as it is written: the two folder lines, and "jobs=" when set.
+// The settings text as it is written: the two folder lines, and "jobs=", "nametemplate="
+// and "besidesource=" when set.
 std::string SettingsText(const FolderSettings& settings);
 
 // The default output folder: "Brevonix Clipforge" in the videos folder, created (with

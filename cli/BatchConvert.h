@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/OutputName.h"
 #include "sources/MediaFile.h"
 
 class CMediaProfile;
@@ -54,6 +55,8 @@ struct BatchOptions {
     // Each output gets the plain name (never "(1)"), and a source whose output is
     // there already and whole is skipped (see OutputMarker).
     bool skipExisting = false;
+    // How the outputs are named; the counter is each job's place.
+    OutputNaming naming;
 };
 
 // Converts `sources` through up to options.jobs engine runners at once (see BatchOptions), starting them

@@ -20,6 +20,7 @@
 #include "cli/LineText.h"
 #include "cli/Usage.h"
 #include "conversion/JobCommandLine.h"
+#include "conversion/OutputName.h"
 #include "base/TimeSizeText.h"
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
@@ -219,6 +220,17 @@ int Probe(const std::vector<std::string>& files, bool streams)
     return undescribed || failures != 0 ? kExitFailed : kExitOk;
 }
 
+// How the outputs of this run are named; the counter before the first file.
+OutputNaming NamingOf(const Options& options)
+{
+    OutputNaming naming;
+    naming.nameTemplate = options.nameTemplate;
+    naming.besideSource = options.besideSource;
+    naming.date = TodayText();
+    naming.counter = 0;
+    return naming;
+}
+
 int DryRun(const Options& options, const profiles::Preset& preset)
 {
     CMediaProfile profile;
@@ -232,8 +244,11 @@ int DryRun(const Options& options, const profiles::Preset& preset)
         return !options.skipExisting && (PathExists(path) || planned.count(path) > 0);
     };
 
+    OutputNaming naming = NamingOf(options);
     int refused = 0;
     const int failures = ProbeAll(options.files, [&](MediaFile source, const sources::ProbeFacts&) {
+        // Its place in the batch, counting the files the engine would refuse as the batch does.
+        ++naming.counter;
         // What the engine would refuse before encoding anything is refused here.
         if (const std::string problem = preset.FitProblem(source); !problem.empty()) {
             std::fflush(stdout);
@@ -242,7 +257,7 @@ int DryRun(const Options& options, const profiles::Preset& preset)
             ++refused;
             return;
         }
-        const JobCommand command = BuildJobCommandLine(profile, folder, source, taken);
+        source.outputPath = ChooseNamedOutput(folder, naming, source, preset, taken);
         planned.insert(source.outputPath);
         // Paths as shown between their quotes: \" is a quote and \\ a backslash of the
         // name, so the text reads as the very arguments the run passes.
@@ -275,6 +290,7 @@ int Convert(const Options& options, const profiles::Preset& preset)
     BatchOptions batch;
     batch.jobs = options.jobs;
     batch.skipExisting = options.skipExisting;
+    batch.naming = NamingOf(options);
     return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed, profile, options.outputFolder,
                         batch, stop);
 }
@@ -404,6 +420,12 @@ bool ReadOption(CommandLine& line, const std::string& arg)
         return ReadJobsOption(line, arg);
     if (arg == "--target-size")
         return ReadTargetSizeOption(line, arg);
+    if (arg == "--name-template")
+        return line.Value(arg, options.nameTemplate) && line.SetCommand(Command::Convert);
+    if (arg == "--beside-source") {
+        options.besideSource = true;
+        return line.SetCommand(Command::Convert);
+    }
     if (arg == "--skip-existing") {
         options.skipExisting = true;
         return line.SetCommand(Command::Convert);
@@ -446,8 +468,12 @@ bool CheckConversion(Options& options, bool dryRun)
         return UsageError("give --preset or --preset-file, not both");
     if (std::string reason; !ChosenPreset(options, reason))
         return UsageError(reason);
+    if (const std::string problem = NameTemplateProblem(options.nameTemplate); !problem.empty())
+        return UsageError("--name-template " + ForLine(options.nameTemplate, Shown::Text) + ": " + problem);
+    if (options.besideSource)
+        return options.outputFolder.empty() || UsageError("give --output or --beside-source, not both");
     if (options.outputFolder.empty())
-        return UsageError("--output is missing");
+        return UsageError("--output is missing (or --beside-source)");
     if (!IsDirectory(options.outputFolder))
         return UsageError("output folder does not exist: " + ForLine(options.outputFolder, Shown::Name));
     return true;
@@ -474,7 +500,7 @@ bool CheckFiles(const std::vector<std::string>& files)
 bool MakePathsAbsolute(Options& options)
 {
     std::string error;
-    if (!MakeAbsolute(options.outputFolder, error))
+    if (!options.outputFolder.empty() && !MakeAbsolute(options.outputFolder, error))
         return UsageError(ForLine(error, Shown::Text));
     for (std::string& file : options.files)
         if (!MakeAbsolute(file, error))

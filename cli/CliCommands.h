@@ -26,6 +26,8 @@ struct Options {
     std::vector<std::string> files;
     int jobs = 1;               // conversions at once, as app::ParseJobCount reads them
     bool skipExisting = false;
+    std::string nameTemplate;   // --name-template: how outputs are named (see OutputNaming)
+    bool besideSource = false;  // --beside-source: each output in its source's folder, not --output
     bool streams = false;       // --streams: --probe also lists every stream and the file's contents
 };
 
