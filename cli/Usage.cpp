@@ -10,7 +10,8 @@ const std::vector<const char*>& UsageForms()
     static const std::vector<const char*> forms = {
         "--list-presets",
         "--probe [--streams] FILE...",
-        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--jobs N] [--skip-existing] FILE...",
+        "--preset NAME|INDEX --output DIR|--beside-source [--name-template TEMPLATE] [--dry-run] [--target-size MB] "
+        "[--jobs N] [--skip-existing] FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
         "--export-preset NAME|INDEX PRESETFILE",
@@ -71,6 +72,17 @@ const std::vector<UsageOption>& UsageOptions()
          "While an output is written, a hidden .clipforge-*.converting file beside it marks it unfinished; a "
          "partial output that an interrupted run marked so is converted again, any other file at the name is left "
          "alone and the source fails with the reason (remove the file to convert it again)."},
+        {"--name-template", "TEMPLATE",
+         "How each output is named, without its extension (always the preset's): text and the tokens {name} (the "
+         "source's name without its extension), {preset} (the preset's name without its \"(...)\" ending), {size} "
+         "(the output's frame, 1280x720; empty without pictures), {date} (today, YYYY-MM-DD), {counter} (the "
+         "file's place in the run, from 1; {counter:3} gives 001) and {folder} (the source's folder below a folder "
+         "that was given; empty for a file given by itself). A \"/\" makes a folder, made when needed. The default "
+         "is {folder}/{name}. A template that leaves the output folder (an absolute path, a \"..\" part), gives an "
+         "empty name or holds a control character is refused before anything runs. An output name that is taken "
+         "still gets (1), (2), ..."},
+        {"--beside-source", "",
+         "Instead of --output: each output goes into its source's own folder."},
         {"--help, -h", "", "Prints this summary of the options."},
         {"--", "", "Every argument after it is a file, even when it starts with a dash."},
     };
