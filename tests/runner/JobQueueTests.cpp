@@ -763,3 +763,26 @@ TEST_F(JobQueueTest, AnAddedFolderIsMirroredAndTemplatedNamesNeverOverwrite)
     }
     EXPECT_EQ(ReadFile(root + "/a.mp4"), ReadFile(*clips / "a.mp4"));
 }
+
+TEST(QueueFileTest, ASavedJobKeepsHowItsOutputIsNamed)
+{
+    TempDir home;
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(1);
+    jobs[0].preset = profile.Selected();
+    jobs[0].source = VideoSource(home / "lib/sub/clip.mkv", 2.0f);
+    jobs[0].source.addedRoot = home / "lib";
+    jobs[0].outputFolder = home.path();
+    jobs[0].naming = {"{date}/{counter:3} {name}", true, "2026-12-31", 42};
+    std::string error, reason;
+    ASSERT_TRUE(WriteQueueFile(home / "batch.json", QueueText(jobs, false), error)) << error;
+    SavedQueue saved;
+    ASSERT_EQ(ReadQueueFile(home / "batch.json", saved, reason), QueueRead::Loaded) << reason;
+    ASSERT_EQ(saved.jobs.size(), 1u);
+    const QueuedJob& read = saved.jobs[0];
+    EXPECT_EQ(read.naming.nameTemplate, "{date}/{counter:3} {name}");
+    EXPECT_TRUE(read.naming.besideSource);
+    EXPECT_EQ(read.naming.date, "2026-12-31");
+    EXPECT_EQ(read.naming.counter, 42);
+    EXPECT_EQ(read.source.addedRoot, home / "lib");
+}
