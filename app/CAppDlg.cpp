@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -176,6 +177,13 @@ void CAppDlg::CreateControls()
     outputPathBox->setReadOnly(true);
     browseButton = MakeButton(tr("Browse"), this, QRect(QPoint(457, 350), platform::DialogUnits(50, 14)));
     connect(browseButton, &QPushButton::clicked, this, &CAppDlg::OnBrowse);
+    // How the outputs are named, and whether they go beside their sources: beside Browse.
+    namesButton = MakeButton(tr("Names..."), this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
+    connect(namesButton, &QPushButton::clicked, this, &CAppDlg::OnNames);
+    besideSourceBox = new QCheckBox(tr("Beside the source"), this);
+    besideSourceBox->setGeometry(QRect(540, 350, 170, 24));
+    besideSourceBox->setToolTip(tr("Each output goes into its source's folder instead of the output path."));
+    connect(besideSourceBox, &QCheckBox::toggled, this, &CAppDlg::SetBesideSource);
     convertButton = MakeButton(tr("Convert"), this, QRect(QPoint(40, 389), platform::DialogUnits(60, 20)));
     connect(convertButton, &QPushButton::clicked, this, &CAppDlg::OnConvert);
     // Alt-keys; the preview's buttons have P, S, N and O, the saved batch's notice C, D and T.
@@ -224,6 +232,8 @@ void CAppDlg::CreateControls()
         Anchor(part, kLeft | kBottom);
     Anchor(outputPathBox, kLeft | kRight | kBottom);
     Anchor(browseButton, kRight | kBottom);
+    Anchor(namesButton, kRight | kBottom);
+    Anchor(besideSourceBox, kRight | kBottom);
 }
 
 void CAppDlg::Anchor(QWidget* part, unsigned edges)
@@ -276,9 +286,10 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setGeometry(layout::kSourceList);
     Anchor(sourceListView, layout::kAllEdges);
     // Every column fits in the list's width: the duration and the estimate as wide as
-    // their texts, the name taking what is left.
+    // their texts, the name and the output's name sharing what is left.
     QHeaderView* header = sourceListView->horizontalHeader();
     header->setSectionResizeMode(SourceListModel::NameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(SourceListModel::OutputColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(SourceListModel::DurationColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(SourceListModel::EstimateColumn, QHeaderView::ResizeToContents);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -334,6 +345,8 @@ void CAppDlg::SetTabOrder()
                               formatButton,
                               outputPathBox,
                               browseButton,
+                              namesButton,
+                              besideSourceBox,
                               convertButton};
     for (std::size_t k = 1; k < std::size(order); ++k)
         setTabOrder(order[k - 1], order[k]);
@@ -354,6 +367,8 @@ void CAppDlg::LoadSettings()
     platform::ShowNotices(messages, session.LoadSettings());
     outputPathBox->setText(Local(OutputFolder()));
     formatButton->setText(Local(Profile().GetPresetName()));
+    const QSignalBlocker quiet(besideSourceBox);
+    besideSourceBox->setChecked(session.Folders().besideSource);
 }
 
 // --- Convert and the start page ----------------------------------------------------------
@@ -700,6 +715,42 @@ void CAppDlg::OnBrowse()
     platform::ShowNotices(messages, said);
     if (taken)
         outputPathBox->setText(Local(chosen));
+    sourceList->NamingChanged();
+}
+
+void CAppDlg::OnNames()
+{
+    std::string nameTemplate = session.Folders().nameTemplate;
+    const std::string question =
+        ShownText(tr("How the outputs are named, without the extension: text and {name} {preset} {size} {date} "
+                     "{counter} (or {counter:3}) {folder}, a \"/\" for a folder. Empty: {folder}/{name}."));
+    if (messages.AskText(question, ShownText(tr("Output Names")), nameTemplate))
+        SetNameTemplate(nameTemplate);
+}
+
+bool CAppDlg::SetNameTemplate(const std::string& nameTemplate)
+{
+    platform::Notices said;
+    const std::string problem = session.SetNaming(nameTemplate, session.Folders().besideSource, said);
+    platform::ShowNotices(messages, said);
+    if (!problem.empty()) {
+        messages.ShowMessage(ShownText(tr("This naming template cannot be used: %1.").arg(Local(problem))), "");
+        return false;
+    }
+    sourceList->NamingChanged();
+    return true;
+}
+
+void CAppDlg::SetBesideSource(bool beside)
+{
+    if (besideSourceBox->isChecked() != beside) {
+        besideSourceBox->setChecked(beside);  // comes back here through toggled
+        return;
+    }
+    platform::Notices said;
+    session.SetNaming(session.Folders().nameTemplate, beside, said);
+    platform::ShowNotices(messages, said);
+    sourceList->NamingChanged();
 }
 
 // --- Window events -----------------------------------------------------------------------

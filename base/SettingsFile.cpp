@@ -235,14 +235,19 @@ bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& sh
     std::string& folder = output ? settings.outputFolder : settings.snapshotFolder;
     if (path != folder) {
         folder = path;
-        std::string problem;
-        if (!SaveSettings(settings, said, &problem) && !problem.empty() && !settings.unsavedSaid) {
-            settings.unsavedSaid = true;
-            said.push_back({CoreText(kNotRememberedText) + problem + ".", ""});
-        }
+        SaveChoice(settings, said);
     }
     chosen = path;
     return true;
+}
+
+void SaveChoice(FolderSettings& settings, platform::Notices& said)
+{
+    std::string problem;
+    if (!SaveSettings(settings, said, &problem) && !problem.empty() && !settings.unsavedSaid) {
+        settings.unsavedSaid = true;
+        said.push_back({CoreText(kNotRememberedText) + problem + ".", ""});
+    }
 }
 
 }  // namespace app

@@ -79,5 +79,7 @@ inline constexpr const char* kNotRememberedText =
 // caller to show once the chooser has closed.
 bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell, platform::Notices& said,
                      std::string& chosen);
+// Saves a choice just made in `settings`; that it cannot be remembered is said once per run.
+void SaveChoice(FolderSettings& settings, platform::Notices& said);
 
 }  // namespace app

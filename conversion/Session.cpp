@@ -50,6 +50,18 @@ OutputNaming Session::Naming() const
     return naming;
 }
 
+std::string Session::SetNaming(const std::string& nameTemplate, bool besideSource, platform::Notices& said)
+{
+    if (std::string problem = NameTemplateProblem(nameTemplate); !problem.empty())
+        return problem;
+    if (nameTemplate == folders.nameTemplate && besideSource == folders.besideSource)
+        return {};
+    folders.nameTemplate = nameTemplate;
+    folders.besideSource = besideSource;
+    app::SaveChoice(folders, said);
+    return {};
+}
+
 std::string Session::PlannedOutput(size_t row) const
 {
     OutputNaming naming = Naming();

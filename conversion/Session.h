@@ -38,6 +38,9 @@ public:
     }
     app::FolderSettings& Folders() { return folders; }
     const app::FolderSettings& Folders() const { return folders; }
+    // Takes the naming template and the beside-the-source choice and saves them; a
+    // template that cannot name outputs is not taken, and why is returned.
+    std::string SetNaming(const std::string& nameTemplate, bool besideSource, platform::Notices& said);
     // How a batch made now names its outputs (the settings' template and choice, today).
     OutputNaming Naming() const;
     // The output path job `row` of a batch made now would get, before "(1)" (which only
