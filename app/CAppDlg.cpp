@@ -180,7 +180,7 @@ void CAppDlg::CreateControls()
     // How the outputs are named, and whether they go beside their sources: beside Browse.
     namesButton = MakeButton(tr("Names..."), this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
     connect(namesButton, &QPushButton::clicked, this, &CAppDlg::OnNames);
-    besideSourceBox = new QCheckBox(tr("Beside the source"), this);
+    besideSourceBox = new QCheckBox(tr("Beside the so&urce"), this);
     besideSourceBox->setGeometry(QRect(540, 350, 170, 24));
     besideSourceBox->setToolTip(tr("Each output goes into its source's folder instead of the output path."));
     connect(besideSourceBox, &QCheckBox::toggled, this, &CAppDlg::SetBesideSource);
@@ -190,6 +190,7 @@ void CAppDlg::CreateControls()
     skin::SetMnemonics(addFilesButton, tr("A", "Alt-key letter of Add Files"));
     skin::SetMnemonics(removeFilesButton, tr("R", "Alt-key letter of Remove Files"));
     skin::SetMnemonics(browseButton, tr("B", "Alt-key letter of Browse"));
+    skin::SetMnemonics(namesButton, tr("M", "Alt-key letter of Names..."));
     skin::SetMnemonics(convertButton, tr("V", "Alt-key letter of Convert"));
     skin::SetMnemonics(formatButton, tr("F", "Alt-key letter of the format button"), skin::MnemonicShown::NotDrawn);
     // The captions name what stands beside them.
@@ -285,11 +286,11 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setModel(sourceList);
     sourceListView->setGeometry(layout::kSourceList);
     Anchor(sourceListView, layout::kAllEdges);
-    // Every column fits in the list's width: the duration and the estimate as wide as
-    // their texts, the name and the output's name sharing what is left.
+    // Every column fits in the list's width: the duration, the estimate and the output's
+    // name as wide as their texts, the name taking what is left.
     QHeaderView* header = sourceListView->horizontalHeader();
     header->setSectionResizeMode(SourceListModel::NameColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(SourceListModel::OutputColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(SourceListModel::OutputColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(SourceListModel::DurationColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(SourceListModel::EstimateColumn, QHeaderView::ResizeToContents);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -697,7 +698,8 @@ TEST_F(MainWindowTest, TabVisitsEveryControlInReadingOrderAndFocusShowsOnSkinned
     const std::vector<QWidget*> order = {
         w.AddFilesButton(),          w.RemoveFilesButton(), w.SourceListView(),  pane.SeekBar(), pane.PlayButton(),
         pane.StopButton(),           pane.SnapshotButton(), pane.SnapshotMenuButton(), w.FormatButton(),
-        w.OutputPathBox(),           w.BrowseButton(),      w.ConvertButton(),   w.AddFilesButton()};
+        w.OutputPathBox(),           w.BrowseButton(),      w.NamesButton(),     w.BesideSourceBox(),
+        w.ConvertButton(),           w.AddFilesButton()};
     order.front()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitFor([&] { return order.front()->hasFocus(); }));
     for (std::size_t k = 1; k < order.size(); ++k) {
