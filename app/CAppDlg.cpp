@@ -177,11 +177,15 @@ void CAppDlg::CreateControls()
     outputPathBox->setReadOnly(true);
     browseButton = MakeButton(tr("Browse"), this, QRect(QPoint(457, 350), platform::DialogUnits(50, 14)));
     connect(browseButton, &QPushButton::clicked, this, &CAppDlg::OnBrowse);
-    // How the outputs are named, and whether they go beside their sources: beside Browse.
+    // How the outputs are named beside the format, and whether they go beside their
+    // sources beside Convert.
     namesButton = MakeButton(tr("Names..."), this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
     connect(namesButton, &QPushButton::clicked, this, &CAppDlg::OnNames);
     besideSourceBox = new QCheckBox(tr("Beside the so&urce"), this);
-    besideSourceBox->setGeometry(QRect(540, 350, 170, 24));
+    besideSourceBox->setGeometry(QRect(150, 392, 220, 24));
+    QPalette onGround = besideSourceBox->palette();
+    onGround.setColor(QPalette::WindowText, Qt::white);
+    besideSourceBox->setPalette(onGround);
     besideSourceBox->setToolTip(tr("Each output goes into its source's folder instead of the output path."));
     connect(besideSourceBox, &QCheckBox::toggled, this, &CAppDlg::SetBesideSource);
     convertButton = MakeButton(tr("Convert"), this, QRect(QPoint(40, 389), platform::DialogUnits(60, 20)));
@@ -234,7 +238,7 @@ void CAppDlg::CreateControls()
     Anchor(outputPathBox, kLeft | kRight | kBottom);
     Anchor(browseButton, kRight | kBottom);
     Anchor(namesButton, kRight | kBottom);
-    Anchor(besideSourceBox, kRight | kBottom);
+    Anchor(besideSourceBox, kLeft | kBottom);
 }
 
 void CAppDlg::Anchor(QWidget* part, unsigned edges)

@@ -162,6 +162,8 @@ FolderSettings LoadSettings(platform::Notices& said)
     if (usable(stored.snapshotFolder))
         settings.snapshotFolder = stored.snapshotFolder;
     settings.jobs = stored.jobs;
+    settings.nameTemplate = stored.nameTemplate;
+    settings.besideSource = stored.besideSource;
     return settings;
 }
 

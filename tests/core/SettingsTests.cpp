@@ -559,3 +559,13 @@ TEST(ReadSettings, NamingLinesGoBackAndForth)
     EXPECT_EQ(read.nameTemplate, longest.nameTemplate);
     EXPECT_FALSE(read.besideSource);
 }
+
+TEST_F(SettingsTest, LoadTakesTheNamingFromTheFile)
+{
+    LoadSettings(messages);  // makes the data folder
+    WriteFile(SettingsPath(), "savedir=/out\nnametemplate={date}/{name}\nbesidesource=1\n");
+    const app::FolderSettings loaded = LoadSettings(messages);
+    EXPECT_EQ(loaded.nameTemplate, "{date}/{name}");
+    EXPECT_TRUE(loaded.besideSource);
+    EXPECT_TRUE(messages.Boxes().empty());
+}

@@ -1193,4 +1193,11 @@ TEST_F(MainWindowTest, ListPreviewsTheOutputNamesAsTheTemplatePresetAndFolderCha
     EXPECT_EQ(window->OutputFolder(), other);
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.back().at(0).toModelIndex().column(), output);
+
+    // The next start names as this one did.
+    window->BesideSourceBox()->click();
+    window.reset();
+    AddFiles({*clips / "a.mp4"});
+    EXPECT_TRUE(window->BesideSourceBox()->isChecked());
+    EXPECT_EQ(Column(output), (Names{*clips / ("01 a 480x320" + std::string(".mp4"))}));
 }
