@@ -384,8 +384,9 @@ void CAppDlg::OnConvert()
         messages.ShowMessage(ShownText(tr(kNoFilesText)), "");
         return;
     }
-    // A plain file at the output path is no folder to write into either.
-    if (!IsFolder(OutputFolder())) {
+    // A plain file at the output path is no folder to write into either. Beside the
+    // source the output folder is not written to.
+    if (!session.Folders().besideSource && !IsFolder(OutputFolder())) {
         messages.ShowMessage(ShownText(tr(kNoOutputFolderText)), "");
         return;
     }

@@ -628,7 +628,11 @@ void CConvertingProgressDialog::FinishBatch()
                                                    "", platform::IMessages::Icon::Question, FailureDetails());
     if (closed)
         return;
-    const std::string folder = queue->Jobs().front().outputFolder;
+    // Beside the sources: the folder of the first output.
+    const QueuedJob& first = queue->Jobs().front();
+    const std::string folder = first.naming.besideSource && !first.outputPath.empty()
+                                   ? first.outputPath.substr(0, first.outputPath.rfind('/'))
+                                   : first.outputFolder;
     if (open && !shell.OpenFolder(folder))
         messages.ShowMessage(platform::NoFileBrowserText(folder), "");
     closed = true;
