@@ -629,10 +629,10 @@ void CConvertingProgressDialog::FinishBatch()
     if (closed)
         return;
     // Beside the sources: the folder of the first output.
-    const QueuedJob& first = queue->Jobs().front();
-    const std::string folder = first.naming.besideSource && !first.outputPath.empty()
-                                   ? first.outputPath.substr(0, first.outputPath.rfind('/'))
-                                   : first.outputFolder;
+    const QueuedJob& firstJob = queue->Jobs().front();
+    const std::string folder = firstJob.naming.besideSource && !firstJob.outputPath.empty()
+                                   ? firstJob.outputPath.substr(0, firstJob.outputPath.rfind('/'))
+                                   : firstJob.outputFolder;
     if (open && !shell.OpenFolder(folder))
         messages.ShowMessage(platform::NoFileBrowserText(folder), "");
     closed = true;
