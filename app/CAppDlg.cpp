@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -183,12 +184,24 @@ void CAppDlg::CreateControls()
     outputPathBox->setReadOnly(true);
     browseButton = MakeButton(tr("Browse"), this, QRect(QPoint(457, 350), platform::DialogUnits(50, 14)));
     connect(browseButton, &QPushButton::clicked, this, &CAppDlg::OnBrowse);
+    // How the outputs are named beside the format, and whether they go beside their
+    // sources beside Convert.
+    namesButton = MakeButton(tr("Names..."), this, QRect(QPoint(457, 321), platform::DialogUnits(50, 14)));
+    connect(namesButton, &QPushButton::clicked, this, &CAppDlg::OnNames);
+    besideSourceBox = new QCheckBox(tr("Beside the so&urce"), this);
+    besideSourceBox->setGeometry(QRect(150, 392, 220, 24));
+    QPalette onGround = besideSourceBox->palette();
+    onGround.setColor(QPalette::WindowText, Qt::white);
+    besideSourceBox->setPalette(onGround);
+    besideSourceBox->setToolTip(tr("Each output goes into its source's folder instead of the output path."));
+    connect(besideSourceBox, &QCheckBox::toggled, this, &CAppDlg::SetBesideSource);
     convertButton = MakeButton(tr("Convert"), this, QRect(QPoint(40, 389), platform::DialogUnits(60, 20)));
     connect(convertButton, &QPushButton::clicked, this, &CAppDlg::OnConvert);
     // Alt-keys; the preview's buttons have P, S, N and O, the saved batch's notice C, D and T.
     skin::SetMnemonics(addFilesButton, tr("A", "Alt-key letter of Add Files"));
     skin::SetMnemonics(removeFilesButton, tr("R", "Alt-key letter of Remove Files"));
     skin::SetMnemonics(browseButton, tr("B", "Alt-key letter of Browse"));
+    skin::SetMnemonics(namesButton, tr("M", "Alt-key letter of Names..."));
     skin::SetMnemonics(convertButton, tr("V", "Alt-key letter of Convert"));
     skin::SetMnemonics(formatButton, tr("F", "Alt-key letter of the format button"), skin::MnemonicShown::NotDrawn);
     // The captions name what stands beside them.
@@ -232,6 +245,8 @@ void CAppDlg::CreateControls()
         Anchor(part, kLeft | kBottom);
     Anchor(outputPathBox, kLeft | kRight | kBottom);
     Anchor(browseButton, kRight | kBottom);
+    Anchor(namesButton, kRight | kBottom);
+    Anchor(besideSourceBox, kLeft | kBottom);
 }
 
 void CAppDlg::Anchor(QWidget* part, unsigned edges)
@@ -284,10 +299,11 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setGeometry(layout::kSourceList);
     ShowFolderMenuOn(sourceListView);
     Anchor(sourceListView, layout::kAllEdges);
-    // Every column fits in the list's width: the duration and the estimate as wide as
-    // their texts, the name taking what is left.
+    // Every column fits in the list's width: the duration, the estimate and the output's
+    // name as wide as their texts, the name taking what is left.
     QHeaderView* header = sourceListView->horizontalHeader();
     header->setSectionResizeMode(SourceListModel::NameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(SourceListModel::OutputColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(SourceListModel::DurationColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(SourceListModel::EstimateColumn, QHeaderView::ResizeToContents);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -360,6 +376,8 @@ void CAppDlg::SetTabOrder()
                               formatButton,
                               outputPathBox,
                               browseButton,
+                              namesButton,
+                              besideSourceBox,
                               convertButton};
     for (std::size_t k = 1; k < std::size(order); ++k)
         setTabOrder(order[k - 1], order[k]);
@@ -380,6 +398,8 @@ void CAppDlg::LoadSettings()
     platform::ShowNotices(messages, session.LoadSettings());
     outputPathBox->setText(Local(OutputFolder()));
     formatButton->setText(Local(Profile().GetPresetName()));
+    const QSignalBlocker quiet(besideSourceBox);
+    besideSourceBox->setChecked(session.Folders().besideSource);
 }
 
 // --- Convert and the start page ----------------------------------------------------------
@@ -390,8 +410,9 @@ void CAppDlg::OnConvert()
         messages.ShowMessage(ShownText(tr(kNoFilesText)), "");
         return;
     }
-    // A plain file at the output path is no folder to write into either.
-    if (!IsFolder(OutputFolder())) {
+    // A plain file at the output path is no folder to write into either. Beside the
+    // source the output folder is not written to.
+    if (!session.Folders().besideSource && !IsFolder(OutputFolder())) {
         messages.ShowMessage(ShownText(tr(kNoOutputFolderText)), "");
         return;
     }
@@ -776,6 +797,42 @@ void CAppDlg::OnBrowse()
     platform::ShowNotices(messages, said);
     if (taken)
         outputPathBox->setText(Local(chosen));
+    sourceList->NamingChanged();
+}
+
+void CAppDlg::OnNames()
+{
+    std::string nameTemplate = session.Folders().nameTemplate;
+    const std::string question =
+        ShownText(tr("How the outputs are named, without the extension: text and {name} {preset} {size} {date} "
+                     "{counter} (or {counter:3}) {folder}, a \"/\" for a folder. Empty: {folder}/{name}."));
+    if (messages.AskText(question, ShownText(tr("Output Names")), nameTemplate))
+        SetNameTemplate(nameTemplate);
+}
+
+bool CAppDlg::SetNameTemplate(const std::string& nameTemplate)
+{
+    platform::Notices said;
+    const std::string problem = session.SetNaming(nameTemplate, session.Folders().besideSource, said);
+    platform::ShowNotices(messages, said);
+    if (!problem.empty()) {
+        messages.ShowMessage(ShownText(tr("This naming template cannot be used: %1.").arg(Local(problem))), "");
+        return false;
+    }
+    sourceList->NamingChanged();
+    return true;
+}
+
+void CAppDlg::SetBesideSource(bool beside)
+{
+    if (besideSourceBox->isChecked() != beside) {
+        besideSourceBox->setChecked(beside);  // comes back here through toggled
+        return;
+    }
+    platform::Notices said;
+    session.SetNaming(session.Folders().nameTemplate, beside, said);
+    platform::ShowNotices(messages, said);
+    sourceList->NamingChanged();
 }
 
 // --- Window events -----------------------------------------------------------------------

@@ -24,6 +24,7 @@ class CHtmlCtrl;
 class PreviewPane;
 class CLabel;
 class CButtonST;
+class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QTableView;
@@ -73,6 +74,13 @@ public:
     void RemoveSelectedFiles();
     void OnFormatButton();
     void OnBrowse();
+    // Names...: asks for the naming template (empty: the default).
+    void OnNames();
+    // Takes a naming template, or says why it cannot be one (then keeps the last);
+    // true when taken.
+    bool SetNameTemplate(const std::string& nameTemplate);
+    // The beside-the-source check.
+    void SetBesideSource(bool beside);
     // A command of the format menu (its item id); false for an id that is none of them.
     // "Fit in ..." asks for the size first.
     bool OnFormatCommand(int command);
@@ -110,6 +118,8 @@ public:
     CButtonST* AddFilesButton() const { return addFilesButton; }
     CButtonST* RemoveFilesButton() const { return removeFilesButton; }
     CButtonST* BrowseButton() const { return browseButton; }
+    CButtonST* NamesButton() const { return namesButton; }
+    QCheckBox* BesideSourceBox() const { return besideSourceBox; }
     CButtonST* ConvertButton() const { return convertButton; }
     CHtmlCtrl* InstructionsPane() const { return instructionsPane; }
     CHoverImageButton* FormatButton() const { return formatButton; }
@@ -198,6 +208,8 @@ private:
     CHoverImageButton* formatButton = nullptr;
     CButtonST* changeButton = nullptr;
     CButtonST* browseButton = nullptr;
+    CButtonST* namesButton = nullptr;
+    QCheckBox* besideSourceBox = nullptr;
     CButtonST* convertButton = nullptr;
     CLabel* formatCaption = nullptr;
     CLabel* pathCaption = nullptr;

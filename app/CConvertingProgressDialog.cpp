@@ -628,7 +628,11 @@ void CConvertingProgressDialog::FinishBatch()
                                                    "", platform::IMessages::Icon::Question, FailureDetails());
     if (closed)
         return;
-    const std::string folder = queue->Jobs().front().outputFolder;
+    // Beside the sources: the folder of the first output.
+    const QueuedJob& firstJob = queue->Jobs().front();
+    const std::string folder = firstJob.naming.besideSource && !firstJob.outputPath.empty()
+                                   ? firstJob.outputPath.substr(0, firstJob.outputPath.rfind('/'))
+                                   : firstJob.outputFolder;
     if (open && !shell.OpenFolder(folder))
         messages.ShowMessage(platform::NoFileBrowserText(folder), "");
     closed = true;

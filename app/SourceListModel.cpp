@@ -64,6 +64,7 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const
         return durations[static_cast<std::size_t>(index.row())];
     // Worked out when shown, so it always follows the profile chosen now.
     case EstimateColumn: return Local(FormatByteSize(session.Profile().EstimateOutputSize(file)));
+    case OutputColumn: return Local(OutputName(static_cast<std::size_t>(index.row())));
     default: return QVariant();
     }
 }
@@ -74,14 +75,30 @@ QVariant SourceListModel::headerData(int section, Qt::Orientation orientation, i
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role == Qt::ToolTipRole && section == OutputColumn)
+        return tr(kOutputTip);
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (section) {
     case NameColumn: return tr("Name");
     case DurationColumn: return tr("Duration");
     case EstimateColumn: return tr("Estimate Size");
+    case OutputColumn: return tr("Output Name");
     default: return QVariant();
     }
+}
+
+std::string SourceListModel::OutputName(std::size_t row) const
+{
+    // Below the output folder its path from there; beside the source the whole path.
+    const std::string path = session.PlannedOutput(row);
+    std::string folder = session.Folders().outputFolder;
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    folder += '/';
+    if (!session.Folders().besideSource && path.compare(0, folder.size(), folder) == 0)
+        return path.substr(folder.size());
+    return path;
 }
 
 bool SourceListModel::removeRows(int row, int count, const QModelIndex& parent)
@@ -92,6 +109,8 @@ bool SourceListModel::removeRows(int row, int count, const QModelIndex& parent)
     session.RemoveSources(static_cast<size_t>(row), static_cast<size_t>(count));
     durations.erase(durations.begin() + row, durations.begin() + row + count);
     endRemoveRows();
+    // The rows below have moved up: their counters changed.
+    NamingChanged();
     return true;
 }
 
@@ -113,5 +132,11 @@ void SourceListModel::SetTrim(int row, const TrimRange& trim)
 void SourceListModel::ProfileChanged()
 {
     if (!Files().empty())
-        emit dataChanged(index(0, EstimateColumn), index(rowCount() - 1, EstimateColumn), {Qt::DisplayRole});
+        emit dataChanged(index(0, EstimateColumn), index(rowCount() - 1, OutputColumn), {Qt::DisplayRole});
+}
+
+void SourceListModel::NamingChanged()
+{
+    if (!Files().empty())
+        emit dataChanged(index(0, OutputColumn), index(rowCount() - 1, OutputColumn), {Qt::DisplayRole});
 }

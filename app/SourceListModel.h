@@ -14,7 +14,11 @@ class Session;
 class SourceListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { NameColumn, DurationColumn, EstimateColumn, ColumnCount };
+    enum Column { NameColumn, DurationColumn, EstimateColumn, OutputColumn, ColumnCount };
+    // The output column's heading tip: its names are the batch's, but for the "(1)".
+    static constexpr const char* kOutputTip =
+        QT_TRANSLATE_NOOP("SourceListModel", "The name each file's output will get. When that name is taken as "
+                                             "the file's conversion starts, \"(1)\", \"(2)\", ... is added.");
     // A row whose file the probe found unconvertible: a warning sign before its name, its
     // text in this colour (made lighter on a dark list), and this tooltip followed by the reason.
     static constexpr const char* kUnconvertibleTip = "This file cannot be converted: ";
@@ -36,8 +40,13 @@ public:
     void SetTrim(int row, const TrimRange& trim);
     // The profile has changed: every estimate is shown anew.
     void ProfileChanged();
+    // The output folder or the naming has changed: every output name is shown anew.
+    void NamingChanged();
 
 private:
+    // The output row `row` would get, as the list shows it.
+    std::string OutputName(std::size_t row) const;
+
     Session& session;
     std::vector<QString> durations;  // row k's duration text
 };

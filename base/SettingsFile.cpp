@@ -23,6 +23,8 @@ constexpr char kSnapshotKey[] = "snapshotdir=";
 constexpr char kJobsKey[] = "jobs=";
 constexpr char kLoudnessKey[] = "loudness=";
 constexpr char kKindsKey[] = "kinds=";
+constexpr char kNameTemplateKey[] = "nametemplate=";
+constexpr char kBesideSourceKey[] = "besidesource=";
 
 bool StartsWith(const std::string& line, const char* key)
 {
@@ -50,6 +52,10 @@ void ApplyLine(std::string line, FolderSettings& settings)
         settings.loudness = 0;
     else if (StartsWith(line, kKindsKey) && !ParseMediaKinds(line.substr(std::strlen(kKindsKey)), settings.kinds))
         settings.kinds = MediaKinds::All;
+    else if (StartsWith(line, kNameTemplateKey))
+        settings.nameTemplate = line.substr(std::strlen(kNameTemplateKey));
+    else if (StartsWith(line, kBesideSourceKey))
+        settings.besideSource = line.substr(std::strlen(kBesideSourceKey)) == "1";
 }
 
 bool IsFolder(const std::string& path)
@@ -111,6 +117,10 @@ std::string SettingsText(const FolderSettings& settings)
         text += kLoudnessKey + LoudnessText(settings.loudness) + "\n";
     if (settings.kinds != MediaKinds::All)
         text += kKindsKey + std::string(MediaKindsName(settings.kinds)) + "\n";
+    if (!settings.nameTemplate.empty())
+        text += kNameTemplateKey + settings.nameTemplate + "\n";
+    if (settings.besideSource)
+        text += std::string(kBesideSourceKey) + "1\n";
     return text;
 }
 
@@ -166,6 +176,8 @@ FolderSettings LoadSettings(platform::Notices& said)
     settings.jobs = stored.jobs;
     settings.loudness = stored.loudness;
     settings.kinds = stored.kinds;
+    settings.nameTemplate = stored.nameTemplate;
+    settings.besideSource = stored.besideSource;
     return settings;
 }
 
@@ -239,14 +251,19 @@ bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& sh
     std::string& folder = output ? settings.outputFolder : settings.snapshotFolder;
     if (path != folder) {
         folder = path;
-        std::string problem;
-        if (!SaveSettings(settings, said, &problem) && !problem.empty() && !settings.unsavedSaid) {
-            settings.unsavedSaid = true;
-            said.push_back({CoreText(kNotRememberedText) + problem + ".", ""});
-        }
+        SaveChoice(settings, said);
     }
     chosen = path;
     return true;
+}
+
+void SaveChoice(FolderSettings& settings, platform::Notices& said)
+{
+    std::string problem;
+    if (!SaveSettings(settings, said, &problem) && !problem.empty() && !settings.unsavedSaid) {
+        settings.unsavedSaid = true;
+        said.push_back({CoreText(kNotRememberedText) + problem + ".", ""});
+    }
 }
 
 }  // namespace app

@@ -29,17 +29,22 @@ struct FolderSettings {
     double loudness = 0;
     // "kinds=": which files an added folder gives; written only when not all.
     MediaKinds kinds = MediaKinds::All;
+    // "nametemplate=": how outputs are named (see OutputNaming); empty: the default.
+    std::string nameTemplate = {};
+    // "besidesource=1": each output goes into its source's folder, not the output folder.
+    bool besideSource = false;
 };
 
 // Longest settings line that is read, line break excluded. A longer line is skipped
 // whole: a cut-off folder path would point somewhere the user never chose.
 inline constexpr std::size_t kMaxSettingsLine = 259;
 
-// Applies every "savedir=", "snapshotdir=", "jobs=" and "kinds=" line of `in` to `settings`, in order,
-// so a later line wins. Other lines are ignored. Stops at the end of the input or at a
-// read error.
+// Applies every "savedir=", "snapshotdir=", "jobs=", "loudness=", "kinds=", "nametemplate=" and
+// "besidesource=" line of `in` to `settings`, in order, so a later line wins. Other lines are
+// ignored. Stops at the end of the input or at a read error.
 void ReadSettings(std::istream& in, FolderSettings& settings);
-// The settings text as it is written: the two folder lines, and "jobs=" and "kinds=" when set.
+// The settings text as it is written: the two folder lines, and "jobs=", "loudness=", "kinds=",
+// "nametemplate=" and "besidesource=" when set.
 std::string SettingsText(const FolderSettings& settings);
 
 // The default output folder: "Brevonix Clipforge" in the videos folder, created (with
@@ -80,5 +85,7 @@ inline constexpr const char* kNotRememberedText =
 // caller to show once the chooser has closed.
 bool BrowseForFolder(FolderSettings& settings, bool output, platform::IShell& shell, platform::Notices& said,
                      std::string& chosen);
+// Saves a choice just made in `settings`; that it cannot be remembered is said once per run.
+void SaveChoice(FolderSettings& settings, platform::Notices& said);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/OutputName.h"
 #include "sources/MediaFile.h"
 
 class CMediaProfile;
@@ -57,6 +58,8 @@ struct BatchOptions {
     bool skipExisting = false;
     // Told of each job as it ends (null: nobody asked).
     std::function<void(const QueuedJob&)> ended;
+    // How the outputs are named; the counter is each job's place.
+    OutputNaming naming;
 };
 
 // Converts `sources` through up to options.jobs engine runners at once (see BatchOptions), starting them

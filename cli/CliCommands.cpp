@@ -22,6 +22,7 @@
 #include "cli/WatchFolder.h"
 #include "conversion/JobCommandLine.h"
 #include "base/Loudness.h"
+#include "conversion/OutputName.h"
 #include "base/TimeSizeText.h"
 #include "platform/Messages.h"
 #include "profiles/CMediaProfile.h"
@@ -269,6 +270,17 @@ bool ApplyTrim(const Options& options, MediaFile& source)
     return true;
 }
 
+// How the outputs of this run are named; the counter before the first file.
+OutputNaming NamingOf(const Options& options)
+{
+    OutputNaming naming;
+    naming.nameTemplate = options.nameTemplate;
+    naming.besideSource = options.besideSource;
+    naming.date = TodayText();
+    naming.counter = 0;
+    return naming;
+}
+
 int DryRun(const Options& options, const profiles::Preset& preset)
 {
     CMediaProfile profile;
@@ -282,8 +294,11 @@ int DryRun(const Options& options, const profiles::Preset& preset)
         return !options.skipExisting && (PathExists(path) || planned.count(path) > 0);
     };
 
+    OutputNaming naming = NamingOf(options);
     int refused = 0;
     const int failures = ProbeAll(options, [&](MediaFile source, const sources::ProbeFacts&) {
+        // Its place in the batch, counting the files the engine would refuse as the batch does.
+        ++naming.counter;
         if (!ApplyTrim(options, source)) {
             ++refused;
             return;
@@ -296,7 +311,7 @@ int DryRun(const Options& options, const profiles::Preset& preset)
             ++refused;
             return;
         }
-        const JobCommand command = BuildJobCommandLine(profile, folder, source, taken);
+        source.outputPath = ChooseNamedOutput(folder, naming, source, preset, taken);
         planned.insert(source.outputPath);
         // Paths as shown between their quotes: \" is a quote and \\ a backslash of the
         // name, so the text reads as the very arguments the run passes.
@@ -320,10 +335,14 @@ int Watch(const Options& options, const CMediaProfile& profile, StopSignals& sto
     watch.outputFolder = options.outputFolder;
     watch.settleSeconds = options.settleSeconds;
     watch.batch.jobs = options.jobs;
-    const WatchProbeFn probe = [](const std::vector<std::string>& paths, std::vector<MediaFile>& media,
-                                  std::vector<std::string>& notMedia, StopSignals& stopped) {
+    watch.batch.naming = NamingOf(options);
+    // The watched folder is the root the outputs mirror.
+    const std::string root = options.watchFolder;
+    const WatchProbeFn probe = [root](const std::vector<std::string>& paths, std::vector<MediaFile>& media,
+                                      std::vector<std::string>& notMedia, StopSignals& stopped) {
         Options listed;
         listed.files = paths;
+        listed.roots.assign(paths.size(), root);
         ProbeAll(
             listed,
             [&](const MediaFile& source, const sources::ProbeFacts& facts) {
@@ -367,6 +386,7 @@ int Convert(const Options& options, const profiles::Preset& preset)
     BatchOptions batch;
     batch.jobs = options.jobs;
     batch.skipExisting = options.skipExisting;
+    batch.naming = NamingOf(options);
     return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed + refused, profile, options.outputFolder,
                         batch, stop);
 }
@@ -552,6 +572,12 @@ bool ReadOption(CommandLine& line, const std::string& arg)
     }
     if (arg == "--start" || arg == "--end")
         return ReadTrimOption(line, arg);
+    if (arg == "--name-template")
+        return line.Value(arg, options.nameTemplate) && line.SetCommand(Command::Convert);
+    if (arg == "--beside-source") {
+        options.besideSource = true;
+        return line.SetCommand(Command::Convert);
+    }
     if (arg == "--skip-existing") {
         options.skipExisting = true;
         return line.SetCommand(Command::Convert);
@@ -596,8 +622,12 @@ bool CheckConversion(Options& options, bool dryRun)
         return UsageError(reason);
     if (const std::string refusal = TrimRefusal(options.trim, 0); !refusal.empty())
         return UsageError("--start and --end: " + refusal);
+    if (const std::string problem = NameTemplateProblem(options.nameTemplate); !problem.empty())
+        return UsageError("--name-template " + ForLine(options.nameTemplate, Shown::Text) + ": " + problem);
+    if (options.besideSource)
+        return options.outputFolder.empty() || UsageError("give --output or --beside-source, not both");
     if (options.outputFolder.empty())
-        return UsageError("--output is missing");
+        return UsageError("--output is missing (or --beside-source)");
     if (!IsDirectory(options.outputFolder))
         return UsageError("output folder does not exist: " + ForLine(options.outputFolder, Shown::Name));
     return true;
@@ -632,8 +662,8 @@ bool CheckWatch(const CommandLine& line)
         return line.settleGiven ? UsageError("--settle goes with --watch") : CheckFiles(options.files, true);
     if (!options.files.empty())
         return UsageError("--watch takes no files besides its folder");
-    if (line.dryRun || options.skipExisting)
-        return UsageError("--watch does not go with --dry-run or --skip-existing");
+    if (line.dryRun || options.skipExisting || options.besideSource || options.trim.IsSet())
+        return UsageError("--watch does not go with --dry-run, --skip-existing, --beside-source, --start or --end");
     if (!IsDirectory(options.watchFolder))
         return UsageError("watched folder does not exist: " + ForLine(options.watchFolder, Shown::Name));
     return true;
@@ -672,7 +702,7 @@ bool ReadFolders(Options& options)
 bool MakePathsAbsolute(Options& options)
 {
     std::string error;
-    if (!MakeAbsolute(options.outputFolder, error))
+    if (!options.outputFolder.empty() && !MakeAbsolute(options.outputFolder, error))
         return UsageError(ForLine(error, Shown::Text));
     if (!options.watchFolder.empty()) {
         if (!MakeAbsolute(options.watchFolder, error))

@@ -35,6 +35,8 @@ struct Options {
     std::size_t folderUnreadable = 0;  // folders that could not be read
     int jobs = 1;               // conversions at once, as app::ParseJobCount reads them
     bool skipExisting = false;
+    std::string nameTemplate;   // --name-template: how outputs are named (see OutputNaming)
+    bool besideSource = false;  // --beside-source: each output in its source's folder, not --output
     bool streams = false;       // --streams: --probe also lists every stream and the file's contents
     std::string watchFolder;    // --watch: converts what comes to rest there instead of files
     double settleSeconds = 3;   // --settle: how long a watched file stays unchanged before it is taken

@@ -13,6 +13,7 @@ const std::vector<const char*>& UsageForms()
         "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--loudness L] [--kinds video|audio|all] "
         "[--jobs N] [--skip-existing] FILE...",
         "--preset NAME|INDEX --output DIR [--start TIME] [--end TIME] FILE...",
+        "--preset NAME|INDEX --output DIR|--beside-source [--name-template TEMPLATE] ... FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
         "--watch DIR --preset NAME|INDEX --output OUT [--settle SECONDS] [--target-size MB] [--jobs N]",
@@ -110,6 +111,17 @@ const std::vector<UsageOption>& UsageOptions()
          "first, then by the media library, and the others are skipped without a line of their own: their count, "
          "and that of folders that could not be read, is one line on standard error. Files named by themselves "
          "are always taken."},
+        {"--name-template", "TEMPLATE",
+         "How each output is named, without its extension (always the preset's): text and the tokens {name} (the "
+         "source's name without its extension), {preset} (the preset's name without its \"(...)\" ending), {size} "
+         "(the output's frame, 1280x720; empty without pictures), {date} (today, YYYY-MM-DD), {counter} (the "
+         "file's place in the run, from 1; {counter:3} gives 001) and {folder} (the source's folder below a folder "
+         "that was given; empty for a file given by itself). A \"/\" makes a folder, made when needed. The default "
+         "is {folder}/{name}. A template that leaves the output folder (an absolute path, a \"..\" part), gives an "
+         "empty name or holds a control character is refused before anything runs. An output name that is taken "
+         "still gets (1), (2), ..."},
+        {"--beside-source", "",
+         "Instead of --output: each output goes into its source's own folder."},
         {"--help, -h", "", "Prints this summary of the options."},
         {"--", "", "Every argument after it is a file, even when it starts with a dash."},
     };

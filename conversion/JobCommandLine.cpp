@@ -56,10 +56,15 @@ std::string FitTitle(const std::string& title, const std::string& suffix, size_t
 std::string ChooseOutputPath(const std::string& outputFolder, const std::string& sourcePath,
                              const std::string& extension, const PathTakenFn& taken)
 {
+    return ChooseTitledPath(outputFolder, FileTitle(sourcePath), extension, taken);
+}
+
+std::string ChooseTitledPath(const std::string& outputFolder, const std::string& title, const std::string& extension,
+                             const PathTakenFn& taken)
+{
     std::string folder = outputFolder;
     while (!folder.empty() && folder.back() == kSeparator)
         folder.pop_back();
-    const std::string title = FileTitle(sourcePath);
     // A name longer than the file system allows could never be written: the title is
     // shortened instead, as much as each candidate's counter needs.
     const size_t nameMax = NameMax(folder);

@@ -25,6 +25,9 @@ std::string FileTitle(const std::string& sourcePath);
 // from none, 1, 2, ...
 std::string ChooseOutputPath(const std::string& outputFolder, const std::string& sourcePath,
                              const std::string& extension, const PathTakenFn& taken = PathExists);
+// The same for a title given as it is.
+std::string ChooseTitledPath(const std::string& outputFolder, const std::string& title, const std::string& extension,
+                             const PathTakenFn& taken = PathExists);
 
 // The argument text of a job: the input clause, the options, the quoted output path.
 std::string JobCommandText(const std::string& sourcePath, const std::string& options, const std::string& outputPath);

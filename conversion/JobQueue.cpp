@@ -207,13 +207,16 @@ JobQueue::~JobQueue()
     runnerSlots.clear();
 }
 
-int JobQueue::Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder)
+int JobQueue::Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder,
+                  OutputNaming naming)
 {
     QueuedJob job;
     job.id = static_cast<int>(jobs.size());
     job.source = source;
     job.preset = preset;
     job.outputFolder = outputFolder;
+    naming.counter = job.id + 1;
+    job.naming = std::move(naming);
     SourceStamp(source.sourcePath, job.sourceSize, job.sourceModified);
     jobs.push_back(std::move(job));
     return jobs.back().id;
@@ -524,19 +527,16 @@ bool JobQueue::EndUntried(QueuedJob& job, QueuedJob::State state)
 
 bool JobQueue::NameOutput(QueuedJob& job, bool kept)
 {
-    CMediaProfile profile;
-    profile.SetPreset(job.preset);
-    const std::string extension = profile.GetExtension();
     if (!kept) {
-        job.outputPath = ChooseOutputPath(job.outputFolder, job.source.sourcePath, extension, [&](const std::string& path) {
+        job.outputPath = ChooseNamedOutput(job.outputFolder, job.naming, job.source, job.preset, [&](const std::string& path) {
             return namedFor.count(path) > 0 || PathExists(path);
         });
         namedFor.emplace(job.outputPath, job.id);
-        return true;
+        return MakeOutputFolder(job);
     }
     if (job.outputPath.empty())
-        job.outputPath =
-            ChooseOutputPath(job.outputFolder, job.source.sourcePath, extension, [](const std::string&) { return false; });
+        job.outputPath = ChooseNamedOutput(job.outputFolder, job.naming, job.source, job.preset,
+                                           [](const std::string&) { return false; });
     const auto holder = namedFor.find(job.outputPath);
     if (holder != namedFor.end() && holder->second != job.id) {
         job.refusal = QueuedJob::Refusal::SharedName;
@@ -544,7 +544,17 @@ bool JobQueue::NameOutput(QueuedJob& job, bool kept)
         return false;
     }
     namedFor.emplace(job.outputPath, job.id);
-    return true;
+    return MakeOutputFolder(job);
+}
+
+bool JobQueue::MakeOutputFolder(QueuedJob& job)
+{
+    // A template's folders, or the tree of an added folder, are made as they are needed.
+    std::string error;
+    if (MakeFolders(job.outputPath.substr(0, job.outputPath.rfind('/')), error))
+        return true;
+    job.reason = "the output folder cannot be made: " + error;
+    return false;
 }
 
 bool JobQueue::MarkOutput(QueuedJob& job, bool kept, std::shared_ptr<OutputMarker>& marker)

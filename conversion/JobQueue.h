@@ -15,6 +15,7 @@
 
 #include "conversion/CEngineRunner.h"
 #include "conversion/OutputMarker.h"
+#include "conversion/OutputName.h"
 #include "conversion/QueuePolicy.h"
 #include "profiles/Preset.h"
 #include "sources/MediaFile.h"
@@ -26,6 +27,8 @@ struct JobRequest {
     int64_t sourceSize = -1;      // bytes, when the job was added
     int64_t sourceModified = -1;  // nanoseconds since the epoch, when the job was added
     std::string outputFolder;
+    // How its output is named in (or beside) it; the counter is the job's place.
+    OutputNaming naming;
 };
 
 // How it went: what the queue and the engine made of a JobRequest so far.
@@ -94,7 +97,8 @@ public:
     ~JobQueue() override;
 
     // Adds a file before Start; returns its id. The preset is copied.
-    int Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder);
+    int Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder,
+            OutputNaming naming = {});
     // Adds a job of a saved batch as it was (its id becomes the next one). One that had
     // an output path keeps that very name (no "(1)"); one that had ended stays so.
     int Restore(QueuedJob job);
@@ -161,6 +165,8 @@ private:
     // the one a saved batch gave it, never "(1)". False when another job of the batch
     // has that name.
     bool NameOutput(QueuedJob& job, bool kept);
+    // Makes the folders above the job's output that are missing; false, with the reason.
+    bool MakeOutputFolder(QueuedJob& job);
     // Marking: the marker its output is written under (null: none). False when the job
     // is not to run: refused, or its output is there already, whole (skipped).
     bool MarkOutput(QueuedJob& job, bool kept, std::shared_ptr<OutputMarker>& marker);

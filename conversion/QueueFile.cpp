@@ -153,6 +153,11 @@ QJsonObject JobObject(const QueuedJob& job)
         {"preset", QJsonDocument::fromJson(profiles::PresetFileText(preset)).object()},
         {"source", source},
         {"outputFolder", PathText(job.outputFolder)},
+        {"naming", QJsonObject{{"template", PathText(job.naming.nameTemplate)},
+                               {"besideSource", job.naming.besideSource},
+                               {"date", QString::fromStdString(job.naming.date)},
+                               {"counter", job.naming.counter},
+                               {"addedRoot", PathText(s.addedRoot)}}},
         {"output", PathText(job.outputPath)},
         {"reason", Text(job.reason)},
         {"done", job.doneSeconds},
@@ -220,6 +225,12 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
     job.sourceSize = source.value("size").toString().toLongLong();
     job.sourceModified = source.value("modified").toString().toLongLong();
     job.outputFolder = PathOf(object.value("outputFolder"));
+    const QJsonObject naming = object.value("naming").toObject();
+    job.naming.nameTemplate = PathOf(naming.value("template"));
+    job.naming.besideSource = naming.value("besideSource").toBool();
+    job.naming.date = naming.value("date").toString().toStdString();
+    job.naming.counter = naming.value("counter").toInt(1);
+    s.addedRoot = PathOf(naming.value("addedRoot"));
     return ReadTrim(object, s.trim, reason);
 }
 

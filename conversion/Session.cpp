@@ -41,12 +41,41 @@ int Session::Parallel(const profiles::Preset& preset) const
     return parallel::JobsAtOnce(folders.jobs, preset);
 }
 
+OutputNaming Session::Naming() const
+{
+    OutputNaming naming;
+    naming.nameTemplate = folders.nameTemplate;
+    naming.besideSource = folders.besideSource;
+    naming.date = TodayText();
+    return naming;
+}
+
+std::string Session::SetNaming(const std::string& nameTemplate, bool besideSource, platform::Notices& said)
+{
+    if (std::string problem = NameTemplateProblem(nameTemplate); !problem.empty())
+        return problem;
+    if (nameTemplate == folders.nameTemplate && besideSource == folders.besideSource)
+        return {};
+    folders.nameTemplate = nameTemplate;
+    folders.besideSource = besideSource;
+    app::SaveChoice(folders, said);
+    return {};
+}
+
+std::string Session::PlannedOutput(size_t row) const
+{
+    OutputNaming naming = Naming();
+    naming.counter = static_cast<int>(row) + 1;
+    return ChooseNamedOutput(folders.outputFolder, naming, sources.at(row), profile.Selected(),
+                             [](const std::string&) { return false; });
+}
+
 JobQueue& Session::NewBatch(std::vector<QueuedJob> saved)
 {
     profiles::Preset chosen = profile.Selected();
     chosen.loudness = folders.loudness;
     JobQueue& queue = saved.empty() ? batches.Begin(QueuePolicy::Window(), folders.jobs, sources, chosen,
-                                                    folders.outputFolder)
+                                                    folders.outputFolder, Naming())
                                     : batches.Continue(QueuePolicy::Window(), folders.jobs, std::move(saved));
     if (QueueStore* saving = LockedStore()) {
         saving->Follow(queue);

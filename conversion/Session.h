@@ -7,6 +7,7 @@
 #include "base/SettingsFile.h"
 #include "conversion/BatchHost.h"
 #include "conversion/CEngineRunner.h"
+#include "conversion/OutputName.h"
 #include "conversion/QueueFile.h"
 #include "profiles/CMediaProfile.h"
 #include "sources/MediaFile.h"
@@ -37,6 +38,14 @@ public:
     }
     app::FolderSettings& Folders() { return folders; }
     const app::FolderSettings& Folders() const { return folders; }
+    // Takes the naming template and the beside-the-source choice and saves them; a
+    // template that cannot name outputs is not taken, and why is returned.
+    std::string SetNaming(const std::string& nameTemplate, bool besideSource, platform::Notices& said);
+    // How a batch made now names its outputs (the settings' template and choice, today).
+    OutputNaming Naming() const;
+    // The output path job `row` of a batch made now would get, before "(1)" (which only
+    // the job's start can tell).
+    std::string PlannedOutput(size_t row) const;
 
     // --- The sources, in the order they were added
     const std::vector<MediaFile>& Sources() const { return sources; }

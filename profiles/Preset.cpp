@@ -502,3 +502,43 @@ int64_t Preset::EstimateForLength(float durationSeconds) const
 }
 
 }  // namespace profiles
+
+namespace profiles {
+
+bool OutputFrame(const Preset& preset, const MediaFile& source, int& width, int& height)
+{
+    width = height = 0;
+    if (!WritesVideo(preset, source) || !source.hasVideo)
+        return false;
+    uint32_t frameWidth = 0, frameHeight = 0;
+    bool wide = false;
+    if (DeviceFrame(preset, source, frameWidth, frameHeight, wide)) {
+        width = static_cast<int>(frameWidth);
+        height = static_cast<int>(frameHeight);
+        return true;
+    }
+    int turnedWidth = 0, turnedHeight = 0;
+    TurnedFrame(source, turnedWidth, turnedHeight);
+    if (preset.frame == FrameRule::Size && preset.width > 0 && preset.height > 0) {
+        width = static_cast<int>(preset.width);
+        height = static_cast<int>(preset.height);
+        return true;
+    }
+    if (turnedWidth <= 0 || turnedHeight <= 0)
+        return false;
+    switch (preset.frame) {
+    case FrameRule::AtMost1080: FrameAtMost1080(turnedWidth, turnedHeight, width, height); break;
+    case FrameRule::MaxHeight:
+        height = std::min(turnedHeight, static_cast<int>(preset.height));
+        width = height == turnedHeight
+                    ? turnedWidth
+                    : 2 * static_cast<int>(std::lround(static_cast<double>(turnedWidth) * height / turnedHeight / 2.0));
+        break;
+    default:
+        width = turnedWidth;
+        height = turnedHeight;
+    }
+    return true;
+}
+
+}  // namespace profiles

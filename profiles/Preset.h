@@ -152,6 +152,11 @@ uint32_t WideHeight(uint32_t width);
 // until its long side is at most 1920 and its short side at most 1080, to even sizes.
 void FrameAtMost1080(int width, int height, int& outWidth, int& outHeight);
 
+// The frame the output of `source` has, in pixels: the device's frame, the editor's size,
+// or the source's turned frame after the preset's scaling. False when the output has no
+// pictures or the frame is not known.
+bool OutputFrame(const Preset& preset, const MediaFile& source, int& width, int& height);
+
 // Bytes of 1,000,000 ("MB" as the size is read wherever it is shared).
 inline constexpr int64_t kMegabyte = 1000000;
 

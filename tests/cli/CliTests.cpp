@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <regex>
 #include <set>
 
@@ -237,6 +239,52 @@ TEST_F(CliTest, DryRunNamesLikeABatch)
     EXPECT_NE(lines[0].find("\"" + work / "out/clip(1).mp3" + "\""), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("\"" + work / "out/clip(2).mp3" + "\""), std::string::npos) << lines[1];
     EXPECT_EQ(ReadFile(work / "out/clip.mp3"), "someone's file");
+}
+
+TEST_F(CliTest, DryRunNamesByTheTemplateAndRefusesABadOne)
+{
+    TempDir work;
+    MakeFolder(work / "a");
+    MakeFolder(work / "out");
+    MakeFolder(work / "out/sounds");
+    MakeClip(work / "a/one.avi", 160, 120, 0.5, 1);
+    MakeClip(work / "a/two.mkv", 160, 120, 0.5, 1);
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    WriteFile(work / "out/sounds/" + today + " 002 two.mp3", "someone's file");
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        const ProgramResult result =
+            Cli({"--preset", "mp3 (.MP3)", "--output", work / "out", "--name-template", "sounds/{date} {counter:3} {name}",
+                 "--jobs", jobs, "--dry-run", work / "a/one.avi", work / "a/two.mkv"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = SplitLines(result.out);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("\"" + work / "out/sounds/" + today + " 001 one.mp3\""), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("\"" + work / "out/sounds/" + today + " 002 two(1).mp3\""), std::string::npos) << lines[1];
+    }
+    // Beside the source instead of an output folder; not both.
+    const ProgramResult beside = Cli({"--preset", "mp3 (.MP3)", "--beside-source", "--dry-run", work / "a/one.avi"});
+    ASSERT_EQ(beside.exitCode, 0) << beside.err;
+    EXPECT_NE(beside.out.find("\"" + work / "a/one.mp3\""), std::string::npos) << beside.out;
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"--name-template", "../{name}", "--output", work / "out"}, "leaves the output folder"},
+        {{"--name-template", "/tmp/{name}", "--output", work / "out"}, "absolute path"},
+        {{"--name-template", "{folder}", "--output", work / "out"}, "empty file name"},
+        {{"--name-template", "a\tb", "--output", work / "out"}, "control character"},
+        {{"--beside-source", "--output", work / "out"}, "not both"},
+    };
+    for (const auto& [options, says] : refused) {
+        SCOPED_TRACE(says);
+        std::vector<std::string> args = {"--preset", "mp3 (.MP3)"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(work / "a/one.avi");  // a conversion: nothing may run
+        const ProgramResult result = Cli(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(says), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(RunProgram({"ls", "-A", work / "out"}).out, "sounds\n") << "nothing was written";
+    EXPECT_EQ(ReadFile(work / "out/sounds/" + today + " 002 two.mp3"), "someone's file");
 }
 
 TEST_F(CliTest, BadInputIsAUsageError)

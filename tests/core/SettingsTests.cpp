@@ -16,6 +16,7 @@
 
 #include "base/PathServices.h"
 #include "base/SettingsFile.h"
+#include "conversion/OutputName.h"
 #include "platform/Messages.h"
 #include "support/FakePlatform.h"
 #include "support/TestSupport.h"
@@ -587,4 +588,38 @@ TEST_F(SettingsTest, FolderWithALineBreakIsNotWritten)
     WriteFile(SettingsPath(), "savedir=/out\nsnapshotdir=/shots\n");
     EXPECT_FALSE(SaveSettings({"/evil\nsnapshotdir=/elsewhere", "/shots"}, messages));
     EXPECT_EQ(ReadFile(SettingsPath()), "savedir=/out\nsnapshotdir=/shots\n");
+}
+
+TEST(ReadSettings, NamingLinesGoBackAndForth)
+{
+    app::FolderSettings written{"/out", "/shots"};
+    written.nameTemplate = "{date}/{counter:3} {name} = {preset}";
+    written.besideSource = true;
+    const std::string text = app::SettingsText(written);
+    EXPECT_NE(text.find("\nnametemplate={date}/{counter:3} {name} = {preset}\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nbesidesource=1\n"), std::string::npos) << text;
+    app::FolderSettings read;
+    std::istringstream in(text);
+    app::ReadSettings(in, read);
+    EXPECT_EQ(read.nameTemplate, written.nameTemplate);
+    EXPECT_TRUE(read.besideSource);
+    // Not set: no line, and a file without them keeps the defaults.
+    EXPECT_EQ(app::SettingsText(app::FolderSettings{"/out", "/shots"}), "savedir=/out\nsnapshotdir=/shots\n");
+    // The longest template fits in a line that is read back; anything but 1 is no choice.
+    app::FolderSettings longest{"/out", "/shots"};
+    longest.nameTemplate = std::string(kMaxNameTemplate, 'n');
+    std::istringstream back(app::SettingsText(longest) + "besidesource=yes\n");
+    app::ReadSettings(back, read);
+    EXPECT_EQ(read.nameTemplate, longest.nameTemplate);
+    EXPECT_FALSE(read.besideSource);
+}
+
+TEST_F(SettingsTest, LoadTakesTheNamingFromTheFile)
+{
+    LoadSettings(messages);  // makes the data folder
+    WriteFile(SettingsPath(), "savedir=/out\nnametemplate={date}/{name}\nbesidesource=1\n");
+    const app::FolderSettings loaded = LoadSettings(messages);
+    EXPECT_EQ(loaded.nameTemplate, "{date}/{name}");
+    EXPECT_TRUE(loaded.besideSource);
+    EXPECT_TRUE(messages.Boxes().empty());
 }

@@ -475,8 +475,8 @@ TEST_F(AccessibilityTest, TabGoesRoundEachWindowThroughTheListAndEveryButton)
     Activate(m);
     EXPECT_EQ(Names(TabCycle(m, m.AddFilesButton())),
               (std::vector<std::string>{"Add Files", "Remove Files", "Files", "Position", "Play", "Stop", "Snapshot",
-                                        "Snapshot Folder", "Output Format", "Output Path:", "Browse", "Convert",
-                                        "Add Files"}));
+                                        "Snapshot Folder", "Output Format", "Output Path:", "Browse", "Names...",
+                                        "Beside the source", "Convert", "Add Files"}));
     // Keyboard focus on a picture button shows; the mouse's click gives it none.
     PreviewPane& p = m.Preview();
     p.StopButton()->setFocus(Qt::TabFocusReason);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QSignalSpy>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -697,7 +699,8 @@ TEST_F(MainWindowTest, TabVisitsEveryControlInReadingOrderAndFocusShowsOnSkinned
     const std::vector<QWidget*> order = {
         w.AddFilesButton(),          w.RemoveFilesButton(), w.SourceListView(),  pane.SeekBar(), pane.PlayButton(),
         pane.StopButton(),           pane.SnapshotButton(), pane.SnapshotMenuButton(), w.FormatButton(),
-        w.OutputPathBox(),           w.BrowseButton(),      w.ConvertButton(),   w.AddFilesButton()};
+        w.OutputPathBox(),           w.BrowseButton(),      w.NamesButton(),     w.BesideSourceBox(),
+        w.ConvertButton(),           w.AddFilesButton()};
     order.front()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitFor([&] { return order.front()->hasFocus(); }));
     for (std::size_t k = 1; k < order.size(); ++k) {
@@ -1145,4 +1148,84 @@ TEST_F(MainWindowTest, TheListsMenuSetsThePartOfOneSelectedFile)
     fake.ClearBoxes();
     window->OnMenuCommand(CAppDlg::kClearTrimCommand);
     EXPECT_TRUE(fake.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, ListPreviewsTheOutputNamesAsTheTemplatePresetAndFolderChange)
+{
+    const std::string out = home.home / "out";
+    MakeFolder(out);
+    WriteSettings("savedir=" + out + "\n");
+    AddFiles({*clips / "a.mp4", *clips / "minute.mp3"});
+    // A file found in an added folder, two folders below it (the facts of a clip of its shape).
+    const std::string root = home.home / "library";
+    for (const std::string& folder : {root, root + "/sub", root + "/sub/deeper"})
+        MakeFolder(folder);
+    ASSERT_EQ(RunProgram({"cp", *clips / "b.mp4", root + "/sub/deeper/b.mp4"}).exitCode, 0);
+    MediaFile nested = window->Sources().at(0);
+    nested.sourcePath = root + "/sub/deeper/b.mp4";
+    nested.addedRoot = root;
+    window->SourceList()->Append(nested, "00:00:01");
+    const int output = SourceListModel::OutputColumn;
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Column(output), (Names{"a.mp4", "minute.mp4", "sub/deeper/b.mp4"}));
+    const QAbstractItemModel& list = *window->SourceListView()->model();
+    EXPECT_EQ(list.headerData(output, Qt::Horizontal).toString(), QStringLiteral("Output Name"));
+    EXPECT_NE(list.headerData(output, Qt::Horizontal, Qt::ToolTipRole).toString().indexOf("\"(1)\""), -1);
+
+    // A template: every row follows, and it is remembered.
+    fake.AnswerTexts({"{counter:2} {name} {size}"});
+    window->OnNames();
+    EXPECT_EQ(Column(output), (Names{"01 a 480x320.mp4", "02 minute .mp4", "03 b 480x320.mp4"}));
+    EXPECT_NE(ReadFile(home.SettingsPath()).find("\nnametemplate={counter:2} {name} {size}\n"), std::string::npos);
+
+    // The preset's extension and frame.
+    const profiles::Preset& shelf = *profiles::Catalogue::Instance().Find(1000);
+    ASSERT_TRUE(window->OnFormatCommand(shelf.menu.command));
+    EXPECT_EQ(Column(output), (Names{"01 a 64x48" + shelf.extension, "02 minute " + shelf.extension,
+                                     "03 b 64x48" + shelf.extension}));
+
+    // A template that would leave the folder: refused with the reason, nothing changes.
+    const std::string settings = ReadFile(home.SettingsPath());
+    fake.ClearBoxes();
+    fake.AnswerTexts({"../{name}"});
+    window->OnNames();
+    ASSERT_EQ(fake.Boxes().size(), 2u);
+    EXPECT_EQ(fake.Boxes()[0].kind, Box::Kind::TextQuestion);
+    EXPECT_EQ(fake.Boxes()[0].details, "{counter:2} {name} {size}") << "it starts from the template in use";
+    EXPECT_NE(fake.Boxes()[1].text.find("leaves the output folder"), std::string::npos) << fake.Boxes()[1].text;
+    EXPECT_EQ(Column(output).at(0), "01 a 64x48" + shelf.extension);
+    EXPECT_EQ(ReadFile(home.SettingsPath()), settings);
+
+    // A row removed: the counters below move up.
+    window->SourceListView()->selectionModel()->select(list.index(0, 0),
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    fake.AnswerQuestions({true});
+    window->RemoveSelectedFiles();
+    EXPECT_EQ(Column(output), (Names{"01 minute " + shelf.extension, "02 b 64x48" + shelf.extension}));
+
+    // Beside the source: the whole path, in each source's own folder; remembered.
+    window->BesideSourceBox()->click();
+    EXPECT_EQ(Column(output), (Names{*clips / ("01 minute " + shelf.extension),
+                                     root + "/sub/deeper/02 b 64x48" + shelf.extension}));
+    EXPECT_NE(ReadFile(home.SettingsPath()).find("\nbesidesource=1\n"), std::string::npos);
+    window->BesideSourceBox()->click();
+
+    EXPECT_EQ(ReadFile(home.SettingsPath()).find("besidesource"), std::string::npos);
+
+    // Another output folder: the names are shown anew.
+    const std::string other = home.home / "other";
+    MakeFolder(other);
+    QSignalSpy shown(window->SourceList(), &QAbstractItemModel::dataChanged);
+    fake.ChooseFolderNext(other);
+    window->OnBrowse();
+    EXPECT_EQ(window->OutputFolder(), other);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back().at(0).toModelIndex().column(), output);
+
+    // The next start names as this one did.
+    window->BesideSourceBox()->click();
+    window.reset();
+    AddFiles({*clips / "a.mp4"});
+    EXPECT_TRUE(window->BesideSourceBox()->isChecked());
+    EXPECT_EQ(Column(output), (Names{*clips / ("01 a 480x320" + std::string(".mp4"))}));
 }

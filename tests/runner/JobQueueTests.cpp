@@ -838,3 +838,81 @@ TEST_F(JobQueueTest, TheSessionsLoudnessGoesWithEveryJobAndIntoTheSavedBatch)
     EXPECT_EQ(saved.jobs[1].preset.loudness, -14);
     batch.Cancel();
 }
+
+TEST_F(JobQueueTest, AnAddedFolderIsMirroredAndTemplatedNamesNeverOverwrite)
+{
+    // The tree the user added: a clip at its top, one two folders down.
+    const std::string root = home / "library";
+    MakeFolder(root);
+    MakeFolder(root + "/sub");
+    MakeFolder(root + "/sub/deeper");
+    for (const std::string& copy : {root + "/a.mp4", root + "/sub/deeper/b.mkv"})
+        ASSERT_EQ(RunProgram({"cp", *clips / (copy.back() == '4' ? "a.mp4" : "b.mkv"), copy}).exitCode, 0);
+    MediaFile top = VideoSource(root + "/a.mp4", 1), nested = VideoSource(root + "/sub/deeper/b.mkv", 1);
+    top.addedRoot = nested.addedRoot = root;
+
+    struct Case {
+        const char* what;
+        const char* folder;  // the output folder below out
+        OutputNaming naming;
+        std::vector<std::string> taken;    // below the output folder, someone's files
+        std::vector<std::string> outputs;  // what the jobs write
+    };
+    const Case cases[] = {
+        {"the tree mirrored", "/mirror", {}, {}, {out + "/mirror/a.mp4", out + "/mirror/sub/deeper/b.mp4"}},
+        {"a template's name is numbered when taken",
+         "/counted",
+         {"{counter:2}-{name}", false, "", 1},
+         {"02-b.mp4"},
+         {out + "/counted/01-a.mp4", out + "/counted/02-b(1).mp4"}},
+        {"beside the source, never over it", "/beside", {"", true, "", 1}, {}, {root + "/a(1).mp4", root + "/sub/deeper/b.mp4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = out + c.folder;
+        MakeFolder(folder);
+        for (const std::string& name : c.taken)
+            WriteFile(folder + "/" + name, "someone's file");
+        for (int n : {1, 2}) {
+            JobQueue queue(Manual(n));
+            queue.Add(top, profile.Selected(), folder, c.naming);
+            queue.Add(nested, profile.Selected(), folder, c.naming);
+            queue.Start();
+            ASSERT_TRUE(PumpUntil(queue, [&] { return queue.IsFinished(); }));
+            for (size_t i = 0; i < c.outputs.size(); ++i) {
+                const QueuedJob& job = queue.Job(static_cast<int>(i));
+                EXPECT_EQ(job.state, QueuedJob::State::Converted) << job.reason;
+                EXPECT_EQ(job.outputPath, c.outputs[i]) << n << " at once";
+                EXPECT_GT(DecodedSeconds(c.outputs[i]), 0.5);
+                // The next round finds the name taken again and would number it: start anew.
+                ::unlink(c.outputs[i].c_str());
+            }
+        }
+        for (const std::string& name : c.taken)
+            EXPECT_EQ(ReadFile(folder + "/" + name), "someone's file");
+    }
+    EXPECT_EQ(ReadFile(root + "/a.mp4"), ReadFile(*clips / "a.mp4"));
+}
+
+TEST(QueueFileTest, ASavedJobKeepsHowItsOutputIsNamed)
+{
+    TempDir home;
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(1);
+    jobs[0].preset = profile.Selected();
+    jobs[0].source = VideoSource(home / "lib/sub/clip.mkv", 2.0f);
+    jobs[0].source.addedRoot = home / "lib";
+    jobs[0].outputFolder = home.path();
+    jobs[0].naming = {"{date}/{counter:3} {name}", true, "2026-12-31", 42};
+    std::string error, reason;
+    ASSERT_TRUE(WriteQueueFile(home / "batch.json", QueueText(jobs, false), error)) << error;
+    SavedQueue saved;
+    ASSERT_EQ(ReadQueueFile(home / "batch.json", saved, reason), QueueRead::Loaded) << reason;
+    ASSERT_EQ(saved.jobs.size(), 1u);
+    const QueuedJob& read = saved.jobs[0];
+    EXPECT_EQ(read.naming.nameTemplate, "{date}/{counter:3} {name}");
+    EXPECT_TRUE(read.naming.besideSource);
+    EXPECT_EQ(read.naming.date, "2026-12-31");
+    EXPECT_EQ(read.naming.counter, 42);
+    EXPECT_EQ(read.source.addedRoot, home / "lib");
+}
