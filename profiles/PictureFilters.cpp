@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "profiles/Preset.h"
 #include "sources/MediaFile.h"
 
 namespace profiles {
@@ -30,12 +29,12 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 // A disc or DV target whose frame and rate are the source's own: its fields can be
 // written as they are.
-bool KeepsFields(const Preset& p, const MediaFile& source, bool reframed)
+bool KeepsFields(const std::string& target, const MediaFile& source, bool reframed)
 {
-    if (reframed || !(EndsWith(p.target, "-dvd") || EndsWith(p.target, "-dv")))
+    if (reframed || !(EndsWith(target, "-dvd") || EndsWith(target, "-dv")))
         return false;
-    const bool pal = p.target.compare(0, 4, "pal-") == 0;
-    const bool ntsc = p.target.compare(0, 5, "ntsc-") == 0;
+    const bool pal = target.compare(0, 4, "pal-") == 0;
+    const bool ntsc = target.compare(0, 5, "ntsc-") == 0;
     const double rate = pal ? 25.0 : 30000.0 / 1001.0;
     return (pal || ntsc) && source.height == (pal ? 576 : 480) && std::fabs(source.frameRate - rate) < 0.01;
 }
@@ -50,18 +49,18 @@ std::string& OptionValue(std::vector<std::string>& out, size_t from, const std::
     return out.back();
 }
 
-void ScanWords(const Preset& p, const MediaFile& source, const MediaStream& picture, bool reframed,
+void ScanWords(const std::string& target, const MediaFile& source, const MediaStream& picture, bool reframed,
                std::vector<std::string>& filters, std::vector<std::string>& words)
 {
     if (!Interlaced(picture))
         return;
-    if (!KeepsFields(p, source, reframed)) {
+    if (!KeepsFields(target, source, reframed)) {
         // One frame out for each frame in, so the frame rate stays the source's; only the
         // frames the decoder marks interlaced are touched.
         filters.push_back("bwdif=mode=send_frame:parity=auto:deint=interlaced");
         return;
     }
-    if (EndsWith(p.target, "-dv")) {
+    if (EndsWith(target, "-dv")) {
         // DV stores the bottom field first; a top-first picture is moved down one line.
         filters.push_back("fieldorder=bff");
         words.insert(words.end(), {"-flags", "+ildct"});
@@ -72,23 +71,23 @@ void ScanWords(const Preset& p, const MediaFile& source, const MediaStream& pict
         words.insert(words.end(), {"-top", picture.scan == MediaStream::Scan::TopFieldFirst ? "1" : "0"});
 }
 
-bool KeepsHdr(const Preset& p)
+bool KeepsHdr(const std::string& videoCodec, bool modern)
 {
-    return p.spelling == Spelling::Modern && (p.videoCodec == "libx265" || p.videoCodec == "libsvtav1");
+    return modern && (videoCodec == "libx265" || videoCodec == "libsvtav1");
 }
 
-void ColourWords(const Preset& p, const MediaStream& picture, size_t from, std::vector<std::string>& filters,
+void ColourWords(const std::string& videoCodec, bool modern, const MediaStream& picture, size_t from, std::vector<std::string>& filters,
                  std::vector<std::string>& words, std::vector<std::string>& out)
 {
     const bool pq = picture.transfer == "PQ";
     if (!pq && picture.transfer != "HLG")
         return;
     const std::string transfer = pq ? "smpte2084" : "arib-std-b67";
-    if (KeepsHdr(p)) {
+    if (KeepsHdr(videoCodec, modern)) {
         OptionValue(out, from, "-pix_fmt") = "yuv420p10le";
         words.insert(words.end(),
                      {"-color_primaries", "bt2020", "-color_trc", transfer, "-colorspace", "bt2020nc"});
-        if (p.videoCodec == "libx265") {
+        if (videoCodec == "libx265") {
             std::string& params = OptionValue(out, from, "-x265-params");
             params += std::string(params.empty() ? "" : ":") + (pq ? "hdr10-opt=1:" : "") + "repeat-headers=1";
         }
@@ -113,14 +112,15 @@ std::string FilterChain(const std::vector<std::string>& filters)
     return chain;
 }
 
-void PictureWords(const Preset& p, const MediaFile& source, bool reframed, size_t from, std::vector<std::string>& out)
+void PictureWords(const std::string& target, const std::string& videoCodec, bool modern, const MediaFile& source,
+                  bool reframed, size_t from, std::vector<std::string>& out)
 {
     const MediaStream* picture = FirstPicture(source);
     if (!picture)
         return;
     std::vector<std::string> filters, words;
-    ScanWords(p, source, *picture, reframed, filters, words);
-    ColourWords(p, *picture, from, filters, words, out);
+    ScanWords(target, source, *picture, reframed, filters, words);
+    ColourWords(videoCodec, modern, *picture, from, filters, words, out);
     if (!filters.empty()) {
         auto vf = std::find_if(out.begin() + static_cast<long>(from), out.end(),
                                [](const std::string& word) { return word == "-vf" || word == "-filter:v"; });

@@ -443,7 +443,8 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
         if (spelling == Spelling::Modern)
             RateWords(*this, out);
         Append(out, rateOptions);
-        PictureWords(*this, source, !FitInFrameFilter(*this, source).empty(), pictureWords, out);
+        PictureWords(target, videoCodec, spelling == Spelling::Modern, source, !FitInFrameFilter(*this, source).empty(),
+                     pictureWords, out);
     }
     if (spelling == Spelling::Classic) {
         ClassicWords(*this, picture, out);
