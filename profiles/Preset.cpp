@@ -7,6 +7,7 @@
 #include "base/TextFormat.h"
 #include "engine/CodecFacts.h"
 #include "engine/FitPlan.h"
+#include "profiles/PictureFilters.h"
 #include "sources/MediaFile.h"
 
 namespace profiles {
@@ -442,6 +443,7 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
     if (!picture) {
         out.push_back("-vn");
     } else {
+        const size_t pictureWords = out.size();
         FrameWords(*this, source, out);
         if (spelling == Spelling::Modern) {
             if (!videoCodec.empty())
@@ -453,6 +455,8 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
         if (spelling == Spelling::Modern)
             RateWords(*this, out);
         Append(out, rateOptions);
+        PictureWords(target, videoCodec, spelling == Spelling::Modern, source, !FitInFrameFilter(*this, source).empty(),
+                     pictureWords, out);
     }
     if (spelling == Spelling::Classic) {
         ClassicWords(*this, picture, out);

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "EngineProtocol.h"
+#include "conversion/EngineArguments.h"
 #include "runner/ProcessScan.h"
 #include "support/TestSupport.h"
 
@@ -273,6 +274,21 @@ EngineLines ReadEngineLines(const std::string& err)
         }
     }
     return lines;
+}
+
+std::vector<std::string> DryRunArguments(const std::vector<std::string>& choice, const std::string& source,
+                                         const std::string& outDir)
+{
+    std::vector<std::string> argv = {CliPath()};
+    argv.insert(argv.end(), choice.begin(), choice.end());
+    argv.insert(argv.end(), {"--output", outDir, "--dry-run", source});
+    const auto r = testsupport::RunProgram(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = testsupport::SplitLines(r.out);
+    if (lines.size() != 1)
+        return {};
+    const auto cells = testsupport::SplitTabs(lines[0]);
+    return cells.size() == 2 ? SplitEngineArguments(cells[1]) : std::vector<std::string>();
 }
 
 }  // namespace enginetest

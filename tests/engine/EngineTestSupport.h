@@ -107,4 +107,9 @@ EngineLines ReadEngineLines(const std::string& err);
 // and fails the test when it fails.
 void Ffmpeg(const std::vector<std::string>& args);
 
+// The engine arguments clipforge-cli gives one source for a choice of its options
+// ("--preset", "3"), output into outDir; empty (and the test failed) when it gives none.
+std::vector<std::string> DryRunArguments(const std::vector<std::string>& choice, const std::string& source,
+                                         const std::string& outDir);
+
 }  // namespace enginetest

@@ -3,7 +3,6 @@
 // reads back: the picture stays upright, with bars in a device's landscape frame.
 #include "EngineTestSupport.h"
 
-#include "conversion/EngineArguments.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +13,6 @@
 using namespace enginetest;
 
 namespace {
-
-// The argument text clipforge-cli gives one source for one preset.
-std::vector<std::string> DryRunArguments(int preset, const std::string& source, const std::string& outDir)
-{
-    const auto r = testsupport::RunProgram(
-        {CliPath(), "--preset", std::to_string(preset), "--output", outDir, "--dry-run", source});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    const auto lines = testsupport::SplitLines(r.out);
-    if (lines.size() != 1)
-        return {};
-    const auto cells = testsupport::SplitTabs(lines[0]);
-    return cells.size() == 2 ? SplitEngineArguments(cells[1]) : std::vector<std::string>();
-}
 
 // The mean brightness of each column of a file's first picture.
 std::vector<double> ColumnBrightness(const std::string& video, const std::string& rawPath, int width, int height)
@@ -68,7 +54,7 @@ TEST(Shape, UprightPhoneClipStaysUprightInADeviceFrameAndOnTheShelf)
         SCOPED_TRACE("preset " + std::to_string(c.preset));
         const std::string outDir = dir / ("out" + std::to_string(c.preset));
         testsupport::MakeFolder(outDir);
-        const std::vector<std::string> args = DryRunArguments(c.preset, upright, outDir);
+        const std::vector<std::string> args = DryRunArguments({"--preset", std::to_string(c.preset)}, upright, outDir);
         ASSERT_FALSE(args.empty());
         const EngineResult run = RunEngine(args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
