@@ -369,7 +369,7 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
 {
     BatchHost host;
     JobQueue& queue = host.Begin(QueuePolicy::CommandLine(options.skipExisting), options.jobs, sources,
-                                 profile.Selected(), outputFolder);
+                                 profile.Selected(), outputFolder, options.tracks);
     BatchLines lines(queue, profile, notProbed);
     // Every engine is told at once; each abort waits for its engine to finish the file.
     stop.OnStop([&queue] { queue.Abort(); });

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "profiles/StreamChoice.h"
 #include "sources/MediaFile.h"
 
 class CMediaProfile;
@@ -54,6 +55,7 @@ struct BatchOptions {
     // Each output gets the plain name (never "(1)"), and a source whose output is
     // there already and whole is skipped (see OutputMarker).
     bool skipExisting = false;
+    profiles::StreamChoice tracks;  // the sound and subtitle tracks every job keeps
 };
 
 // Converts `sources` through up to options.jobs engine runners at once (see BatchOptions), starting them

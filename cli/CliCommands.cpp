@@ -219,6 +219,17 @@ int Probe(const std::vector<std::string>& files, bool streams)
     return undescribed || failures != 0 ? kExitFailed : kExitOk;
 }
 
+// What of a file's tracks the output cannot keep: one line on standard error.
+void SayLeftOut(const profiles::Preset& preset, const MediaFile& source, const profiles::StreamChoice& tracks)
+{
+    const std::string leftOut = profiles::StreamsLeftOut(preset, source, tracks);
+    if (leftOut.empty())
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "clipforge-cli: %s: %s\n", ForLine(source.sourcePath, Shown::Name).c_str(),
+                 ForLine(leftOut, Shown::Text).c_str());
+}
+
 int DryRun(const Options& options, const profiles::Preset& preset)
 {
     CMediaProfile profile;
@@ -242,12 +253,13 @@ int DryRun(const Options& options, const profiles::Preset& preset)
             ++refused;
             return;
         }
-        const JobCommand command = BuildJobCommandLine(profile, folder, source, taken);
+        SayLeftOut(preset, source, options.tracks);
+        const JobCommand command = BuildJobCommandLine(profile, folder, source, taken, options.tracks);
         planned.insert(source.outputPath);
         // Paths as shown between their quotes: \" is a quote and \\ a backslash of the
         // name, so the text reads as the very arguments the run passes.
         const std::string shown = JobCommandText(ForLine(source.sourcePath, Shown::QuotedName),
-                                                 profile.BuildOptions(source),
+                                                 profile.BuildOptions(source, options.tracks),
                                                  ForLine(source.outputPath, Shown::QuotedName));
         std::printf("%s\t%s\n", FormatByteSize(profile.EstimateOutputSize(source)).c_str(),
                     shown.c_str());
@@ -269,12 +281,18 @@ int Convert(const Options& options, const profiles::Preset& preset)
     StopSignals stop;
     std::vector<MediaFile> sources;
     const int notProbed = ProbeAll(
-        options.files, [&](const MediaFile& source, const sources::ProbeFacts&) { sources.push_back(source); }, &stop);
+        options.files,
+        [&](const MediaFile& source, const sources::ProbeFacts&) {
+            SayLeftOut(preset, source, options.tracks);
+            sources.push_back(source);
+        },
+        &stop);
     if (notProbed < 0)
         return kExitFailed;
     BatchOptions batch;
     batch.jobs = options.jobs;
     batch.skipExisting = options.skipExisting;
+    batch.tracks = options.tracks;
     return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed, profile, options.outputFolder,
                         batch, stop);
 }
@@ -373,10 +391,25 @@ bool ReadTargetSizeOption(CommandLine& line, const std::string& arg)
     return true;
 }
 
+bool ReadTrackOption(CommandLine& line, const std::string& arg)
+{
+    std::string value;
+    if (!line.Value(arg, value) || !line.SetCommand(Command::Convert))
+        return false;
+    profiles::StreamChoice& tracks = line.options.tracks;
+    if (arg == "--audio-tracks" ? profiles::ReadSoundChoice(value, tracks) : profiles::ReadSubtitleChoice(value, tracks))
+        return true;
+    return UsageError(arg + " takes " +
+                      (arg == "--audio-tracks" ? "default, all or languages of three letters (jpn,eng)" : "keep, burn or none") +
+                      ", not " + ForLine(value, Shown::Text));
+}
+
 // Reads the option `arg` and the values it takes; false after a usage error.
 bool ReadOption(CommandLine& line, const std::string& arg)
 {
     Options& options = line.options;
+    if (arg == "--audio-tracks" || arg == "--subtitles")
+        return ReadTrackOption(line, arg);
     if (arg == "--list-presets")
         return line.SetCommand(Command::ListPresets);
     if (arg == "--probe")

@@ -27,6 +27,7 @@ struct Options {
     int jobs = 1;               // conversions at once, as app::ParseJobCount reads them
     bool skipExisting = false;
     bool streams = false;       // --streams: --probe also lists every stream and the file's contents
+    profiles::StreamChoice tracks;  // --audio-tracks, --subtitles
 };
 
 // Parses argv; on a usage error prints one line on stderr and returns false.

@@ -26,7 +26,8 @@ public:
     // A batch of `sources`, each converted with `preset` into `outputFolder`, run by
     // `policy` with as many files at once as parallel::JobsAtOnce makes of `jobsSaid`.
     JobQueue& Begin(QueuePolicy policy, int jobsSaid, const std::vector<MediaFile>& sources,
-                    const profiles::Preset& preset, const std::string& outputFolder);
+                    const profiles::Preset& preset, const std::string& outputFolder,
+                    const profiles::StreamChoice& streams = {});
     // A saved batch taken up again (see JobQueue::Restore); at once as many as its first
     // job's preset suits.
     JobQueue& Continue(QueuePolicy policy, int jobsSaid, std::vector<QueuedJob> saved);

@@ -76,21 +76,21 @@ std::string JobCommandText(const std::string& sourcePath, const std::string& opt
     return "-i \"" + sourcePath + "\" " + options + "\"" + outputPath + "\"";
 }
 
-JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job)
+JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job, const profiles::StreamChoice& streams)
 {
     JobCommand command;
-    command.text = JobCommandText(job.sourcePath, profile.BuildOptions(job), job.outputPath);
+    command.text = JobCommandText(job.sourcePath, profile.BuildOptions(job, streams), job.outputPath);
     // The preset's arguments as the list they are: no text is ever split into options.
     command.arguments = {"-i", job.sourcePath};
-    for (std::string& option : profile.BuildArguments(job))
+    for (std::string& option : profile.BuildArguments(job, streams))
         command.arguments.push_back(std::move(option));
     command.arguments.push_back(job.outputPath);
     return command;
 }
 
 JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
-                               MediaFile& job, const PathTakenFn& taken)
+                               MediaFile& job, const PathTakenFn& taken, const profiles::StreamChoice& streams)
 {
     job.outputPath = ChooseOutputPath(outputFolder, job.sourcePath, profile.GetExtension(), taken);
-    return JobCommandFor(profile, job);
+    return JobCommandFor(profile, job, streams);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "profiles/StreamChoice.h"
+
 class CMediaProfile;
 struct MediaFile;
 
@@ -30,7 +32,9 @@ std::string ChooseOutputPath(const std::string& outputFolder, const std::string&
 std::string JobCommandText(const std::string& sourcePath, const std::string& options, const std::string& outputPath);
 
 // The engine run of `job` with the selected preset, into job.outputPath as it is.
-JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job);
+JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job,
+                         const profiles::StreamChoice& streams = {});
 // Chooses job.outputPath (the first free name) and builds the engine run of `job`.
 JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
-                               MediaFile& job, const PathTakenFn& taken = PathExists);
+                               MediaFile& job, const PathTakenFn& taken = PathExists,
+                               const profiles::StreamChoice& streams = {});

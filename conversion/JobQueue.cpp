@@ -207,13 +207,15 @@ JobQueue::~JobQueue()
     runnerSlots.clear();
 }
 
-int JobQueue::Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder)
+int JobQueue::Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder,
+                  const profiles::StreamChoice& streams)
 {
     QueuedJob job;
     job.id = static_cast<int>(jobs.size());
     job.source = source;
     job.preset = preset;
     job.outputFolder = outputFolder;
+    job.streams = streams;
     SourceStamp(source.sourcePath, job.sourceSize, job.sourceModified);
     jobs.push_back(std::move(job));
     return jobs.back().id;
@@ -598,6 +600,7 @@ bool JobQueue::Launch(Slot& slot, QueuedJob& job, std::shared_ptr<OutputMarker> 
     conversion.source = job.source;
     conversion.profile.SetPreset(job.preset);
     conversion.outputFolder = job.outputFolder;
+    conversion.streams = job.streams;
     conversion.outputPath = job.outputPath;
     conversion.keepOutputName = kept;
     if (!slot.runner->StartJob(std::move(conversion))) {

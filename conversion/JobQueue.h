@@ -26,6 +26,7 @@ struct JobRequest {
     int64_t sourceSize = -1;      // bytes, when the job was added
     int64_t sourceModified = -1;  // nanoseconds since the epoch, when the job was added
     std::string outputFolder;
+    profiles::StreamChoice streams;  // the sound and subtitle tracks kept
 };
 
 // How it went: what the queue and the engine made of a JobRequest so far.
@@ -94,7 +95,8 @@ public:
     ~JobQueue() override;
 
     // Adds a file before Start; returns its id. The preset is copied.
-    int Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder);
+    int Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder,
+            const profiles::StreamChoice& streams = {});
     // Adds a job of a saved batch as it was (its id becomes the next one). One that had
     // an output path keeps that very name (no "(1)"); one that had ended stays so.
     int Restore(QueuedJob job);

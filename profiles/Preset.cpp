@@ -303,6 +303,20 @@ void ClassicWords(const Preset& p, bool picture, std::vector<std::string>& out)
     SoundFormWords(p, out);
 }
 
+// A filter that draws into the picture: first in the picture's filter chain, which is
+// written when there is none.
+void DrawIntoPicture(const std::string& filter, std::vector<std::string>& out, size_t videoStart)
+{
+    if (filter.empty())
+        return;
+    for (size_t i = videoStart; i + 1 < out.size(); ++i)
+        if (out[i] == "-vf" || out[i] == "-filter:v") {
+            out[i + 1] = filter + "," + out[i + 1];
+            return;
+        }
+    out.insert(out.end(), {"-vf", filter});
+}
+
 void ModernSoundWords(const Preset& p, std::vector<std::string>& out)
 {
     if (!p.audioCodec.empty())
@@ -423,13 +437,14 @@ float Preset::EstimatedAudioBitrate() const
     return static_cast<float>(cfengine::AssumedSoundBitrate(audioCodec, audioQuality));
 }
 
-std::vector<std::string> Preset::Arguments(const MediaFile& source) const
+std::vector<std::string> Preset::Arguments(const MediaFile& source, const StreamChoice& streams) const
 {
     std::vector<std::string> out;
     const bool picture = WritesVideo(*this, source);
     if (!picture) {
         out.push_back("-vn");
     } else {
+        const size_t videoStart = out.size();
         FrameWords(*this, source, out);
         if (spelling == Spelling::Modern) {
             if (!videoCodec.empty())
@@ -441,6 +456,7 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
         if (spelling == Spelling::Modern)
             RateWords(*this, out);
         Append(out, rateOptions);
+        DrawIntoPicture(BurnInFilter(source, streams), out, videoStart);
     }
     if (spelling == Spelling::Classic) {
         ClassicWords(*this, picture, out);
@@ -458,13 +474,14 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
         out.push_back("-aspect");
         out.push_back(IsWide(source) ? "16:9" : "4:3");
     }
+    Append(out, StreamWords(*this, source, streams, picture));
     return out;
 }
 
-std::string Preset::OptionText(const MediaFile& source) const
+std::string Preset::OptionText(const MediaFile& source, const StreamChoice& streams) const
 {
     std::string text;
-    for (const std::string& argument : Arguments(source))
+    for (const std::string& argument : Arguments(source, streams))
         text += argument + " ";
     return text;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "profiles/StreamChoice.h"
+
 struct MediaFile;
 
 namespace profiles {
@@ -104,10 +106,10 @@ struct Preset {
     // known to write (0 for lossless and PCM sound, and for a target's own).
     float EstimatedAudioBitrate() const;
 
-    // The arguments for one source.
-    std::vector<std::string> Arguments(const MediaFile& source) const;
+    // The arguments for one source, keeping the tracks the choice asks for.
+    std::vector<std::string> Arguments(const MediaFile& source, const StreamChoice& streams = {}) const;
     // The same as text: each argument followed by one blank.
-    std::string OptionText(const MediaFile& source) const;
+    std::string OptionText(const MediaFile& source, const StreamChoice& streams = {}) const;
     // Estimated output bytes for one source.
     int64_t EstimateOutputSize(const MediaFile& source) const;
     // Why a "fit in N MB" preset cannot fit this source, as the engine will say it; empty

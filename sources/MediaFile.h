@@ -18,6 +18,9 @@ struct MediaStream {
     std::string title;
     bool isDefault = false;
     bool forced = false;
+    // Its number among the file's own streams of its kind as the engine counts them (the N
+    // of 0:a:N, 0:s:N); -1 for one carried inside another stream (captions in the video).
+    int32_t kindIndex = -1;
 
     // Video: the frame as shown after its rotation (a 1920x1080 frame turned by 90 is
     // 1080x1920), in stored pixels; 0 when unknown.

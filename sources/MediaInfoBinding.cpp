@@ -168,6 +168,7 @@ MediaContents AskContents(void* handle, MediaInfoGetFn get)
     MediaContents contents;
     for (const KindQuestion& question : kinds) {
         const int32_t count = ParseLeadingInt(ask(kStreamGeneral, 0, question.count));
+        int32_t ownStreams = 0;
         for (int32_t i = 0; i < count; ++i) {
             const int kind = question.streamKind;
             const size_t n = static_cast<size_t>(i);
@@ -178,6 +179,11 @@ MediaContents AskContents(void* handle, MediaInfoGetFn get)
             stream.title = ask(kind, n, L"Title");
             stream.isDefault = ask(kind, n, L"Default") == "Yes";
             stream.forced = ask(kind, n, L"Forced") == "Yes";
+            // The library lists captions carried in the picture (EIA-608/708, stream order
+            // "0-1") among the subtitles; the engine sees them as no stream of their own.
+            const bool carried = ask(kind, n, L"StreamOrder").find('-') != std::string::npos ||
+                                 stream.codec.compare(0, 4, "EIA-") == 0;
+            stream.kindIndex = carried && question.kind == MediaStream::Kind::Text ? -1 : ownStreams++;
             if (question.kind == MediaStream::Kind::Video) {
                 const int32_t width = ParseLeadingInt(ask(kind, n, L"Width"));
                 const int32_t height = ParseLeadingInt(ask(kind, n, L"Height"));
