@@ -230,6 +230,20 @@ void SayLeftOut(const profiles::Preset& preset, const MediaFile& source, const p
                  ForLine(leftOut, Shown::Text).c_str());
 }
 
+// The options as the dry run shows them: each followed by one blank, one that holds a
+// blank or a quote (a file's name in a filter) between quotes, so the text reads as the
+// arguments the run passes.
+std::string ShownOptions(const std::vector<std::string>& arguments)
+{
+    std::string shown;
+    for (const std::string& argument : arguments)
+        shown += (argument.find_first_of(" \t\"") == std::string::npos
+                      ? argument
+                      : "\"" + ForLine(argument, Shown::QuotedName) + "\"") +
+                 " ";
+    return shown;
+}
+
 int DryRun(const Options& options, const profiles::Preset& preset)
 {
     CMediaProfile profile;
@@ -259,7 +273,7 @@ int DryRun(const Options& options, const profiles::Preset& preset)
         // Paths as shown between their quotes: \" is a quote and \\ a backslash of the
         // name, so the text reads as the very arguments the run passes.
         const std::string shown = JobCommandText(ForLine(source.sourcePath, Shown::QuotedName),
-                                                 profile.BuildOptions(source, options.tracks),
+                                                 ShownOptions(profile.BuildArguments(source, options.tracks)),
                                                  ForLine(source.outputPath, Shown::QuotedName));
         std::printf("%s\t%s\n", FormatByteSize(profile.EstimateOutputSize(source)).c_str(),
                     shown.c_str());

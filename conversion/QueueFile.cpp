@@ -38,6 +38,45 @@ std::string PathOf(const QJsonValue& value)
 QString Text(const std::string& text) { return QString::fromUtf8(text.c_str()); }
 std::string Text(const QJsonValue& value) { return value.toString().toStdString(); }
 
+const char* const kTrackKinds[] = {"video", "audio", "text", "image", "other"};
+
+// The tracks of a source, as far as the choice of tracks needs them.
+QJsonArray TracksObject(const MediaContents& contents)
+{
+    QJsonArray tracks;
+    for (const MediaStream& stream : contents.streams)
+        tracks.append(QJsonObject{{"kind", QString::fromLatin1(kTrackKinds[static_cast<int>(stream.kind)])},
+                                  {"codec", Text(stream.codec)},
+                                  {"language", Text(stream.language)},
+                                  {"title", Text(stream.title)},
+                                  {"default", stream.isDefault},
+                                  {"forced", stream.forced},
+                                  {"index", stream.kindIndex}});
+    return tracks;
+}
+
+void ReadTracks(const QJsonObject& source, MediaContents& contents)
+{
+    for (const QJsonValue& value : source.value("tracks").toArray()) {
+        const QJsonObject track = value.toObject();
+        const QString kind = track.value("kind").toString();
+        const auto known = std::find_if(std::begin(kTrackKinds), std::end(kTrackKinds),
+                                        [&](const char* name) { return kind == QLatin1String(name); });
+        if (known == std::end(kTrackKinds))
+            continue;
+        MediaStream stream;
+        stream.kind = static_cast<MediaStream::Kind>(known - std::begin(kTrackKinds));
+        stream.codec = Text(track.value("codec"));
+        stream.language = Text(track.value("language"));
+        stream.title = Text(track.value("title"));
+        stream.isDefault = track.value("default").toBool();
+        stream.forced = track.value("forced").toBool();
+        stream.kindIndex = track.value("index").toInt(-1);
+        contents.streams.push_back(std::move(stream));
+    }
+    contents.attachmentCount = source.value("attachments").toInt();
+}
+
 const char* const kStates[] = {"waiting", "converting", "paused", "converted", "warned", "failed", "stopped"};
 
 QJsonObject JobObject(const QueuedJob& job)
@@ -57,13 +96,17 @@ QJsonObject JobObject(const QueuedJob& job)
                        {"fileBytes", static_cast<double>(s.fileBytes)},
                        {"fileTime", static_cast<double>(s.fileTime)},
                        {"size", QString::number(job.sourceSize)},
-                       {"modified", QString::number(job.sourceModified)}};
+                       {"modified", QString::number(job.sourceModified)},
+                       {"tracks", TracksObject(s.contents)},
+                       {"attachments", s.contents.attachmentCount}};
     return QJsonObject{
         {"state", QString::fromLatin1(kStates[static_cast<int>(job.state)])},
         {"presetId", job.preset.id},
         {"preset", QJsonDocument::fromJson(profiles::PresetFileText(job.preset)).object()},
         {"source", source},
         {"outputFolder", PathText(job.outputFolder)},
+        {"streams", QJsonObject{{"sound", QString::fromStdString(profiles::SoundChoiceText(job.streams))},
+                                {"subtitles", QString::fromStdString(profiles::SubtitleChoiceText(job.streams))}}},
         {"output", PathText(job.outputPath)},
         {"reason", Text(job.reason)},
         {"done", job.doneSeconds},
@@ -107,6 +150,13 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
     job.sourceSize = source.value("size").toString().toLongLong();
     job.sourceModified = source.value("modified").toString().toLongLong();
     job.outputFolder = PathOf(object.value("outputFolder"));
+    ReadTracks(source, s.contents);
+    const QJsonObject streams = object.value("streams").toObject();
+    if (!profiles::ReadSoundChoice(Text(streams.value("sound")), job.streams) ||
+        !profiles::ReadSubtitleChoice(Text(streams.value("subtitles")), job.streams)) {
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "its choice of tracks cannot be read"));
+        return false;
+    }
     return true;
 }
 
@@ -251,6 +301,22 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
     }
     saved = std::move(read);
     return QueueRead::Loaded;
+}
+
+bool AddTrackChoice(QJsonObject& root, std::string& reason)
+{
+    if (!root.value("jobs").isArray()) {
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "it lists no jobs"));
+        return false;
+    }
+    QJsonArray jobs = root.value("jobs").toArray();
+    for (QJsonValueRef value : jobs) {
+        QJsonObject job = value.toObject();
+        job["streams"] = QJsonObject{{"sound", "all"}, {"subtitles", "keep"}};
+        value = job;
+    }
+    root["jobs"] = jobs;
+    return true;
 }
 
 QueueRead UpgradeQueueObject(QJsonObject& root, const QueueFileStep* steps, size_t count, std::string& reason)

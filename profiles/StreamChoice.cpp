@@ -42,6 +42,8 @@ Holder HolderOf(const Preset& preset)
 // The container's name as the user knows it: the output's ending ("AVI", "3GP").
 std::string ContainerName(const Preset& preset)
 {
+    if (HolderOf(preset) == Holder::WebM)
+        return "WebM";
     std::string name = preset.extension.empty() || preset.extension[0] != '.' ? preset.extension
                                                                                : preset.extension.substr(1);
     for (char& c : name)
