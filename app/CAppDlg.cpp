@@ -48,6 +48,7 @@
 #include "platform/Shell.h"
 #include "app/FitSizeDialog.h"
 #include "profiles/Catalogue.h"
+#include "app/TrackMenu.h"
 #include "profiles/FormatMenu.h"
 #include "profiles/PresetCommands.h"
 #include "app/UserPresetMenu.h"
@@ -608,6 +609,7 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
 {
     BuildMenu(kFormatMenu, menu);
     presetMenu->AddTo(menu);
+    AddTrackMenu(menu, session.Tracks(), Sources());
 }
 
 int CAppDlg::ShowPopupMenu(int menuId, int x, int y)
@@ -647,6 +649,10 @@ bool CAppDlg::OnFormatCommand(int command)
 {
     if (presetMenu->OnCommand(command))
         return true;
+    if (profiles::StreamChoice tracks = session.Tracks(); ApplyTrackCommand(command, Sources(), tracks)) {
+        session.ChooseTracks(tracks);
+        return true;
+    }
     const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
     if (command == profiles::Catalogue::kFitInCommand) {
         int64_t bytes = 0;

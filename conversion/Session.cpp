@@ -44,7 +44,7 @@ int Session::Parallel(const profiles::Preset& preset) const
 JobQueue& Session::NewBatch(std::vector<QueuedJob> saved)
 {
     JobQueue& queue = saved.empty() ? batches.Begin(QueuePolicy::Window(), folders.jobs, sources, profile.Selected(),
-                                                    folders.outputFolder)
+                                                    folders.outputFolder, tracks)
                                     : batches.Continue(QueuePolicy::Window(), folders.jobs, std::move(saved));
     if (QueueStore* saving = LockedStore()) {
         saving->Follow(queue);
