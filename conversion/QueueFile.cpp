@@ -75,6 +75,7 @@ void ReadTracks(const QJsonObject& source, MediaContents& contents)
         contents.streams.push_back(std::move(stream));
     }
     contents.attachmentCount = source.value("attachments").toInt();
+    contents.fontCount = source.value("fonts").toInt();
 }
 
 const char* const kStates[] = {"waiting", "converting", "paused", "converted", "warned", "failed", "stopped"};
@@ -98,7 +99,8 @@ QJsonObject JobObject(const QueuedJob& job)
                        {"size", QString::number(job.sourceSize)},
                        {"modified", QString::number(job.sourceModified)},
                        {"tracks", TracksObject(s.contents)},
-                       {"attachments", s.contents.attachmentCount}};
+                       {"attachments", s.contents.attachmentCount},
+                       {"fonts", s.contents.fontCount}};
     return QJsonObject{
         {"state", QString::fromLatin1(kStates[static_cast<int>(job.state)])},
         {"presetId", job.preset.id},

@@ -262,7 +262,9 @@ std::string StreamsLeftOut(const Preset& preset, const MediaFile& source, const 
     }
     if (choice.subtitles == StreamChoice::Subtitles::Burn && !text.empty() && !BurnedTrack(source))
         sentences.push_back(CoreText(QT_TRANSLATE_NOOP("Core", "bitmap subtitles are not drawn into the picture")));
-    const int attachments = source.contents.attachmentCount;
+    // Fonts serve the subtitles they style: kept with them in Matroska, and of no use to
+    // subtitles in another form, drawn into the picture or left out.
+    const int attachments = source.contents.attachmentCount - source.contents.fontCount;
     if (attachments > 0 && holder != Holder::Matroska)
         sentences.push_back(Counted(attachments, QT_TRANSLATE_NOOP("Core", "1 attachment left out: %1 cannot hold it"),
                                     QT_TRANSLATE_NOOP("Core", "%1 attachments left out: %2 cannot hold them"),

@@ -46,6 +46,7 @@ struct MediaContents {
     std::vector<MediaStream> streams;
     int32_t chapterCount = 0;
     int32_t attachmentCount = 0;  // files attached to the container (fonts in Matroska)
+    int32_t fontCount = 0;        // of them, the fonts (by their names' endings)
     // The file's tags that are set, as (name, value): "title", "artist", "album"...
     std::vector<std::pair<std::string, std::string>> tags;
 

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -147,6 +148,28 @@ int32_t ListLength(const std::string& list)
     return count;
 }
 
+// How many entries of a " / " separated list of file names name a font.
+int32_t FontCount(const std::string& list)
+{
+    int32_t count = 0;
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t end = std::min(list.find(" / ", start), list.size());
+        std::string name = list.substr(start, end - start);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* ending : {".ttf", ".otf", ".ttc", ".woff", ".woff2"}) {
+            const std::string tail(ending);
+            if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
+                ++count;
+                break;
+            }
+        }
+        start = end + 3;
+    }
+    return count;
+}
+
 // Every stream, the chapters, the attachments and the tags of the open file.
 MediaContents AskContents(void* handle, MediaInfoGetFn get)
 {
@@ -211,6 +234,7 @@ MediaContents AskContents(void* handle, MediaInfoGetFn get)
         contents.chapterCount = std::max(0, ParseLeadingInt(ask(kStreamMenu, 0, L"Chapters_Pos_End")) -
                                                 ParseLeadingInt(ask(kStreamMenu, 0, L"Chapters_Pos_Begin")));
     contents.attachmentCount = ListLength(ask(kStreamGeneral, 0, L"Attachments"));
+    contents.fontCount = FontCount(ask(kStreamGeneral, 0, L"Attachments"));
     static const std::pair<const char*, const wchar_t*> tags[] = {
         {"title", L"Title"},       {"artist", L"Performer"},        {"album", L"Album"},
         {"album artist", L"Album/Performer"}, {"track", L"Track"},   {"track number", L"Track/Position"},

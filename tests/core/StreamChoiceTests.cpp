@@ -67,6 +67,9 @@ TEST(StreamChoice, WordsPickTheTracksTheContainerHolds)
     add(MediaStream::Kind::Text, "PGS", "eng", false, 0);
     add(MediaStream::Kind::Text, "UTF-8", "eng", true, 1);
     add(MediaStream::Kind::Text, "EIA-608", "", false, -1);  // captions inside the picture
+    // A font, which serves the subtitles alone, and a file of another kind.
+    source.contents.attachmentCount = 2;
+    source.contents.fontCount = 1;
 
     const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();
     const profiles::Preset& avi = *catalogue.FindByName("Pocket PC (.avi)");
@@ -85,15 +88,19 @@ TEST(StreamChoice, WordsPickTheTracksTheContainerHolds)
     };
     const Case cases[] = {
         {"device: the default track", avi, keep, {"-map", "0:V:0?", "-map", "0:a:1"},
-         "1 sound track left out: AVI holds one; 2 subtitle tracks left out: AVI cannot hold them"},
+         "1 sound track left out: AVI holds one; 2 subtitle tracks left out: AVI cannot hold them; "
+         "1 attachment left out: AVI cannot hold it"},
         {"device: no track of the language, the default", avi, french, {"-map", "0:V:0?", "-map", "0:a:1"},
-         "2 subtitle tracks left out: AVI cannot hold them"},
+         "2 subtitle tracks left out: AVI cannot hold them; 1 attachment left out: AVI cannot hold it"},
         {"MP4: both sounds, the text as mov_text", mp4, keep,
          {"-map", "0:V:0?", "-map", "0:a:0", "-map", "0:a:1", "-map", "0:s:1", "-c:s", "mov_text"},
-         "1 bitmap subtitle track left out: MP4 cannot hold it"},
+         "1 bitmap subtitle track left out: MP4 cannot hold it; 1 attachment left out: MP4 cannot hold it"},
         {"MKV: everything as it is", mkv, keep,
-         {"-map", "0:V:0?", "-map", "0:a:0", "-map", "0:a:1", "-map", "0:s:0", "-map", "0:s:1", "-c:s", "copy"}, ""},
-        {"MKV: burned in, no subtitle tracks", mkv, burn, {"-map", "0:V:0?", "-map", "0:a:0", "-map", "0:a:1"}, ""},
+         {"-map", "0:V:0?", "-map", "0:a:0", "-map", "0:a:1", "-map", "0:s:0", "-map", "0:s:1", "-c:s", "copy",
+          "-map", "0:t?"},
+         ""},
+        {"MKV: burned in, no subtitle tracks", mkv, burn,
+         {"-map", "0:V:0?", "-map", "0:a:0", "-map", "0:a:1", "-map", "0:t?"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,6 +117,7 @@ TEST(StreamChoice, WordsPickTheTracksTheContainerHolds)
     // Without a choice of tracks to make, the words are those of a plain file.
     MediaFile plain = source;
     plain.contents.streams.resize(2);
+    plain.contents.attachmentCount = plain.contents.fontCount = 0;
     MediaFile bare = source;
     bare.contents = MediaContents();
     EXPECT_EQ(mp4.Arguments(plain, burn), mp4.Arguments(bare));

@@ -196,25 +196,19 @@ TEST(Tracks, EveryTrackTheContainerHoldsIsKeptAndWhatItCannotHoldIsSaid)
     };
     const Case cases[] = {
         {"MKV shelf", 1002, false, {}, {"jpn", "eng"}, "jpn", true, {"subrip", "ass"}, true, true, ""},
-        {"MP4 shelf", 1000, false, {}, {"jpn", "eng"}, "jpn", true, {"mov_text", "mov_text"}, false, true,
-         "1 attachment left out: MP4 cannot hold it"},
-        {"WebM shelf", 1003, false, {}, {"jpn", "eng"}, "jpn", true, {"webvtt", "webvtt"}, false, true,
-         "1 attachment left out: WebM cannot hold it"},
+        {"MP4 shelf", 1000, false, {}, {"jpn", "eng"}, "jpn", true, {"mov_text", "mov_text"}, false, true, ""},
+        {"WebM shelf", 1003, false, {}, {"jpn", "eng"}, "jpn", true, {"webvtt", "webvtt"}, false, true, ""},
         {"3GP device, default first", 19, false, {}, {"und"}, "und", true, {}, false, true,
-         "1 sound track left out: 3GP holds one; 2 subtitle tracks left out: 3GP cannot hold them; "
-         "1 attachment left out: 3GP cannot hold it"},
+         "1 sound track left out: 3GP holds one; 2 subtitle tracks left out: 3GP cannot hold them"},
         {"3GP device, default second", 19, true, {}, {"und"}, "und", false, {}, false, true,
-         "1 sound track left out: 3GP holds one; 2 subtitle tracks left out: 3GP cannot hold them; "
-         "1 attachment left out: 3GP cannot hold it"},
+         "1 sound track left out: 3GP holds one; 2 subtitle tracks left out: 3GP cannot hold them"},
         {"AVI device, default second", 11, true, {}, {""}, "", false, {}, false, false,
-         "1 sound track left out: AVI holds one; 2 subtitle tracks left out: AVI cannot hold them; "
-         "1 attachment left out: AVI cannot hold it"},
+         "1 sound track left out: AVI holds one; 2 subtitle tracks left out: AVI cannot hold them"},
         {"sound by language", 1000, false, {"--audio-tracks", "eng"}, {"eng"}, "eng", false,
-         {"mov_text", "mov_text"}, false, true, "1 attachment left out: MP4 cannot hold it"},
+         {"mov_text", "mov_text"}, false, true, ""},
         {"no subtitles, MKV", 1002, true, {"--subtitles", "none", "--audio-tracks", "default"}, {"eng"}, "eng",
          false, {}, true, true, ""},
-        {"burned in, MP4", 1000, true, {"--subtitles", "burn"}, {"jpn", "eng"}, "eng", true, {}, false, true,
-         "1 attachment left out: MP4 cannot hold it"},
+        {"burned in, MP4", 1000, true, {"--subtitles", "burn"}, {"jpn", "eng"}, "eng", true, {}, false, true, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
