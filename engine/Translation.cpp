@@ -871,7 +871,12 @@ size_t ApplyPictureRules(std::vector<std::string>& args, std::vector<Option>& ou
         args.insert(args.end(), {"-f", "lavfi", "-i", source});
         out.push_back(Option{"shortest", false, {}});
         notes.push_back("DV needs pictures and the input has none: black picture added");
-        if (coverArtOnly && !HasOption(out, {"map"})) {
+        // The picture the arguments chose (the input's first, which it lacks) is the black one.
+        const auto chosenPicture =
+            std::find_if(out.begin(), out.end(), [](const Option& o) { return o.name == "map" && o.value == "0:V:0?"; });
+        if (chosenPicture != out.end())
+            chosenPicture->value = std::to_string(inputCount) + ":v:0";
+        else if (coverArtOnly && !HasOption(out, {"map"})) {
             // A large cover would win ffmpeg's choice over the black picture.
             out.push_back(Option{"map", true, std::to_string(inputCount) + ":v:0"});
             if (const size_t audio = FirstWithAudio(facts); audio < facts.size())
