@@ -17,7 +17,8 @@ struct TrackMenuItem {
     bool subtitles = false;  // an item of the subtitles' group, else of the sound's
 };
 
-inline constexpr int kTrackMenuFirstCommand = 34001;
+// After the user presets' commands (Catalogue::kUserFirstCommand, UserPresetMenu).
+inline constexpr int kTrackMenuFirstCommand = 40001;
 
 // The items for the choice now and the listed files' sound languages, in menu order.
 std::vector<TrackMenuItem> TrackMenuItems(const profiles::StreamChoice& choice, const std::vector<MediaFile>& files);
