@@ -10,7 +10,8 @@ const std::vector<const char*>& UsageForms()
     static const std::vector<const char*> forms = {
         "--list-presets",
         "--probe [--streams] FILE...",
-        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--jobs N] [--skip-existing] FILE...",
+        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--audio-tracks default|all|LANG[,LANG]] "
+        "[--subtitles keep|burn|none] [--jobs N] [--skip-existing] FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
         "--export-preset NAME|INDEX PRESETFILE",

@@ -152,10 +152,12 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
     job.sourceSize = source.value("size").toString().toLongLong();
     job.sourceModified = source.value("modified").toString().toLongLong();
     job.outputFolder = PathOf(object.value("outputFolder"));
+    // A job saved without them keeps every track, as jobs did before there was a choice;
+    // an older reader passes them over.
     ReadTracks(source, s.contents);
     const QJsonObject streams = object.value("streams").toObject();
-    if (!profiles::ReadSoundChoice(Text(streams.value("sound")), job.streams) ||
-        !profiles::ReadSubtitleChoice(Text(streams.value("subtitles")), job.streams)) {
+    if (!profiles::ReadSoundChoice(Text(streams.value("sound").toString("all")), job.streams) ||
+        !profiles::ReadSubtitleChoice(Text(streams.value("subtitles").toString("keep")), job.streams)) {
         reason = CoreText(QT_TRANSLATE_NOOP("Core", "its choice of tracks cannot be read"));
         return false;
     }
@@ -303,22 +305,6 @@ QueueRead ReadQueueFile(const std::string& path, SavedQueue& saved, std::string&
     }
     saved = std::move(read);
     return QueueRead::Loaded;
-}
-
-bool AddTrackChoice(QJsonObject& root, std::string& reason)
-{
-    if (!root.value("jobs").isArray()) {
-        reason = CoreText(QT_TRANSLATE_NOOP("Core", "it lists no jobs"));
-        return false;
-    }
-    QJsonArray jobs = root.value("jobs").toArray();
-    for (QJsonValueRef value : jobs) {
-        QJsonObject job = value.toObject();
-        job["streams"] = QJsonObject{{"sound", "all"}, {"subtitles", "keep"}};
-        value = job;
-    }
-    root["jobs"] = jobs;
-    return true;
 }
 
 QueueRead UpgradeQueueObject(QJsonObject& root, const QueueFileStep* steps, size_t count, std::string& reason)

@@ -49,11 +49,8 @@ std::string DroppedText(const std::vector<DroppedJob>& dropped);
 // the reader of a version reads the one before it with one step more. False, with the
 // reason, when it cannot.
 using QueueFileStep = bool (*)(QJsonObject& root, std::string& reason);
-// Version 2: every job says which tracks it keeps (all sound tracks, the subtitles kept,
-// as every job of version 1 did), and a source its tracks.
-bool AddTrackChoice(QJsonObject& root, std::string& reason);
 // The chain as it stands; the version written is the one it leads to.
-inline constexpr std::array<QueueFileStep, 1> kQueueFileSteps{AddTrackChoice};
+inline constexpr std::array<QueueFileStep, 0> kQueueFileSteps{};
 
 inline constexpr const char* kQueueFileFormat = "clipforge-queue";
 inline constexpr int kQueueFileVersion = 1 + static_cast<int>(kQueueFileSteps.size());

@@ -120,6 +120,19 @@ struct Preset {
     int64_t EstimateForLength(float durationSeconds) const;
 };
 
+// The engine words that pick and shape a file's streams for the preset: the maps, the
+// subtitles' form, the attachments. Empty for a file of one picture and one sound
+// without subtitles or attachments, and for a file whose streams are not known.
+// `picture`: the output carries the picture.
+std::vector<std::string> StreamWords(const Preset& preset, const MediaFile& source, const StreamChoice& choice,
+                                     bool picture);
+// The filter that draws the chosen subtitle track into the picture; empty when none is
+// to be drawn.
+std::string BurnInFilter(const MediaFile& source, const StreamChoice& choice);
+// What of the file the output cannot keep, one sentence per kind ("2 subtitle tracks
+// left out: AVI cannot hold them"); empty when everything the choice asks for is kept.
+std::string StreamsLeftOut(const Preset& preset, const MediaFile& source, const StreamChoice& choice);
+
 // A number as the arguments and the editor write it: at most three decimals, no
 // trailing zeros (800, 800.5, 29.97).
 std::string DecimalText(double value);

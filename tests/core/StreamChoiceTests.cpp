@@ -35,10 +35,11 @@ TEST(StreamChoice, IsReadAsItIsWrittenAndRefusesWhatIsNone)
         choice.sound = StreamChoice::Sound::Default;
         const bool ok = c.sound ? profiles::ReadSoundChoice(c.text, choice) : profiles::ReadSubtitleChoice(c.text, choice);
         EXPECT_EQ(ok, c.ok);
-        if (ok)
+        if (ok) {
             EXPECT_EQ(c.sound ? profiles::SoundChoiceText(choice) : profiles::SubtitleChoiceText(choice), c.written);
-        else if (c.sound)
+        } else if (c.sound) {
             EXPECT_EQ(choice.sound, StreamChoice::Sound::Default);
+        }
     }
 }
 

@@ -680,7 +680,8 @@ TEST(QueueFileTest, OlderVersionsGoThroughTheChainAndNewerOnesAreKeptAndRefused)
 }
 
 // A saved job keeps the tracks it keeps and the source's tracks, so that it is taken up
-// with the same arguments; a batch saved before there was a choice keeps every track.
+// with the same arguments; a job saved before there was a choice keeps every track, and
+// one whose choice is no choice is left out with the reason.
 TEST(QueueFileTest, ASavedJobKeepsItsChoiceOfTracksAndTheSourcesTracks)
 {
     TempDir home;
@@ -729,18 +730,21 @@ TEST(QueueFileTest, ASavedJobKeepsItsChoiceOfTracksAndTheSourcesTracks)
     EXPECT_TRUE(read[2].forced);
     EXPECT_EQ(read[2].codec, "ASS");
 
-    // Version 1 knew no choice: its jobs keep every sound track and the subtitles.
     QJsonObject root = QJsonDocument::fromJson(QueueText(jobs, false)).object();
-    root["version"] = 1;
     QJsonArray list = root.value("jobs").toArray();
     QJsonObject job = list[0].toObject();
     job.remove("streams");
     list[0] = job;
+    job["streams"] = QJsonObject{{"sound", "some"}, {"subtitles", "keep"}};
+    list.append(job);
     root["jobs"] = list;
+    root["jobCount"] = 2;
     ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QJsonDocument(root).toJson(), error)) << error;
     ASSERT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Loaded) << reason;
     ASSERT_EQ(saved.jobs.size(), 1u);
     EXPECT_EQ(saved.jobs[0].streams, profiles::StreamChoice());
+    ASSERT_EQ(saved.dropped.size(), 1u);
+    EXPECT_EQ(saved.dropped[0].reason, "its choice of tracks cannot be read");
 }
 
 // The window's batch is the session's, built by the window's policy with the jobs of the
