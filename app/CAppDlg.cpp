@@ -608,8 +608,8 @@ void CAppDlg::BuildMenu(int menuId, QMenu& menu)
 void CAppDlg::BuildFormatMenu(QMenu& menu) const
 {
     BuildMenu(kFormatMenu, menu);
-    presetMenu->AddTo(menu);
     AddTrackMenu(menu, session.Tracks(), Sources());
+    presetMenu->AddTo(menu);
 }
 
 int CAppDlg::ShowPopupMenu(int menuId, int x, int y)

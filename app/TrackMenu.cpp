@@ -76,7 +76,6 @@ bool ApplyTrackCommand(int command, const std::vector<MediaFile>& files, profile
 
 void AddTrackMenu(QMenu& menu, const profiles::StreamChoice& choice, const std::vector<MediaFile>& files)
 {
-    menu.addSeparator();
     QMenu* tracks = menu.addMenu(QString::fromUtf8(CoreText(QT_TRANSLATE_NOOP("Core", "Tracks")).c_str()));
     bool subtitles = false;
     for (const TrackMenuItem& item : TrackMenuItems(choice, files)) {

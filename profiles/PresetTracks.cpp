@@ -65,6 +65,15 @@ bool HasMoreStreams(const MediaFile& source)
            !OwnStreams(source, MediaStream::Kind::Text).empty() || source.contents.attachmentCount > 0;
 }
 
+// A preset whose own options map the streams: it keeps what it asks for.
+bool PicksItsOwn(const Preset& preset)
+{
+    for (const auto* words : {&preset.videoOptions, &preset.rateOptions, &preset.options})
+        if (std::find(words->begin(), words->end(), "-map") != words->end())
+            return true;
+    return false;
+}
+
 // The default track, else the first; null when there is none.
 const MediaStream* DefaultOf(const std::vector<const MediaStream*>& streams)
 {
@@ -130,7 +139,7 @@ std::string Counted(int count, const char* one, const char* many, const std::str
 std::vector<std::string> StreamWords(const Preset& preset, const MediaFile& source, const StreamChoice& choice,
                                      bool picture)
 {
-    if (!HasMoreStreams(source))
+    if (!HasMoreStreams(source) || PicksItsOwn(preset))
         return {};
     const Holder holder = HolderOf(preset);
     std::vector<std::string> out;
@@ -170,7 +179,7 @@ std::string BurnInFilter(const MediaFile& source, const StreamChoice& choice)
 
 std::string StreamsLeftOut(const Preset& preset, const MediaFile& source, const StreamChoice& choice)
 {
-    if (!HasMoreStreams(source))
+    if (!HasMoreStreams(source) || PicksItsOwn(preset))
         return {};
     const Holder holder = HolderOf(preset);
     const std::string container = ContainerName(preset);
