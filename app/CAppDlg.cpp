@@ -49,6 +49,7 @@
 #include "platform/Shell.h"
 #include "app/FitSizeDialog.h"
 #include "profiles/Catalogue.h"
+#include "app/TrackMenu.h"
 #include "profiles/FormatMenu.h"
 #include "profiles/PresetCommands.h"
 #include "app/LoudnessMenu.h"
@@ -683,6 +684,7 @@ void CAppDlg::BuildFormatMenu(QMenu& menu) const
 {
     BuildMenu(kFormatMenu, menu);
     loudnessmenu::AddTo(menu, session.Folders().loudness);
+    AddTrackMenu(menu, session.Tracks(), Sources());
     presetMenu->AddTo(menu);
 }
 
@@ -742,6 +744,10 @@ bool CAppDlg::OnFormatCommand(int command)
         return true;
     if (platform::Notices said; loudnessmenu::OnCommand(command, session.Folders(), said)) {
         platform::ShowNotices(messages, said);
+        return true;
+    }
+    if (profiles::StreamChoice tracks = session.Tracks(); ApplyTrackCommand(command, Sources(), tracks)) {
+        session.ChooseTracks(tracks);
         return true;
     }
     const profiles::Catalogue& catalogue = profiles::Catalogue::Instance();

@@ -172,7 +172,11 @@ void CConvertingProgressDialog::SetUpControls()
     list->setRowCount(static_cast<int>(queue->Jobs().size()));
     for (int row = 0; row < list->rowCount(); ++row) {
         list->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-        list->setItem(row, 1, new QTableWidgetItem(FileName(queue->Job(row).source.sourcePath)));
+        const QueuedJob& job = queue->Job(row);
+        auto* name = new QTableWidgetItem(FileName(job.source.sourcePath));
+        // What of the file's tracks the output cannot keep, for as long as the row is shown.
+        name->setToolTip(QString::fromUtf8(profiles::StreamsLeftOut(job.preset, job.source, job.streams).c_str()));
+        list->setItem(row, 1, name);
         list->setItem(row, 2, new QTableWidgetItem(QStringLiteral("0%")));
         list->setItem(row, 3, new QTableWidgetItem(tr(kNotStarted)));
         list->CreateProgressBar(row);

@@ -48,10 +48,14 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const
         if (role == Qt::ForegroundRole)
             return skin::ReadableOn(QColor(kUnconvertibleColour), QApplication::palette().color(QPalette::Base));
     }
-    // What the file holds beyond one plain picture and sound.
+    // What the file holds beyond one plain picture and sound, and what of it the chosen
+    // preset cannot keep.
     if (role == Qt::ToolTipRole) {
-        const std::string summary = sources::StreamSummary(file);
-        return summary.empty() ? QVariant() : QVariant(QString::fromUtf8(summary.c_str()));
+        std::string tip = sources::StreamSummary(file);
+        const std::string leftOut = profiles::StreamsLeftOut(session.Profile().Selected(), file, session.Tracks());
+        if (!leftOut.empty())
+            tip += (tip.empty() ? "" : "\n") + leftOut;
+        return tip.empty() ? QVariant() : QVariant(QString::fromUtf8(tip.c_str()));
     }
     if (role != Qt::DisplayRole)
         return QVariant();

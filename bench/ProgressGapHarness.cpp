@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         int now, bySize;
     };
     std::vector<Sample> samples;
-    runner.StartJob({0, source, profile, argv[2], {}, false});
+    runner.StartJob({0, source, profile, argv[2], {}, false, {}});
     std::unique_lock<std::mutex> guard(lock);
     for (int second = 1;; ++second) {
         if (changed.wait_until(guard, start + std::chrono::seconds(second), [&] { return ended; }))

@@ -369,7 +369,7 @@ int ConvertBatch(const std::vector<MediaFile>& sources, int filesGiven, int notP
 {
     BatchHost host;
     JobQueue& queue = host.Begin(QueuePolicy::CommandLine(options.skipExisting), options.jobs, sources,
-                                 profile.Selected(), outputFolder, options.naming);
+                                 profile.Selected(), outputFolder, options.naming, options.tracks);
     BatchLines lines(queue, profile, notProbed);
     if (options.ended)
         QObject::connect(&queue, &JobQueue::jobEnded, &queue, [&](int id) { options.ended(queue.Job(id)); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/OutputName.h"
+#include "profiles/StreamChoice.h"
 #include "sources/MediaFile.h"
 
 class CMediaProfile;
@@ -60,6 +61,7 @@ struct BatchOptions {
     std::function<void(const QueuedJob&)> ended;
     // How the outputs are named; the counter is each job's place.
     OutputNaming naming;
+    profiles::StreamChoice tracks;  // the sound and subtitle tracks every job keeps
 };
 
 // Converts `sources` through up to options.jobs engine runners at once (see BatchOptions), starting them

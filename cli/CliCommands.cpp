@@ -281,6 +281,31 @@ OutputNaming NamingOf(const Options& options)
     return naming;
 }
 
+// What of a file's tracks the output cannot keep: one line on standard error.
+void SayLeftOut(const profiles::Preset& preset, const MediaFile& source, const profiles::StreamChoice& tracks)
+{
+    const std::string leftOut = profiles::StreamsLeftOut(preset, source, tracks);
+    if (leftOut.empty())
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "clipforge-cli: %s: %s\n", ForLine(source.sourcePath, Shown::Name).c_str(),
+                 ForLine(leftOut, Shown::Text).c_str());
+}
+
+// The options as the dry run shows them: each followed by one blank, one that holds a
+// blank or a quote (a file's name in a filter) between quotes, so the text reads as the
+// arguments the run passes.
+std::string ShownOptions(const std::vector<std::string>& arguments)
+{
+    std::string shown;
+    for (const std::string& argument : arguments)
+        shown += (argument.find_first_of(" \t\"") == std::string::npos
+                      ? argument
+                      : "\"" + ForLine(argument, Shown::QuotedName) + "\"") +
+                 " ";
+    return shown;
+}
+
 int DryRun(const Options& options, const profiles::Preset& preset)
 {
     CMediaProfile profile;
@@ -311,12 +336,13 @@ int DryRun(const Options& options, const profiles::Preset& preset)
             ++refused;
             return;
         }
+        SayLeftOut(preset, source, options.tracks);
         source.outputPath = ChooseNamedOutput(folder, naming, source, preset, taken);
         planned.insert(source.outputPath);
         // Paths as shown between their quotes: \" is a quote and \\ a backslash of the
         // name, so the text reads as the very arguments the run passes.
         const std::string shown = JobCommandText(ForLine(source.sourcePath, Shown::QuotedName),
-                                                 profile.BuildOptions(source),
+                                                 ShownOptions(profile.BuildArguments(source, options.tracks)),
                                                  ForLine(source.outputPath, Shown::QuotedName));
         std::string cut;
         for (const std::string& argument : TrimArguments(source))
@@ -375,10 +401,12 @@ int Convert(const Options& options, const profiles::Preset& preset)
     const int notProbed = ProbeAll(
         options,
         [&](MediaFile source, const sources::ProbeFacts&) {
-            if (ApplyTrim(options, source))
-                sources.push_back(std::move(source));
-            else
+            if (!ApplyTrim(options, source)) {
                 ++refused;
+                return;
+            }
+            SayLeftOut(preset, source, options.tracks);
+            sources.push_back(std::move(source));
         },
         &stop);
     if (notProbed < 0)
@@ -387,6 +415,7 @@ int Convert(const Options& options, const profiles::Preset& preset)
     batch.jobs = options.jobs;
     batch.skipExisting = options.skipExisting;
     batch.naming = NamingOf(options);
+    batch.tracks = options.tracks;
     return ConvertBatch(sources, static_cast<int>(options.files.size()), notProbed + refused, profile, options.outputFolder,
                         batch, stop);
 }
@@ -525,10 +554,25 @@ bool ReadTrimOption(CommandLine& line, const std::string& arg)
     return true;
 }
 
+bool ReadTrackOption(CommandLine& line, const std::string& arg)
+{
+    std::string value;
+    if (!line.Value(arg, value) || !line.SetCommand(Command::Convert))
+        return false;
+    profiles::StreamChoice& tracks = line.options.tracks;
+    if (arg == "--audio-tracks" ? profiles::ReadSoundChoice(value, tracks) : profiles::ReadSubtitleChoice(value, tracks))
+        return true;
+    return UsageError(arg + " takes " +
+                      (arg == "--audio-tracks" ? "default, all or languages of three letters (jpn,eng)" : "keep, burn or none") +
+                      ", not " + ForLine(value, Shown::Text));
+}
+
 // Reads the option `arg` and the values it takes; false after a usage error.
 bool ReadOption(CommandLine& line, const std::string& arg)
 {
     Options& options = line.options;
+    if (arg == "--audio-tracks" || arg == "--subtitles")
+        return ReadTrackOption(line, arg);
     if (arg == "--list-presets")
         return line.SetCommand(Command::ListPresets);
     if (arg == "--probe")

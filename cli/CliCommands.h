@@ -41,6 +41,7 @@ struct Options {
     std::string watchFolder;    // --watch: converts what comes to rest there instead of files
     double settleSeconds = 3;   // --settle: how long a watched file stays unchanged before it is taken
     TrimRange trim;             // --start and --end, for every file
+    profiles::StreamChoice tracks;  // --audio-tracks, --subtitles
 };
 
 // Parses argv; on a usage error prints one line on stderr and returns false.

@@ -14,6 +14,8 @@ const std::vector<const char*>& UsageForms()
         "[--jobs N] [--skip-existing] FILE...",
         "--preset NAME|INDEX --output DIR [--start TIME] [--end TIME] FILE...",
         "--preset NAME|INDEX --output DIR|--beside-source [--name-template TEMPLATE] ... FILE...",
+        "--preset NAME|INDEX --output DIR [--audio-tracks default|all|LANG[,LANG]] [--subtitles keep|burn|none] "
+        "FILE...",
         "--target-size MB --output DIR [--dry-run] FILE...",
         "--preset-file PRESETFILE --output DIR [--dry-run] [--target-size MB] FILE...",
         "--watch DIR --preset NAME|INDEX --output OUT [--settle SECONDS] [--target-size MB] [--jobs N]",
@@ -50,6 +52,15 @@ const std::vector<UsageOption>& UsageOptions()
         {"--dry-run", "",
          "With --preset and --output: prints one line per file, the estimated output size, a TAB and the complete "
          "engine argument text of its conversion, output naming included, and writes nothing."},
+        {"--audio-tracks", "default|all|LANG[,LANG]",
+         "The sound tracks a conversion keeps: every one (all, the default) where the container holds several (MKV, "
+         "MP4, MOV, WebM), the default track (or the first where none is), or those in the languages of three letters "
+         "given (jpn,eng; the default track where none is). A container of one track takes the default one, or the "
+         "first of the languages given."},
+        {"--subtitles", "keep|burn|none",
+         "The subtitle tracks: kept in a form the container holds (MKV as they are, MP4 as mov_text, WebM as WebVTT; "
+         "bitmap subtitles only in MKV), the forced (else the default) text track drawn into the picture, or none. "
+         "What an output cannot keep is said on standard error, one line per file, also with --dry-run."},
         {"--target-size", "MB",
          "Every output fits in MB megabytes of 1,000,000 bytes (\"8\", \"24.5\") and uses most of it: the engine "
          "encodes in two passes and scales the frame down where the room is small; a file too long for the size "

@@ -25,11 +25,11 @@ JobQueue& BatchHost::Make(QueuePolicy policy, int jobsSaid, const profiles::Pres
 
 JobQueue& BatchHost::Begin(QueuePolicy policy, int jobsSaid, const std::vector<MediaFile>& sources,
                            const profiles::Preset& preset, const std::string& outputFolder,
-                           const OutputNaming& naming)
+                           const OutputNaming& naming, const profiles::StreamChoice& streams)
 {
     JobQueue& made = Make(std::move(policy), jobsSaid, preset, sources.size());
     for (const MediaFile& source : sources)
-        made.Add(source, preset, outputFolder, naming);
+        made.Add(source, preset, outputFolder, naming, streams);
     return made;
 }
 

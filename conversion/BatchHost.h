@@ -28,7 +28,7 @@ public:
     // `policy` with as many files at once as parallel::JobsAtOnce makes of `jobsSaid`.
     JobQueue& Begin(QueuePolicy policy, int jobsSaid, const std::vector<MediaFile>& sources,
                     const profiles::Preset& preset, const std::string& outputFolder,
-                    const OutputNaming& naming = {});
+                    const OutputNaming& naming = {}, const profiles::StreamChoice& streams = {});
     // A saved batch taken up again (see JobQueue::Restore); at once as many as its first
     // job's preset suits.
     JobQueue& Continue(QueuePolicy policy, int jobsSaid, std::vector<QueuedJob> saved);

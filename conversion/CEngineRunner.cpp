@@ -227,10 +227,11 @@ bool CEngineRunner::LaunchEngine(JobControl& control, EngineOutputReader& reader
     }
     JobCommand command;
     if (control.job.outputPath.empty()) {
-        command = BuildJobCommandLine(control.job.profile, control.job.outputFolder, job);
+        command = BuildJobCommandLine(control.job.profile, control.job.outputFolder, job, PathExists,
+                                      control.job.streams);
     } else {
         job.outputPath = control.job.outputPath;
-        command = JobCommandFor(control.job.profile, job);
+        command = JobCommandFor(control.job.profile, job, control.job.streams);
     }
     if (observer)
         observer();

@@ -28,6 +28,7 @@ struct ConversionJob {
     // A name taken meanwhile ends the job (Failed, "already exists") instead of moving
     // on to the next free one: for callers whose output name must stay the same.
     bool keepOutputName = false;
+    profiles::StreamChoice streams;  // the tracks kept
 };
 
 // The running (or last) job: the source record, the output path chosen at its start,

@@ -110,25 +110,25 @@ std::vector<std::string> TrimArguments(const MediaFile& job)
     return arguments;
 }
 
-JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job)
+JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job, const profiles::StreamChoice& streams)
 {
     JobCommand command;
     command.arguments = TrimArguments(job);
     std::string cut;
     for (const std::string& argument : command.arguments)
         cut += argument + " ";
-    command.text = cut + JobCommandText(job.sourcePath, profile.BuildOptions(job), job.outputPath);
+    command.text = cut + JobCommandText(job.sourcePath, profile.BuildOptions(job, streams), job.outputPath);
     // The preset's arguments as the list they are: no text is ever split into options.
     command.arguments.insert(command.arguments.end(), {"-i", job.sourcePath});
-    for (std::string& option : profile.BuildArguments(job))
+    for (std::string& option : profile.BuildArguments(job, streams))
         command.arguments.push_back(std::move(option));
     command.arguments.push_back(job.outputPath);
     return command;
 }
 
 JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
-                               MediaFile& job, const PathTakenFn& taken)
+                               MediaFile& job, const PathTakenFn& taken, const profiles::StreamChoice& streams)
 {
     job.outputPath = ChooseOutputPath(outputFolder, job.sourcePath, profile.GetExtension(), taken);
-    return JobCommandFor(profile, job);
+    return JobCommandFor(profile, job, streams);
 }

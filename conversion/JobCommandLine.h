@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "profiles/StreamChoice.h"
+
 class CMediaProfile;
 struct MediaFile;
 
@@ -36,7 +38,9 @@ std::string JobCommandText(const std::string& sourcePath, const std::string& opt
 std::vector<std::string> TrimArguments(const MediaFile& job);
 
 // The engine run of `job` with the selected preset, into job.outputPath as it is.
-JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job);
+JobCommand JobCommandFor(const CMediaProfile& profile, const MediaFile& job,
+                         const profiles::StreamChoice& streams = {});
 // Chooses job.outputPath (the first free name) and builds the engine run of `job`.
 JobCommand BuildJobCommandLine(const CMediaProfile& profile, const std::string& outputFolder,
-                               MediaFile& job, const PathTakenFn& taken = PathExists);
+                               MediaFile& job, const PathTakenFn& taken = PathExists,
+                               const profiles::StreamChoice& streams = {});

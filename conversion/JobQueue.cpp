@@ -208,7 +208,7 @@ JobQueue::~JobQueue()
 }
 
 int JobQueue::Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder,
-                  OutputNaming naming)
+                  OutputNaming naming, const profiles::StreamChoice& streams)
 {
     QueuedJob job;
     job.id = static_cast<int>(jobs.size());
@@ -217,6 +217,7 @@ int JobQueue::Add(const MediaFile& source, const profiles::Preset& preset, const
     job.outputFolder = outputFolder;
     naming.counter = job.id + 1;
     job.naming = std::move(naming);
+    job.streams = streams;
     SourceStamp(source.sourcePath, job.sourceSize, job.sourceModified);
     jobs.push_back(std::move(job));
     return jobs.back().id;
@@ -608,6 +609,7 @@ bool JobQueue::Launch(Slot& slot, QueuedJob& job, std::shared_ptr<OutputMarker> 
     conversion.source = job.source;
     conversion.profile.SetPreset(job.preset);
     conversion.outputFolder = job.outputFolder;
+    conversion.streams = job.streams;
     conversion.outputPath = job.outputPath;
     conversion.keepOutputName = kept;
     if (!slot.runner->StartJob(std::move(conversion))) {

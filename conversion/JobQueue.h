@@ -29,6 +29,7 @@ struct JobRequest {
     std::string outputFolder;
     // How its output is named in (or beside) it; the counter is the job's place.
     OutputNaming naming;
+    profiles::StreamChoice streams;  // the sound and subtitle tracks kept
 };
 
 // How it went: what the queue and the engine made of a JobRequest so far.
@@ -98,7 +99,7 @@ public:
 
     // Adds a file before Start; returns its id. The preset is copied.
     int Add(const MediaFile& source, const profiles::Preset& preset, const std::string& outputFolder,
-            OutputNaming naming = {});
+            OutputNaming naming = {}, const profiles::StreamChoice& streams = {});
     // Adds a job of a saved batch as it was (its id becomes the next one). One that had
     // an output path keeps that very name (no "(1)"); one that had ended stays so.
     int Restore(QueuedJob job);

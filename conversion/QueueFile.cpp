@@ -71,6 +71,7 @@ QJsonValue ContentsObject(const MediaContents& contents)
                                    {"title", Text(m.title)},
                                    {"default", m.isDefault},
                                    {"forced", m.forced},
+                                   {"index", m.kindIndex},
                                    {"displayWidth", m.displayWidth},
                                    {"displayHeight", m.displayHeight},
                                    {"rotation", m.rotation},
@@ -88,6 +89,7 @@ QJsonValue ContentsObject(const MediaContents& contents)
     return QJsonObject{{"streams", streams},
                        {"chapters", contents.chapterCount},
                        {"attachments", contents.attachmentCount},
+                       {"fonts", contents.fontCount},
                        {"tags", tags}};
 }
 
@@ -103,6 +105,7 @@ MediaContents ReadContents(const QJsonObject& object)
         m.title = Text(o.value("title"));
         m.isDefault = o.value("default").toBool();
         m.forced = o.value("forced").toBool();
+        m.kindIndex = o.value("index").toInt(-1);
         m.displayWidth = o.value("displayWidth").toInt();
         m.displayHeight = o.value("displayHeight").toInt();
         m.rotation = o.value("rotation").toInt();
@@ -118,6 +121,7 @@ MediaContents ReadContents(const QJsonObject& object)
     }
     contents.chapterCount = object.value("chapters").toInt();
     contents.attachmentCount = object.value("attachments").toInt();
+    contents.fontCount = object.value("fonts").toInt();
     for (const QJsonValue& tag : object.value("tags").toArray())
         contents.tags.emplace_back(Text(tag.toArray().at(0)), Text(tag.toArray().at(1)));
     return contents;
@@ -158,6 +162,8 @@ QJsonObject JobObject(const QueuedJob& job)
                                {"date", QString::fromStdString(job.naming.date)},
                                {"counter", job.naming.counter},
                                {"addedRoot", PathText(s.addedRoot)}}},
+        {"streams", QJsonObject{{"sound", QString::fromStdString(profiles::SoundChoiceText(job.streams))},
+                                {"subtitles", QString::fromStdString(profiles::SubtitleChoiceText(job.streams))}}},
         {"output", PathText(job.outputPath)},
         {"reason", Text(job.reason)},
         {"done", job.doneSeconds},
@@ -231,6 +237,13 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
     job.naming.date = naming.value("date").toString().toStdString();
     job.naming.counter = naming.value("counter").toInt(1);
     s.addedRoot = PathOf(naming.value("addedRoot"));
+    // A job saved without a choice keeps every track, as jobs did before there was one.
+    const QJsonObject streams = object.value("streams").toObject();
+    if (!profiles::ReadSoundChoice(Text(streams.value("sound").toString("all")), job.streams) ||
+        !profiles::ReadSubtitleChoice(Text(streams.value("subtitles").toString("keep")), job.streams)) {
+        reason = CoreText(QT_TRANSLATE_NOOP("Core", "its choice of tracks cannot be read"));
+        return false;
+    }
     return ReadTrim(object, s.trim, reason);
 }
 

@@ -75,7 +75,7 @@ JobQueue& Session::NewBatch(std::vector<QueuedJob> saved)
     profiles::Preset chosen = profile.Selected();
     chosen.loudness = folders.loudness;
     JobQueue& queue = saved.empty() ? batches.Begin(QueuePolicy::Window(), folders.jobs, sources, chosen,
-                                                    folders.outputFolder, Naming())
+                                                    folders.outputFolder, Naming(), tracks)
                                     : batches.Continue(QueuePolicy::Window(), folders.jobs, std::move(saved));
     if (QueueStore* saving = LockedStore()) {
         saving->Follow(queue);

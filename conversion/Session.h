@@ -26,6 +26,9 @@ public:
     // The chosen preset's file when it is one of the user's; empty otherwise.
     const std::string& ChosenUserPath() const { return chosenUserPath; }
     void ForgetUserPath() { chosenUserPath.clear(); }
+    // The sound and subtitle tracks the next batch's jobs keep.
+    const profiles::StreamChoice& Tracks() const { return tracks; }
+    void ChooseTracks(const profiles::StreamChoice& choice) { tracks = choice; }
 
     // --- The folders (settings.ini)
     // Reads the folders; what the settings file and the data folder say is handed back,
@@ -111,6 +114,7 @@ public:
 
 private:
     CMediaProfile profile;
+    profiles::StreamChoice tracks;
     std::string chosenUserPath;
     app::FolderSettings folders;
     std::vector<MediaFile> sources;

@@ -255,6 +255,20 @@ bool MayTakeCoverArt(const std::vector<Option>& out)
     return !HasOption(out, {"vn"}) && !HasOption(out, {"map"});
 }
 
+// A map of one sound track of the first input ("0:a:1"): the track the arguments chose.
+bool IsSoundTrackMap(const Option& o)
+{
+    return o.name == "map" && o.value.compare(0, 4, "0:a:") == 0 && o.value.size() > 4 &&
+           o.value.find_first_not_of("0123456789", 4) == std::string::npos;
+}
+
+// The sound track the arguments chose, else the first.
+std::string ChosenSoundTrack(const std::vector<Option>& out)
+{
+    const auto chosen = std::find_if(out.begin(), out.end(), IsSoundTrackMap);
+    return chosen != out.end() ? chosen->value : "0:a:0";
+}
+
 // "m4a" of "/x/Song.M4A"; empty when the name has no ending.
 std::string NameEnding(const std::string& path)
 {
@@ -353,7 +367,10 @@ bool StartsAsOgg(const std::string& path)
 // A sound-only output: no pictures asked for, or a container of sound.
 bool SoundOnlyOutput(const std::vector<Option>& out, const std::string& muxer)
 {
-    if (HasOption(out, {"an"}) || HasOption(out, {"map", "filter_complex", "lavfi"}))
+    // The one sound track the arguments chose is no other stream.
+    const bool otherMaps = std::any_of(out.begin(), out.end(),
+                                       [](const Option& o) { return o.name == "map" && !IsSoundTrackMap(o); });
+    if (HasOption(out, {"an"}) || otherMaps || HasOption(out, {"filter_complex", "lavfi"}))
         return false;
     return HasOption(out, {"vn"}) || muxer == "mp3" || muxer == "ipod" || muxer == "flac";
 }
@@ -887,7 +904,12 @@ size_t ApplyPictureRules(std::vector<std::string>& args, std::vector<Option>& ou
         args.insert(args.end(), {"-f", "lavfi", "-i", source});
         out.push_back(Option{"shortest", false, {}});
         notes.push_back("DV needs pictures and the input has none: black picture added");
-        if (coverArtOnly && !HasOption(out, {"map"})) {
+        // The picture the arguments chose (the input's first, which it lacks) is the black one.
+        const auto chosenPicture =
+            std::find_if(out.begin(), out.end(), [](const Option& o) { return o.name == "map" && o.value == "0:V:0?"; });
+        if (chosenPicture != out.end())
+            chosenPicture->value = std::to_string(inputCount) + ":v:0";
+        else if (coverArtOnly && !HasOption(out, {"map"})) {
             // A large cover would win ffmpeg's choice over the black picture.
             out.push_back(Option{"map", true, std::to_string(inputCount) + ":v:0"});
             if (const size_t audio = FirstWithAudio(facts); audio < facts.size())
@@ -926,7 +948,7 @@ std::vector<std::string> AmrDecoderArguments(const TranslatedInput& input, const
     std::string af = "aresample=async=1:first_pts=0";
     if (auto userAf = LastValue(out, {"af", "filter:a"}))
         af = *userAf + "," + af;
-    dec.insert(dec.end(), {"-map", "0:a:0", "-vn", "-sn", "-dn", "-af", af, "-ac", "1", "-ar", "8000", "-c:a",
+    dec.insert(dec.end(), {"-map", ChosenSoundTrack(out), "-vn", "-sn", "-dn", "-af", af, "-ac", "1", "-ar", "8000", "-c:a",
                            "pcm_s16le", "-f", "s16le", "pipe:1"});
     return dec;
 }
@@ -945,7 +967,7 @@ void PlanAmr(const std::vector<TranslatedInput>& inputs, const std::vector<Optio
 
     std::vector<Option> videoOut;
     for (const Option& o : out)
-        if (!IsVideoOnlyAudioOption(o))
+        if (!IsVideoOnlyAudioOption(o) && !IsSoundTrackMap(o))
             videoOut.push_back(o);
     std::vector<std::string>& args = plan.main;
     const size_t audioInput = FirstWithAudio(facts);
@@ -971,14 +993,17 @@ void PlanAmr(const std::vector<TranslatedInput>& inputs, const std::vector<Optio
 // A sound-only output into a container that holds a cover keeps the input's attached
 // picture: every picture stream is mapped and the real ones ("V") taken out again, so
 // no look at the input is needed and a clip's video never becomes a cover. The sound
-// is the input's first track, the one stream such a container takes.
+// is the track the arguments chose, else the input's first: the one stream such a
+// container takes.
 void KeepCoverArt(std::vector<Option>& out, size_t inputs, const std::string& muxer, const std::string& path,
                   std::vector<std::string>& notes)
 {
     if (inputs != 1 || !SoundOnlyOutput(out, muxer) || !HoldsCoverArt(muxer, path))
         return;
     RemoveAll(out, {"vn"});
-    for (const char* map : {"0:a:0?", "0:v?", "-0:V?"})
+    if (!HasOption(out, {"map"}))
+        Append(out, "map", "0:a:0?");
+    for (const char* map : {"0:v?", "-0:V?"})
         Append(out, "map", map);
     Append(out, "c:v", "copy");
     Append(out, "disposition:v", "attached_pic");

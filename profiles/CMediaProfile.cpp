@@ -59,12 +59,13 @@ uint32_t CMediaProfile::WideHeight(uint32_t frameWidth)
     return profiles::WideHeight(frameWidth);
 }
 
-std::vector<std::string> CMediaProfile::BuildArguments(const MediaFile& source) const
+std::vector<std::string> CMediaProfile::BuildArguments(const MediaFile& source,
+                                                       const profiles::StreamChoice& streams) const
 {
-    return selected.Arguments(source);
+    return selected.Arguments(source, streams);
 }
 
-std::string CMediaProfile::BuildOptions(const MediaFile& source) const
+std::string CMediaProfile::BuildOptions(const MediaFile& source, const profiles::StreamChoice& streams) const
 {
-    return selected.OptionText(source);
+    return selected.OptionText(source, streams);
 }

@@ -32,9 +32,9 @@ public:
     int64_t EstimateOutputSize(const MediaFile& source) const;
 
     // The engine arguments between the input and the output for one source.
-    std::vector<std::string> BuildArguments(const MediaFile& source) const;
+    std::vector<std::string> BuildArguments(const MediaFile& source, const profiles::StreamChoice& streams = {}) const;
     // The same as text: empty, or options that each end in one blank.
-    std::string BuildOptions(const MediaFile& source) const;
+    std::string BuildOptions(const MediaFile& source, const profiles::StreamChoice& streams = {}) const;
 
     // A source is wide when width/height, as a float, exceeds 1.5556.
     static bool IsWide(const MediaFile& source);

@@ -121,17 +121,22 @@ void PictureWords(const std::string& target, const std::string& videoCodec, bool
     std::vector<std::string> filters, words;
     ScanWords(target, source, *picture, reframed, filters, words);
     ColourWords(videoCodec, modern, *picture, from, filters, words, out);
-    if (!filters.empty()) {
-        auto vf = std::find_if(out.begin() + static_cast<long>(from), out.end(),
-                               [](const std::string& word) { return word == "-vf" || word == "-filter:v"; });
-        if (vf != out.end() && vf + 1 != out.end()) {
-            filters.push_back(*(vf + 1));
-            *(vf + 1) = FilterChain(filters);
-        } else {
-            out.insert(out.begin() + static_cast<long>(from), {"-vf", FilterChain(filters)});
-        }
-    }
+    PrependFilters(std::move(filters), from, out);
     out.insert(out.end(), words.begin(), words.end());
+}
+
+void PrependFilters(std::vector<std::string> filters, size_t from, std::vector<std::string>& out)
+{
+    if (FilterChain(filters).empty())
+        return;
+    auto vf = std::find_if(out.begin() + static_cast<long>(from), out.end(),
+                           [](const std::string& word) { return word == "-vf" || word == "-filter:v"; });
+    if (vf != out.end() && vf + 1 != out.end()) {
+        filters.push_back(*(vf + 1));
+        *(vf + 1) = FilterChain(filters);
+    } else {
+        out.insert(out.begin() + static_cast<long>(from), {"-vf", FilterChain(filters)});
+    }
 }
 
 }  // namespace profiles

@@ -21,4 +21,8 @@ std::string FilterChain(const std::vector<std::string>& filters);
 void PictureWords(const std::string& target, const std::string& videoCodec, bool modern, const MediaFile& source,
                   bool reframed, size_t from, std::vector<std::string>& out);
 
+// Puts `filters` in front of the -vf chain among the words of `out` from `from` on, or adds
+// a -vf of them there; nothing when they are all empty.
+void PrependFilters(std::vector<std::string> filters, size_t from, std::vector<std::string>& out);
+
 }  // namespace profiles

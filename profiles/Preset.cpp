@@ -436,7 +436,7 @@ float Preset::EstimatedAudioBitrate() const
     return static_cast<float>(cfengine::AssumedSoundBitrate(audioCodec, audioQuality));
 }
 
-std::vector<std::string> Preset::Arguments(const MediaFile& source) const
+std::vector<std::string> Preset::Arguments(const MediaFile& source, const StreamChoice& streams) const
 {
     std::vector<std::string> out;
     const bool picture = WritesVideo(*this, source);
@@ -455,6 +455,8 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
         if (spelling == Spelling::Modern)
             RateWords(*this, out);
         Append(out, rateOptions);
+        // Deinterlacing and tone-mapping come before the subtitles are drawn in.
+        PrependFilters({BurnInFilter(source, streams)}, pictureWords, out);
         PictureWords(target, videoCodec, spelling == Spelling::Modern, source, !FitInFrameFilter(*this, source).empty(),
                      pictureWords, out);
     }
@@ -476,13 +478,14 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source) const
         out.push_back("-aspect");
         out.push_back(IsWide(source) ? "16:9" : "4:3");
     }
+    Append(out, StreamWords(*this, source, streams, picture));
     return out;
 }
 
-std::string Preset::OptionText(const MediaFile& source) const
+std::string Preset::OptionText(const MediaFile& source, const StreamChoice& streams) const
 {
     std::string text;
-    for (const std::string& argument : Arguments(source))
+    for (const std::string& argument : Arguments(source, streams))
         text += argument + " ";
     return text;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "profiles/StreamChoice.h"
+
 struct MediaFile;
 
 namespace profiles {
@@ -108,10 +110,10 @@ struct Preset {
     // known to write (0 for lossless and PCM sound, and for a target's own).
     float EstimatedAudioBitrate() const;
 
-    // The arguments for one source.
-    std::vector<std::string> Arguments(const MediaFile& source) const;
+    // The arguments for one source, keeping the tracks the choice asks for.
+    std::vector<std::string> Arguments(const MediaFile& source, const StreamChoice& streams = {}) const;
     // The same as text: each argument followed by one blank.
-    std::string OptionText(const MediaFile& source) const;
+    std::string OptionText(const MediaFile& source, const StreamChoice& streams = {}) const;
     // Estimated output bytes for one source.
     int64_t EstimateOutputSize(const MediaFile& source) const;
     // Why a "fit in N MB" preset cannot fit this source, as the engine will say it; empty
@@ -121,6 +123,19 @@ struct Preset {
     // The bitrate estimate for a length alone: (video + audio bit/s) x 1.1 x seconds / 8.
     int64_t EstimateForLength(float durationSeconds) const;
 };
+
+// The engine words that pick and shape a file's streams for the preset: the maps, the
+// subtitles' form, the attachments. Empty for a file of one picture and one sound
+// without subtitles or attachments, and for a file whose streams are not known.
+// `picture`: the output carries the picture.
+std::vector<std::string> StreamWords(const Preset& preset, const MediaFile& source, const StreamChoice& choice,
+                                     bool picture);
+// The filter that draws the chosen subtitle track into the picture; empty when none is
+// to be drawn.
+std::string BurnInFilter(const MediaFile& source, const StreamChoice& choice);
+// What of the file the output cannot keep, one sentence per kind ("2 subtitle tracks
+// left out: AVI cannot hold them"); empty when everything the choice asks for is kept.
+std::string StreamsLeftOut(const Preset& preset, const MediaFile& source, const StreamChoice& choice);
 
 // A number as the arguments and the editor write it: at most three decimals, no
 // trailing zeros (800, 800.5, 29.97).

@@ -20,6 +20,9 @@ struct MediaStream {
     std::string title;
     bool isDefault = false;
     bool forced = false;
+    // Its number among the file's own streams of its kind as the engine counts them (the N
+    // of 0:a:N, 0:s:N); -1 for one carried inside another stream (captions in the video).
+    int32_t kindIndex = -1;
 
     // Video: the frame as shown after its rotation (a 1920x1080 frame turned by 90 is
     // 1080x1920), in stored pixels; 0 when unknown.
@@ -45,6 +48,7 @@ struct MediaContents {
     std::vector<MediaStream> streams;
     int32_t chapterCount = 0;
     int32_t attachmentCount = 0;  // files attached to the container (fonts in Matroska)
+    int32_t fontCount = 0;        // of them, the fonts (by their names' endings)
     // The file's tags that are set, as (name, value): "title", "artist", "album"...
     std::vector<std::pair<std::string, std::string>> tags;
 

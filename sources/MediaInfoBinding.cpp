@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -147,6 +148,28 @@ int32_t ListLength(const std::string& list)
     return count;
 }
 
+// How many entries of a " / " separated list of file names name a font.
+int32_t FontCount(const std::string& list)
+{
+    int32_t count = 0;
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t end = std::min(list.find(" / ", start), list.size());
+        std::string name = list.substr(start, end - start);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* ending : {".ttf", ".otf", ".ttc", ".woff", ".woff2"}) {
+            const std::string tail(ending);
+            if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
+                ++count;
+                break;
+            }
+        }
+        start = end + 3;
+    }
+    return count;
+}
+
 // Every stream, the chapters, the attachments and the tags of the open file.
 MediaContents AskContents(void* handle, MediaInfoGetFn get)
 {
@@ -168,6 +191,7 @@ MediaContents AskContents(void* handle, MediaInfoGetFn get)
     MediaContents contents;
     for (const KindQuestion& question : kinds) {
         const int32_t count = ParseLeadingInt(ask(kStreamGeneral, 0, question.count));
+        int32_t ownStreams = 0;
         for (int32_t i = 0; i < count; ++i) {
             const int kind = question.streamKind;
             const size_t n = static_cast<size_t>(i);
@@ -178,6 +202,11 @@ MediaContents AskContents(void* handle, MediaInfoGetFn get)
             stream.title = ask(kind, n, L"Title");
             stream.isDefault = ask(kind, n, L"Default") == "Yes";
             stream.forced = ask(kind, n, L"Forced") == "Yes";
+            // The library lists captions carried in the picture (EIA-608/708, stream order
+            // "0-1") among the subtitles; the engine sees them as no stream of their own.
+            const bool carried = ask(kind, n, L"StreamOrder").find('-') != std::string::npos ||
+                                 stream.codec.compare(0, 4, "EIA-") == 0;
+            stream.kindIndex = carried && question.kind == MediaStream::Kind::Text ? -1 : ownStreams++;
             if (question.kind == MediaStream::Kind::Video) {
                 const int32_t width = ParseLeadingInt(ask(kind, n, L"Width"));
                 const int32_t height = ParseLeadingInt(ask(kind, n, L"Height"));
@@ -205,6 +234,7 @@ MediaContents AskContents(void* handle, MediaInfoGetFn get)
         contents.chapterCount = std::max(0, ParseLeadingInt(ask(kStreamMenu, 0, L"Chapters_Pos_End")) -
                                                 ParseLeadingInt(ask(kStreamMenu, 0, L"Chapters_Pos_Begin")));
     contents.attachmentCount = ListLength(ask(kStreamGeneral, 0, L"Attachments"));
+    contents.fontCount = FontCount(ask(kStreamGeneral, 0, L"Attachments"));
     static const std::pair<const char*, const wchar_t*> tags[] = {
         {"title", L"Title"},       {"artist", L"Performer"},        {"album", L"Album"},
         {"album artist", L"Album/Performer"}, {"track", L"Track"},   {"track number", L"Track/Position"},

@@ -814,6 +814,70 @@ TEST_F(MainWindowTest, ListTipSumsUpTheStreamsOfTheFile)
     EXPECT_EQ(list.index(0, SourceListModel::NameColumn).data().toString().toStdString(), multi);
 }
 
+// The format menu's Tracks choose what a batch keeps: the row's tip says what the chosen
+// preset leaves out of the file, before converting and in the progress window's row, and
+// every job of the batch carries the choice.
+TEST_F(MainWindowTest, TracksMenuChoosesWhatTheJobsKeepAndTheRowsSayWhatIsLeftOut)
+{
+    const std::string out = home.home / "out";
+    MakeFolder(out);
+    WriteSettings("savedir=" + out + "\n");
+    const std::string multi = home.home / "multi.mkv";
+    MakeMultiTrackMatroska(multi);
+    AddFiles({multi});
+    Window().SelectPreset(*profiles::Catalogue::Instance().FindByName("Pocket PC (.avi)"));
+    const QAbstractItemModel& list = *window->SourceListView()->model();
+    const std::string summary = "2 sound tracks (jpn, eng), 2 subtitles, 2 chapters, 1 attachment";
+    EXPECT_EQ(list.index(0, 0).data(Qt::ToolTipRole).toString().toStdString(),
+              summary + "\n1 sound track left out: AVI holds one; 2 subtitle tracks left out: AVI cannot hold them");
+
+    // The items of the Tracks menu, by their texts: command and check.
+    const auto items = [&] {
+        QMenu menu;
+        window->BuildFormatMenu(menu);
+        std::map<std::string, std::pair<int, bool>> found;
+        for (QAction* a : menu.actions())
+            if (a->menu() && a->text() == QStringLiteral("Tracks"))
+                for (QAction* item : a->menu()->actions())
+                    if (!item->isSeparator())
+                        found[item->text().toStdString()] = {item->data().toInt(), item->isChecked()};
+        return found;
+    };
+    auto shown = items();
+    ASSERT_EQ(shown.count("Sound in eng"), 1u);
+    ASSERT_EQ(shown.count("Sound in jpn"), 1u);
+    EXPECT_TRUE(shown["Every Sound Track"].second);
+    EXPECT_TRUE(shown["Keep the Subtitles"].second);
+    window->OnMenuCommand(shown["Sound in eng"].first);
+    window->OnMenuCommand(shown["No Subtitles"].first);
+    shown = items();
+    EXPECT_TRUE(shown["Sound in eng"].second);
+    EXPECT_FALSE(shown["Every Sound Track"].second);
+    EXPECT_TRUE(shown["No Subtitles"].second);
+    EXPECT_EQ(list.index(0, 0).data(Qt::ToolTipRole).toString().toStdString(), summary);
+    window->OnMenuCommand(shown["Keep the Subtitles"].first);
+
+    std::string rowTip;
+    profiles::StreamChoice jobTracks;
+    std::function<void()> cancelWhenOpen = [&] {
+        auto* progress = qobject_cast<CConvertingProgressDialog*>(QApplication::activeModalWidget());
+        if (!progress) {
+            QTimer::singleShot(0, cancelWhenOpen);
+            return;
+        }
+        rowTip = progress->List()->item(0, 1)->toolTip().toStdString();
+        jobTracks = progress->Queue().Job(0).streams;
+        fake.AnswerQuestions({true});
+        progress->OnCancel();
+    };
+    QTimer::singleShot(0, cancelWhenOpen);
+    window->OnConvert();
+    EXPECT_EQ(rowTip, "2 subtitle tracks left out: AVI cannot hold them");
+    EXPECT_EQ(jobTracks.sound, profiles::StreamChoice::Sound::Languages);
+    EXPECT_EQ(jobTracks.languages, std::vector<std::string>{"eng"});
+    EXPECT_EQ(jobTracks.subtitles, profiles::StreamChoice::Subtitles::Keep);
+}
+
 TEST_F(MainWindowTest, UnconvertibleSourcesAreListedWithAMarkAndTheirReason)
 {
     const std::string folder = home.home / "sources";

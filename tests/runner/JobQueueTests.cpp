@@ -782,6 +782,74 @@ TEST(QueueFileTest, OlderVersionsGoThroughTheChainAndNewerOnesAreKeptAndRefused)
     EXPECT_EQ(ReadFile(QueueFilePath()), newer.toStdString());
 }
 
+// A saved job keeps the tracks it keeps and the source's tracks, so that it is taken up
+// with the same arguments; a job saved before there was a choice keeps every track, and
+// one whose choice is no choice is left out with the reason.
+TEST(QueueFileTest, ASavedJobKeepsItsChoiceOfTracksAndTheSourcesTracks)
+{
+    TempDir home;
+    ScopedEnv state("XDG_STATE_HOME", home.path());
+    CMediaProfile profile;
+    std::vector<QueuedJob> jobs(1);
+    jobs[0].preset = *profiles::Catalogue::Instance().Find(profiles::Catalogue::kShelfFirstId);
+    jobs[0].source = VideoSource(home / "two sounds.mkv", 2.0f);
+    MediaContents& contents = jobs[0].source.contents;
+    for (const char* language : {"jpn", "eng"}) {
+        MediaStream sound;
+        sound.kind = MediaStream::Kind::Audio;
+        sound.language = language;
+        sound.title = "Tón";
+        sound.isDefault = contents.streams.empty();
+        sound.kindIndex = static_cast<int32_t>(contents.streams.size());
+        contents.streams.push_back(sound);
+    }
+    MediaStream text;
+    text.kind = MediaStream::Kind::Text;
+    text.codec = "ASS";
+    text.forced = true;
+    text.kindIndex = 0;
+    contents.streams.push_back(text);
+    contents.attachmentCount = 1;
+    jobs[0].streams.sound = profiles::StreamChoice::Sound::Languages;
+    jobs[0].streams.languages = {"eng", "ger"};
+    jobs[0].streams.subtitles = profiles::StreamChoice::Subtitles::Burn;
+    jobs[0].outputFolder = home.path();
+
+    std::string error, reason;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QueueText(jobs, false), error)) << error;
+    SavedQueue saved;
+    ASSERT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Loaded) << reason;
+    ASSERT_EQ(saved.jobs.size(), 1u);
+    EXPECT_EQ(saved.jobs[0].streams, jobs[0].streams);
+    EXPECT_EQ(saved.jobs[0].preset.Arguments(saved.jobs[0].source, saved.jobs[0].streams),
+              jobs[0].preset.Arguments(jobs[0].source, jobs[0].streams));
+    EXPECT_EQ(profiles::StreamsLeftOut(saved.jobs[0].preset, saved.jobs[0].source, saved.jobs[0].streams),
+              profiles::StreamsLeftOut(jobs[0].preset, jobs[0].source, jobs[0].streams));
+    const std::vector<MediaStream>& read = saved.jobs[0].source.contents.streams;
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[1].language, "eng");
+    EXPECT_EQ(read[1].title, "Tón");
+    EXPECT_TRUE(read[0].isDefault);
+    EXPECT_TRUE(read[2].forced);
+    EXPECT_EQ(read[2].codec, "ASS");
+
+    QJsonObject root = QJsonDocument::fromJson(QueueText(jobs, false)).object();
+    QJsonArray list = root.value("jobs").toArray();
+    QJsonObject job = list[0].toObject();
+    job.remove("streams");
+    list[0] = job;
+    job["streams"] = QJsonObject{{"sound", "some"}, {"subtitles", "keep"}};
+    list.append(job);
+    root["jobs"] = list;
+    root["jobCount"] = 2;
+    ASSERT_TRUE(WriteQueueFile(QueueFilePath(), QJsonDocument(root).toJson(), error)) << error;
+    ASSERT_EQ(ReadQueueFile(QueueFilePath(), saved, reason), QueueRead::Loaded) << reason;
+    ASSERT_EQ(saved.jobs.size(), 1u);
+    EXPECT_EQ(saved.jobs[0].streams, profiles::StreamChoice());
+    ASSERT_EQ(saved.dropped.size(), 1u);
+    EXPECT_EQ(saved.dropped[0].reason, "its choice of tracks cannot be read");
+}
+
 // The window's batch is the session's, built by the window's policy with the jobs of the
 // settings; it is saved while it runs and forgotten once it is stopped. The next batch
 // takes its place on the same runners.
