@@ -362,13 +362,10 @@ int Watch(const Options& options, const CMediaProfile& profile, StopSignals& sto
     watch.settleSeconds = options.settleSeconds;
     watch.batch.jobs = options.jobs;
     watch.batch.naming = NamingOf(options);
-    // The watched folder is the root the outputs mirror.
-    const std::string root = options.watchFolder;
-    const WatchProbeFn probe = [root](const std::vector<std::string>& paths, std::vector<MediaFile>& media,
-                                      std::vector<std::string>& notMedia, StopSignals& stopped) {
+    const WatchProbeFn probe = [](const std::vector<std::string>& paths, std::vector<MediaFile>& media,
+                                  std::vector<std::string>& notMedia, StopSignals& stopped) {
         Options listed;
         listed.files = paths;
-        listed.roots.assign(paths.size(), root);
         ProbeAll(
             listed,
             [&](const MediaFile& source, const sources::ProbeFacts& facts) {

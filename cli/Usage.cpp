@@ -10,8 +10,8 @@ const std::vector<const char*>& UsageForms()
     static const std::vector<const char*> forms = {
         "--list-presets",
         "--probe [--streams] FILE...",
-        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--loudness L] [--kinds video|audio|all] "
-        "[--jobs N] [--skip-existing] FILE...",
+        "--preset NAME|INDEX --output DIR [--dry-run] [--target-size MB] [--jobs N] [--skip-existing] FILE...",
+        "--preset NAME|INDEX --output DIR [--loudness L] [--kinds video|audio|all] FILE...",
         "--preset NAME|INDEX --output DIR [--start TIME] [--end TIME] FILE...",
         "--preset NAME|INDEX --output DIR|--beside-source [--name-template TEMPLATE] ... FILE...",
         "--preset NAME|INDEX --output DIR [--audio-tracks default|all|LANG[,LANG]] [--subtitles keep|burn|none] "

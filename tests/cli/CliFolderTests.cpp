@@ -79,11 +79,13 @@ TEST_F(CliFolderTest, AFolderConvertsEachOfItsMediaFilesOnce)
     const MixedTree tree(home / "library");
     const ProgramResult result = Cli({"--preset", "MP3 (.mp3)", "--output", out, tree.root});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // Each output in the place of its source in the tree.
     std::vector<std::string> written;
-    for (const auto& entry : std::filesystem::directory_iterator(out))
-        written.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+        if (entry.is_regular_file())
+            written.push_back(std::filesystem::relative(entry.path(), out).string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"clip-link.mp3", "видео.mp3", "歌.mp3"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"sub/clip-link.mp3", "Ñandú café/Ελληνικά/видео.mp3", "日本語/歌.mp3"}));
     for (const std::string& name : written) {
         const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name",
                                                 "-of", "csv=p=0", out + "/" + name});
