@@ -42,7 +42,11 @@ ff -f lavfi -i "$(pic 640x360)" -f lavfi -i "sine=f=300:d=4,aformat=channel_layo
    -map 0:v -map "[s]" -c:v libx264 -preset veryfast -c:a ac3 "$src/surround-side.mkv"
 
 ff -f lavfi -i "color=c=orange:s=300x300" -frames:v 1 "$work/cover.png"
-ff -f lavfi -i "$(tone 5)" -i "$work/cover.png" -map 0 -map 1 -c:a flac -disposition:v attached_pic \
+# A song: chords over pink noise, as music is, not one pure tone.
+ff -f lavfi -i "anoisesrc=color=pink:amplitude=0.15:duration=5:sample_rate=44100" \
+   -f lavfi -i "sine=f=220:d=5:sample_rate=44100" -f lavfi -i "sine=f=277:d=5:sample_rate=44100" \
+   -filter_complex "[0][1][2]amix=inputs=3,tremolo=f=2,aformat=channel_layouts=stereo" "$work/song.wav"
+ff -i "$work/song.wav" -i "$work/cover.png" -map 0 -map 1 -c:a flac -disposition:v attached_pic \
    -metadata title="Über Song" -metadata artist="Ärzte" "$src/song.flac"
 
 # Two sound tracks (Japanese, the default, and English), SRT and ASS subtitles,
@@ -173,9 +177,10 @@ cover() {
 tracks() {
     [ -n "$1" ] && [ -s "$1" ] || { echo "failed"; return; }
     local a s c t
-    a=$(probe -select_streams a -show_entries stream_tags=language -of csv=p=0 "$1" | paste -sd, -)
+    a=$(probe -select_streams a -show_entries stream=index:stream_tags=language -of csv=p=0 "$1" |
+        awk -F, '{ print ($2 == "") ? "no language" : $2 }' | paste -sd, -)
     s=$(probe -select_streams s -show_entries stream=codec_name -of csv=p=0 "$1" | paste -sd, -)
-    c=$(probe -show_chapters -of csv=p=0 "$1" | grep -c chapter || true)
+    c=$(probe -show_chapters -of csv=p=0 "$1" | grep -c . || true)
     t=$(probe -select_streams t -show_entries stream=codec_type -of csv=p=0 "$1" | grep -c . || true)
     echo "sound ${a:-none}; subtitles ${s:-none}; $c chapters; $t fonts"
 }
