@@ -233,8 +233,12 @@
         <translation>Kürzung aufheben</translation>
     </message>
     <message>
-        <source>How the outputs are named, without the extension: text and {name} {preset} {size} {date} {counter} (or {counter:3}) {folder}, a &quot;/&quot; for a folder. Empty: {folder}/{name}.</source>
-        <translation>Wie die Ausgabedateien heißen, ohne Endung: Text und {name} {preset} {size} {date} {counter} (oder {counter:3}) {folder}, ein „/“ für einen Ordner. Leer: {folder}/{name}.</translation>
+        <source>How the outputs are named, without the extension: text and
+{name} {preset} {size} {date} {counter} (or {counter:3}) {folder},
+a &quot;/&quot; for a folder. Empty: {folder}/{name}.</source>
+        <translation>Wie die Ausgabedateien heißen, ohne Endung: Text und
+{name} {preset} {size} {date} {counter} (oder {counter:3}) {folder},
+ein „/“ für einen Ordner. Leer: {folder}/{name}.</translation>
     </message>
     <message>
         <source>Output Names</source>
@@ -1692,27 +1696,27 @@ Klicken Sie auf „Konvertieren“, um die Datei in ein anderes Format umzuwande
     </message>
     <message>
         <source>Import Preset...</source>
-        <translation>Vorgabe importieren …</translation>
+        <translation>Vorlage importieren …</translation>
     </message>
     <message>
         <source>Save as New Preset...</source>
-        <translation>Als neue Vorgabe speichern …</translation>
+        <translation>Als neue Vorlage speichern …</translation>
     </message>
     <message>
         <source>Edit Preset...</source>
-        <translation>Vorgabe bearbeiten …</translation>
+        <translation>Vorlage bearbeiten …</translation>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation>Vorgabe importieren</translation>
+        <translation>Vorlage importieren</translation>
     </message>
     <message>
         <source>Edit Preset</source>
-        <translation>Vorgabe bearbeiten</translation>
+        <translation>Vorlage bearbeiten</translation>
     </message>
     <message>
         <source>Save as New Preset</source>
-        <translation>Als neue Vorgabe speichern</translation>
+        <translation>Als neue Vorlage speichern</translation>
     </message>
 </context>
 </TS>

@@ -233,8 +233,12 @@
         <translation>Supprimer le découpage</translation>
     </message>
     <message>
-        <source>How the outputs are named, without the extension: text and {name} {preset} {size} {date} {counter} (or {counter:3}) {folder}, a &quot;/&quot; for a folder. Empty: {folder}/{name}.</source>
-        <translation>Comment nommer les fichiers de sortie, sans l’extension : du texte et {name} {preset} {size} {date} {counter} (ou {counter:3}) {folder}, un « / » pour un dossier. Vide : {folder}/{name}.</translation>
+        <source>How the outputs are named, without the extension: text and
+{name} {preset} {size} {date} {counter} (or {counter:3}) {folder},
+a &quot;/&quot; for a folder. Empty: {folder}/{name}.</source>
+        <translation>Comment nommer les fichiers de sortie, sans l’extension : du texte et
+{name} {preset} {size} {date} {counter} (ou {counter:3}) {folder},
+un « / » pour un dossier. Vide : {folder}/{name}.</translation>
     </message>
     <message>
         <source>Output Names</source>

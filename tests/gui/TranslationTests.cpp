@@ -72,7 +72,8 @@ QStringList TooWide(const QWidget& window)
             for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                 report(label, word, label->fontMetrics().horizontalAdvance(word), room.width());
         } else {
-            report(label, text, label->fontMetrics().horizontalAdvance(text), room.width());
+            // Its widest line: a text of several lines is not one long one.
+            report(label, text, label->fontMetrics().size(0, text).width(), room.width());
         }
     }
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
@@ -191,6 +192,7 @@ TEST_P(TranslationTest, EveryWindowsTextsFitTheirControls)
     CAppDlg naming(boxes, fake);
     QString askedTitle;
     QStringList askedTooWide;
+    int askedWidth = 0;
     QTimer user;
     user.setInterval(20);
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -200,13 +202,16 @@ TEST_P(TranslationTest, EveryWindowsTextsFitTheirControls)
         user.stop();
         askedTitle = asked->windowTitle();
         askedTooWide = TooWide(*asked);
+        askedWidth = asked->width();
         asked->reject();
     });
     user.start();
     naming.NamesButton()->click();
     EXPECT_FALSE(askedTitle.isEmpty());
     EXPECT_NE(askedTitle, QStringLiteral("Output Names"));
-    EXPECT_EQ(askedTooWide, QStringList());
+    EXPECT_EQ(askedTooWide.join(u'|').toStdString(), "");
+    // No wider than the window it belongs to, so that a small screen shows all of it.
+    EXPECT_LE(askedWidth, naming.width());
 }
 
 // Every item of the window's menus in the language, built as the window builds them; no
