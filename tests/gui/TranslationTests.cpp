@@ -97,6 +97,19 @@ QStringList TooWide(const QWidget& window)
     return found;
 }
 
+// A file with a sound track in each of `languages`.
+MediaFile SoundIn(std::initializer_list<const char*> languages)
+{
+    MediaFile file;
+    for (const char* language : languages) {
+        MediaStream sound;
+        sound.kind = MediaStream::Kind::Audio;
+        sound.language = language;
+        file.contents.streams.push_back(sound);
+    }
+    return file;
+}
+
 // The texts of a menu and of its sub-menus in order, and the Alt-keys ('&') one menu gives twice.
 struct MenuTexts {
     QStringList items;
@@ -218,14 +231,7 @@ TEST_P(TranslationTest, EveryWindowsTextsFitTheirControls)
 // menu gives one Alt-key twice.
 TEST_P(TranslationTest, EveryMenuSpeaksTheLanguage)
 {
-    MediaFile listed;
-    for (const char* language : {"eng", "jpn"}) {
-        MediaStream sound;
-        sound.kind = MediaStream::Kind::Audio;
-        sound.language = language;
-        listed.contents.streams.push_back(sound);
-    }
-    const std::vector<MediaFile> files{listed};
+    const std::vector<MediaFile> files{SoundIn({"eng", "jpn"})};
     app::FolderSettings settings;
     const std::pair<const char*, std::function<MenuTexts()>> menus[] = {
         {"snapshot", [] { QMenu m; CAppDlg::BuildMenu(CAppDlg::kSnapshotMenu, m); return ReadMenu(m); }},
@@ -285,13 +291,7 @@ TEST(TranslationTexts, CoreComposedTextsComeOutGerman)
     EXPECT_EQ(refused.reason, "-vf: drawtext mit textfile ist in einer Vorlage nicht erlaubt (damit wird eine Datei gelesen)");
 
     // The list's tip on what a file carries.
-    MediaFile tracks;
-    for (const char* language : {"jpn", "eng"}) {
-        MediaStream sound;
-        sound.kind = MediaStream::Kind::Audio;
-        sound.language = language;
-        tracks.contents.streams.push_back(sound);
-    }
+    MediaFile tracks = SoundIn({"jpn", "eng"});
     MediaStream picture;
     picture.kind = MediaStream::Kind::Video;
     picture.rotation = 90;
