@@ -809,9 +809,10 @@ void CAppDlg::OnBrowse()
 void CAppDlg::OnNames()
 {
     std::string nameTemplate = session.Folders().nameTemplate;
+    // On lines of their own, so that the dialog stays narrower than the window.
     const std::string question =
-        ShownText(tr("How the outputs are named, without the extension: text and {name} {preset} {size} {date} "
-                     "{counter} (or {counter:3}) {folder}, a \"/\" for a folder. Empty: {folder}/{name}."));
+        ShownText(tr("How the outputs are named, without the extension: text and\n{name} {preset} {size} {date} "
+                     "{counter} (or {counter:3}) {folder},\na \"/\" for a folder. Empty: {folder}/{name}."));
     if (messages.AskText(question, ShownText(tr("Output Names")), nameTemplate))
         SetNameTemplate(nameTemplate);
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "base/CoreText.h"
 #include "conversion/JobCommandLine.h"
 #include "profiles/CMediaProfile.h"
 
@@ -554,7 +555,7 @@ bool JobQueue::MakeOutputFolder(QueuedJob& job)
     std::string error;
     if (MakeFolders(job.outputPath.substr(0, job.outputPath.rfind('/')), error))
         return true;
-    job.reason = "the output folder cannot be made: " + error;
+    job.reason = CoreText(QT_TRANSLATE_NOOP("Core", "the output folder cannot be made: %1"), {error});
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "base/CoreText.h"
 #include "profiles/Preset.h"
 #include "sources/MediaFile.h"
 
@@ -47,7 +48,7 @@ bool Parse(const std::string& text, std::vector<Piece>& pieces, std::string& pro
             continue;
         }
         if (c == '}') {
-            problem = "a \"}\" without its \"{\"";
+            problem = CoreText(QT_TRANSLATE_NOOP("Core", "a \"}\" without its \"{\""));
             return false;
         }
         if (c != '{') {
@@ -59,7 +60,7 @@ bool Parse(const std::string& text, std::vector<Piece>& pieces, std::string& pro
         }
         const size_t close = text.find('}', at);
         if (close == std::string::npos) {
-            problem = "a \"{\" without its \"}\"";
+            problem = CoreText(QT_TRANSLATE_NOOP("Core", "a \"{\" without its \"}\""));
             return false;
         }
         std::string word = text.substr(at + 1, close - at - 1);
@@ -70,14 +71,16 @@ bool Parse(const std::string& text, std::vector<Piece>& pieces, std::string& pro
             word.erase(colon);
             if (word != "counter" || digits.empty() || digits.size() > 2 ||
                 digits.find_first_not_of("0123456789") != std::string::npos) {
-                problem = "unknown token {" + text.substr(at + 1, close - at - 1) +
-                          "} (only the counter takes a width, as in {counter:3})";
+                problem = CoreText(QT_TRANSLATE_NOOP("Core", "unknown token {%1} (only the counter takes a width, as in {counter:3})"),
+                                   {text.substr(at + 1, close - at - 1)});
                 return false;
             }
             piece.width = std::stoi(digits);
         }
         if (!TokenKind(word, piece.kind)) {
-            problem = "unknown token {" + word + "} (the tokens are {name} {preset} {size} {date} {counter} {folder})";
+            problem = CoreText(
+                QT_TRANSLATE_NOOP("Core", "unknown token {%1} (the tokens are {name} {preset} {size} {date} {counter} {folder})"),
+                {word});
             return false;
         }
         pieces.push_back(piece);
@@ -129,12 +132,12 @@ std::string NameTemplateProblem(const std::string& nameTemplate)
     if (nameTemplate.empty())
         return {};
     if (nameTemplate.size() > kMaxNameTemplate)
-        return "it is longer than " + std::to_string(kMaxNameTemplate) + " characters";
+        return CoreText(QT_TRANSLATE_NOOP("Core", "it is longer than %1 characters"), {std::to_string(kMaxNameTemplate)});
     for (const char c : nameTemplate)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return "it holds a control character, which cannot be in a file name";
+            return CoreText(QT_TRANSLATE_NOOP("Core", "it holds a control character, which cannot be in a file name"));
     if (nameTemplate.front() == kSeparator)
-        return "it is an absolute path, which leaves the output folder";
+        return CoreText(QT_TRANSLATE_NOOP("Core", "it is an absolute path, which leaves the output folder"));
     std::vector<Piece> pieces;
     std::string problem;
     if (!Parse(nameTemplate, pieces, problem))
@@ -150,12 +153,13 @@ std::string NameTemplateProblem(const std::string& nameTemplate)
         const bool alone = (i == 0 || pieces[i - 1].kind == Piece::Kind::Separator) &&
                            (i + 1 == pieces.size() || pieces[i + 1].kind == Piece::Kind::Separator);
         if (piece.kind == Piece::Kind::Text && alone && piece.text == "..")
-            return "a \"..\" part leaves the output folder";
+            return CoreText(QT_TRANSLATE_NOOP("Core", "a \"..\" part leaves the output folder"));
         if (piece.kind != Piece::Kind::Folder)
             nameHasText = true;
     }
     if (!nameHasText)
-        return "it gives an empty file name (the name after the last \"/\" holds nothing but {folder})";
+        return CoreText(
+            QT_TRANSLATE_NOOP("Core", "it gives an empty file name (the name after the last \"/\" holds nothing but {folder})"));
     return {};
 }
 
@@ -261,7 +265,7 @@ bool MakeFolders(const std::string& folder, std::string& error)
     if (folder.empty() || ::stat(folder.c_str(), &info) == 0) {
         if (folder.empty() || S_ISDIR(info.st_mode))
             return true;
-        error = folder + ": not a folder";
+        error = CoreText(QT_TRANSLATE_NOOP("Core", "%1: not a folder"), {folder});
         return false;
     }
     if (!MakeFolders(Parent(folder), error))

@@ -203,6 +203,51 @@
         <source>Change Snapshot Folder</source>
         <translation>Standbildordner ändern</translation>
     </message>
+    <message>
+        <source>Names...</source>
+        <translation>Benennen...</translation>
+    </message>
+    <message>
+        <source>Beside the so&amp;urce</source>
+        <translation>Im &amp;Quellordner</translation>
+    </message>
+    <message>
+        <source>Each output goes into its source&apos;s folder instead of the output path.</source>
+        <translation>Jede Ausgabedatei kommt in den Ordner ihrer Quelle statt in den Zielordner.</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <comment>Alt-key letter of Names...</comment>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Set Start</source>
+        <translation>Anfang setzen</translation>
+    </message>
+    <message>
+        <source>Set End</source>
+        <translation>Ende setzen</translation>
+    </message>
+    <message>
+        <source>Clear Trim</source>
+        <translation>Kürzung aufheben</translation>
+    </message>
+    <message>
+        <source>How the outputs are named, without the extension: text and
+{name} {preset} {size} {date} {counter} (or {counter:3}) {folder},
+a &quot;/&quot; for a folder. Empty: {folder}/{name}.</source>
+        <translation>Wie die Ausgabedateien heißen, ohne Endung: Text und
+{name} {preset} {size} {date} {counter} (oder {counter:3}) {folder},
+ein „/“ für einen Ordner. Leer: {folder}/{name}.</translation>
+    </message>
+    <message>
+        <source>Output Names</source>
+        <translation>Ausgabenamen</translation>
+    </message>
+    <message>
+        <source>This naming template cannot be used: %1.</source>
+        <translation>Dieses Namensschema kann nicht verwendet werden: %1.</translation>
+    </message>
 </context>
 <context>
     <name>CConvertingProgressDialog</name>
@@ -1132,6 +1177,162 @@ Installieren Sie einen (jeder, der Ordner vom Desktop aus öffnet, genügt) oder
         <source>cover art</source>
         <translation>Titelbild</translation>
     </message>
+    <message>
+        <source>Every Sound Track</source>
+        <translation>Alle Tonspuren</translation>
+    </message>
+    <message>
+        <source>The Default Sound Track</source>
+        <translation>Die Standard-Tonspur</translation>
+    </message>
+    <message>
+        <source>Sound in %1</source>
+        <translation>Tonspuren in %1</translation>
+    </message>
+    <message>
+        <source>Keep the Subtitles</source>
+        <translation>Untertitel behalten</translation>
+    </message>
+    <message>
+        <source>Draw the Subtitles into the Picture</source>
+        <translation>Untertitel ins Bild einbrennen</translation>
+    </message>
+    <message>
+        <source>No Subtitles</source>
+        <translation>Keine Untertitel</translation>
+    </message>
+    <message>
+        <source>Tracks</source>
+        <translation>Spuren</translation>
+    </message>
+    <message>
+        <source>Select one file in the list first.</source>
+        <translation>Wählen Sie zuerst eine einzelne Datei in der Liste aus.</translation>
+    </message>
+    <message>
+        <source>This file cannot be converted, so it has no part to choose.</source>
+        <translation>Diese Datei kann nicht konvertiert werden, daher lässt sich kein Abschnitt wählen.</translation>
+    </message>
+    <message>
+        <source>Play the selected file in the preview and pause it where the part should start or end, then choose again.</source>
+        <translation>Spielen Sie die ausgewählte Datei in der Vorschau ab, halten Sie sie dort an, wo der Abschnitt beginnen oder enden soll, und wählen Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>This part cannot be converted: </source>
+        <translation>Dieser Abschnitt kann nicht konvertiert werden: </translation>
+    </message>
+    <message>
+        <source>Set, but </source>
+        <translation>Gesetzt, aber </translation>
+    </message>
+    <message>
+        <source>1 sound track left out: %1 holds one</source>
+        <translation>1 Tonspur ausgelassen: %1 fasst nur eine</translation>
+    </message>
+    <message>
+        <source>%1 sound tracks left out: %2 holds one</source>
+        <translation>%1 Tonspuren ausgelassen: %2 fasst nur eine</translation>
+    </message>
+    <message>
+        <source>1 subtitle track left out: %1 cannot hold it</source>
+        <translation>1 Untertitelspur ausgelassen: %1 kann sie nicht aufnehmen</translation>
+    </message>
+    <message>
+        <source>%1 subtitle tracks left out: %2 cannot hold them</source>
+        <translation>%1 Untertitelspuren ausgelassen: %2 kann sie nicht aufnehmen</translation>
+    </message>
+    <message>
+        <source>1 bitmap subtitle track left out: %1 cannot hold it</source>
+        <translation>1 Bitmap-Untertitelspur ausgelassen: %1 kann sie nicht aufnehmen</translation>
+    </message>
+    <message>
+        <source>%1 bitmap subtitle tracks left out: %2 cannot hold them</source>
+        <translation>%1 Bitmap-Untertitelspuren ausgelassen: %2 kann sie nicht aufnehmen</translation>
+    </message>
+    <message>
+        <source>bitmap subtitles are not drawn into the picture</source>
+        <translation>Bitmap-Untertitel werden nicht ins Bild eingebrannt</translation>
+    </message>
+    <message>
+        <source>1 attachment left out: %1 cannot hold it</source>
+        <translation>1 Anhang ausgelassen: %1 kann ihn nicht aufnehmen</translation>
+    </message>
+    <message>
+        <source>%1 attachments left out: %2 cannot hold them</source>
+        <translation>%1 Anhänge ausgelassen: %2 kann sie nicht aufnehmen</translation>
+    </message>
+    <message>
+        <source>its range cannot be used: </source>
+        <translation>ihr Bereich ist nicht verwendbar: </translation>
+    </message>
+    <message>
+        <source>its choice of tracks cannot be read</source>
+        <translation>ihre Spurauswahl ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>the start (%1) is before the file&apos;s beginning</source>
+        <translation>der Anfang (%1) liegt vor dem Beginn der Datei</translation>
+    </message>
+    <message>
+        <source>the end (%1) is not after the start (%2)</source>
+        <translation>das Ende (%1) liegt nicht nach dem Anfang (%2)</translation>
+    </message>
+    <message>
+        <source>the start (%1) is at or past the file&apos;s end (%2)</source>
+        <translation>der Anfang (%1) liegt am Ende der Datei (%2) oder dahinter</translation>
+    </message>
+    <message>
+        <source>the end (%1) is past the file&apos;s end: it ends at %2</source>
+        <translation>das Ende (%1) liegt hinter dem Ende der Datei: sie endet bei %2</translation>
+    </message>
+    <message>
+        <source>end</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>the output folder cannot be made: %1</source>
+        <translation>der Ausgabeordner kann nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>a &quot;}&quot; without its &quot;{&quot;</source>
+        <translation>ein „}“ ohne sein „{“</translation>
+    </message>
+    <message>
+        <source>a &quot;{&quot; without its &quot;}&quot;</source>
+        <translation>ein „{“ ohne sein „}“</translation>
+    </message>
+    <message>
+        <source>unknown token {%1} (only the counter takes a width, as in {counter:3})</source>
+        <translation>unbekannter Platzhalter {%1} (nur der Zähler nimmt eine Breite an, wie in {counter:3})</translation>
+    </message>
+    <message>
+        <source>unknown token {%1} (the tokens are {name} {preset} {size} {date} {counter} {folder})</source>
+        <translation>unbekannter Platzhalter {%1} (die Platzhalter sind {name} {preset} {size} {date} {counter} {folder})</translation>
+    </message>
+    <message>
+        <source>it is longer than %1 characters</source>
+        <translation>es ist länger als %1 Zeichen</translation>
+    </message>
+    <message>
+        <source>it holds a control character, which cannot be in a file name</source>
+        <translation>es enthält ein Steuerzeichen, das in keinem Dateinamen stehen kann</translation>
+    </message>
+    <message>
+        <source>it is an absolute path, which leaves the output folder</source>
+        <translation>es ist ein absoluter Pfad und führt aus dem Zielordner heraus</translation>
+    </message>
+    <message>
+        <source>a &quot;..&quot; part leaves the output folder</source>
+        <translation>ein Teil „..“ führt aus dem Zielordner heraus</translation>
+    </message>
+    <message>
+        <source>it gives an empty file name (the name after the last &quot;/&quot; holds nothing but {folder})</source>
+        <translation>es ergibt einen leeren Dateinamen (der Name nach dem letzten „/“ enthält nur {folder})</translation>
+    </message>
+    <message>
+        <source>%1: not a folder</source>
+        <translation>%1: kein Ordner</translation>
+    </message>
 </context>
 <context>
     <name>FitSizeDialog</name>
@@ -1154,29 +1355,6 @@ Installieren Sie einen (jeder, der Ordner vom Desktop aus öffnet, genügt) oder
     <message>
         <source>MB, H.264 and AAC in MP4</source>
         <translation>MB, H.264 und AAC in MP4</translation>
-    </message>
-</context>
-<context>
-    <name>LoudnessMenu</name>
-    <message>
-        <source>Loudness</source>
-        <translation>Lautheit</translation>
-    </message>
-    <message>
-        <source>As It Comes</source>
-        <translation>Wie sie ist</translation>
-    </message>
-    <message>
-        <source>Broadcast (%1 LUFS)</source>
-        <translation>Rundfunk (%1 LUFS)</translation>
-    </message>
-    <message>
-        <source>Podcast and Streaming (%1 LUFS)</source>
-        <translation>Podcast und Streaming (%1 LUFS)</translation>
-    </message>
-    <message>
-        <source>Music (%1 LUFS)</source>
-        <translation>Musik (%1 LUFS)</translation>
     </message>
 </context>
 <context>
@@ -1212,6 +1390,29 @@ Installieren Sie einen (jeder, der Ordner vom Desktop aus öffnet, genügt) oder
     <message>
         <source>The choice is used until Clipforge ends, but it cannot be remembered: </source>
         <translation>Die Auswahl gilt, bis Clipforge endet, kann aber nicht gespeichert werden: </translation>
+    </message>
+</context>
+<context>
+    <name>LoudnessMenu</name>
+    <message>
+        <source>Loudness</source>
+        <translation>Lautheit</translation>
+    </message>
+    <message>
+        <source>As It Comes</source>
+        <translation>Wie sie ist</translation>
+    </message>
+    <message>
+        <source>Broadcast (%1 LUFS)</source>
+        <translation>Rundfunk (%1 LUFS)</translation>
+    </message>
+    <message>
+        <source>Podcast and Streaming (%1 LUFS)</source>
+        <translation>Podcast und Streaming (%1 LUFS)</translation>
+    </message>
+    <message>
+        <source>Music (%1 LUFS)</source>
+        <translation>Musik (%1 LUFS)</translation>
     </message>
 </context>
 <context>
@@ -1458,6 +1659,14 @@ Klicken Sie auf „Konvertieren“, um die Datei in ein anderes Format umzuwande
         <source>Estimate Size</source>
         <translation>Größe ca.</translation>
     </message>
+    <message>
+        <source>Output Name</source>
+        <translation>Ausgabename</translation>
+    </message>
+    <message>
+        <source>The name each file&apos;s output will get. When that name is taken as the file&apos;s conversion starts, &quot;(1)&quot;, &quot;(2)&quot;, ... is added.</source>
+        <translation>Der Name, den die Ausgabe jeder Datei bekommt. Ist dieser Name beim Start der Konvertierung der Datei schon vergeben, wird „(1)“, „(2)“, ... angehängt.</translation>
+    </message>
 </context>
 <context>
     <name>UserPresetMenu</name>
@@ -1487,27 +1696,27 @@ Klicken Sie auf „Konvertieren“, um die Datei in ein anderes Format umzuwande
     </message>
     <message>
         <source>Import Preset...</source>
-        <translation>Vorgabe importieren …</translation>
+        <translation>Vorlage importieren …</translation>
     </message>
     <message>
         <source>Save as New Preset...</source>
-        <translation>Als neue Vorgabe speichern …</translation>
+        <translation>Als neue Vorlage speichern …</translation>
     </message>
     <message>
         <source>Edit Preset...</source>
-        <translation>Vorgabe bearbeiten …</translation>
+        <translation>Vorlage bearbeiten …</translation>
     </message>
     <message>
         <source>Import Preset</source>
-        <translation>Vorgabe importieren</translation>
+        <translation>Vorlage importieren</translation>
     </message>
     <message>
         <source>Edit Preset</source>
-        <translation>Vorgabe bearbeiten</translation>
+        <translation>Vorlage bearbeiten</translation>
     </message>
     <message>
         <source>Save as New Preset</source>
-        <translation>Als neue Vorgabe speichern</translation>
+        <translation>Als neue Vorlage speichern</translation>
     </message>
 </context>
 </TS>

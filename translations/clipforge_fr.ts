@@ -203,6 +203,51 @@
         <source>Change Snapshot Folder</source>
         <translation>Changer le dossier des instantanés</translation>
     </message>
+    <message>
+        <source>Names...</source>
+        <translation>Nommer...</translation>
+    </message>
+    <message>
+        <source>Beside the so&amp;urce</source>
+        <translation>&amp;Dans le dossier source</translation>
+    </message>
+    <message>
+        <source>Each output goes into its source&apos;s folder instead of the output path.</source>
+        <translation>Chaque fichier de sortie va dans le dossier de sa source au lieu du dossier de sortie.</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <comment>Alt-key letter of Names...</comment>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>Set Start</source>
+        <translation>Définir le début</translation>
+    </message>
+    <message>
+        <source>Set End</source>
+        <translation>Définir la fin</translation>
+    </message>
+    <message>
+        <source>Clear Trim</source>
+        <translation>Supprimer le découpage</translation>
+    </message>
+    <message>
+        <source>How the outputs are named, without the extension: text and
+{name} {preset} {size} {date} {counter} (or {counter:3}) {folder},
+a &quot;/&quot; for a folder. Empty: {folder}/{name}.</source>
+        <translation>Comment nommer les fichiers de sortie, sans l’extension : du texte et
+{name} {preset} {size} {date} {counter} (ou {counter:3}) {folder},
+un « / » pour un dossier. Vide : {folder}/{name}.</translation>
+    </message>
+    <message>
+        <source>Output Names</source>
+        <translation>Noms de sortie</translation>
+    </message>
+    <message>
+        <source>This naming template cannot be used: %1.</source>
+        <translation>Ce modèle de nom ne peut pas être utilisé : %1.</translation>
+    </message>
 </context>
 <context>
     <name>CConvertingProgressDialog</name>
@@ -1132,6 +1177,162 @@ Installez-en un (n’importe lequel qui ouvre les dossiers depuis le bureau conv
         <source>cover art</source>
         <translation>pochette</translation>
     </message>
+    <message>
+        <source>Every Sound Track</source>
+        <translation>Toutes les pistes audio</translation>
+    </message>
+    <message>
+        <source>The Default Sound Track</source>
+        <translation>La piste audio par défaut</translation>
+    </message>
+    <message>
+        <source>Sound in %1</source>
+        <translation>Pistes audio en %1</translation>
+    </message>
+    <message>
+        <source>Keep the Subtitles</source>
+        <translation>Garder les sous-titres</translation>
+    </message>
+    <message>
+        <source>Draw the Subtitles into the Picture</source>
+        <translation>Incruster les sous-titres dans l’image</translation>
+    </message>
+    <message>
+        <source>No Subtitles</source>
+        <translation>Aucun sous-titre</translation>
+    </message>
+    <message>
+        <source>Tracks</source>
+        <translation>Pistes</translation>
+    </message>
+    <message>
+        <source>Select one file in the list first.</source>
+        <translation>Choisissez d’abord un seul fichier dans la liste.</translation>
+    </message>
+    <message>
+        <source>This file cannot be converted, so it has no part to choose.</source>
+        <translation>Ce fichier ne peut pas être converti ; il n’a donc pas de partie à choisir.</translation>
+    </message>
+    <message>
+        <source>Play the selected file in the preview and pause it where the part should start or end, then choose again.</source>
+        <translation>Lisez le fichier sélectionné dans l’aperçu et mettez-le en pause là où la partie doit commencer ou finir, puis choisissez à nouveau.</translation>
+    </message>
+    <message>
+        <source>This part cannot be converted: </source>
+        <translation>Cette partie ne peut pas être convertie : </translation>
+    </message>
+    <message>
+        <source>Set, but </source>
+        <translation>Défini, mais </translation>
+    </message>
+    <message>
+        <source>1 sound track left out: %1 holds one</source>
+        <translation>1 piste audio laissée de côté : %1 n’en contient qu’une</translation>
+    </message>
+    <message>
+        <source>%1 sound tracks left out: %2 holds one</source>
+        <translation>%1 pistes audio laissées de côté : %2 n’en contient qu’une</translation>
+    </message>
+    <message>
+        <source>1 subtitle track left out: %1 cannot hold it</source>
+        <translation>1 piste de sous-titres laissée de côté : %1 ne peut pas la contenir</translation>
+    </message>
+    <message>
+        <source>%1 subtitle tracks left out: %2 cannot hold them</source>
+        <translation>%1 pistes de sous-titres laissées de côté : %2 ne peut pas les contenir</translation>
+    </message>
+    <message>
+        <source>1 bitmap subtitle track left out: %1 cannot hold it</source>
+        <translation>1 piste de sous-titres bitmap laissée de côté : %1 ne peut pas la contenir</translation>
+    </message>
+    <message>
+        <source>%1 bitmap subtitle tracks left out: %2 cannot hold them</source>
+        <translation>%1 pistes de sous-titres bitmap laissées de côté : %2 ne peut pas les contenir</translation>
+    </message>
+    <message>
+        <source>bitmap subtitles are not drawn into the picture</source>
+        <translation>les sous-titres bitmap ne sont pas incrustés dans l’image</translation>
+    </message>
+    <message>
+        <source>1 attachment left out: %1 cannot hold it</source>
+        <translation>1 pièce jointe laissée de côté : %1 ne peut pas la contenir</translation>
+    </message>
+    <message>
+        <source>%1 attachments left out: %2 cannot hold them</source>
+        <translation>%1 pièces jointes laissées de côté : %2 ne peut pas les contenir</translation>
+    </message>
+    <message>
+        <source>its range cannot be used: </source>
+        <translation>sa plage est inutilisable : </translation>
+    </message>
+    <message>
+        <source>its choice of tracks cannot be read</source>
+        <translation>son choix de pistes est illisible</translation>
+    </message>
+    <message>
+        <source>the start (%1) is before the file&apos;s beginning</source>
+        <translation>le début (%1) est avant le commencement du fichier</translation>
+    </message>
+    <message>
+        <source>the end (%1) is not after the start (%2)</source>
+        <translation>la fin (%1) n’est pas après le début (%2)</translation>
+    </message>
+    <message>
+        <source>the start (%1) is at or past the file&apos;s end (%2)</source>
+        <translation>le début (%1) est à la fin du fichier (%2) ou au-delà</translation>
+    </message>
+    <message>
+        <source>the end (%1) is past the file&apos;s end: it ends at %2</source>
+        <translation>la fin (%1) dépasse la fin du fichier : il se termine à %2</translation>
+    </message>
+    <message>
+        <source>end</source>
+        <translation>fin</translation>
+    </message>
+    <message>
+        <source>the output folder cannot be made: %1</source>
+        <translation>le dossier de sortie ne peut pas être créé : %1</translation>
+    </message>
+    <message>
+        <source>a &quot;}&quot; without its &quot;{&quot;</source>
+        <translation>une « } » sans sa « { »</translation>
+    </message>
+    <message>
+        <source>a &quot;{&quot; without its &quot;}&quot;</source>
+        <translation>une « { » sans sa « } »</translation>
+    </message>
+    <message>
+        <source>unknown token {%1} (only the counter takes a width, as in {counter:3})</source>
+        <translation>jeton inconnu {%1} (seul le compteur prend une largeur, comme dans {counter:3})</translation>
+    </message>
+    <message>
+        <source>unknown token {%1} (the tokens are {name} {preset} {size} {date} {counter} {folder})</source>
+        <translation>jeton inconnu {%1} (les jetons sont {name} {preset} {size} {date} {counter} {folder})</translation>
+    </message>
+    <message>
+        <source>it is longer than %1 characters</source>
+        <translation>il dépasse %1 caractères</translation>
+    </message>
+    <message>
+        <source>it holds a control character, which cannot be in a file name</source>
+        <translation>il contient un caractère de contrôle, qui ne peut pas figurer dans un nom de fichier</translation>
+    </message>
+    <message>
+        <source>it is an absolute path, which leaves the output folder</source>
+        <translation>c’est un chemin absolu, qui sort du dossier de sortie</translation>
+    </message>
+    <message>
+        <source>a &quot;..&quot; part leaves the output folder</source>
+        <translation>une partie « .. » sort du dossier de sortie</translation>
+    </message>
+    <message>
+        <source>it gives an empty file name (the name after the last &quot;/&quot; holds nothing but {folder})</source>
+        <translation>il donne un nom de fichier vide (le nom après le dernier « / » ne contient que {folder})</translation>
+    </message>
+    <message>
+        <source>%1: not a folder</source>
+        <translation>%1 : pas un dossier</translation>
+    </message>
 </context>
 <context>
     <name>FitSizeDialog</name>
@@ -1154,29 +1355,6 @@ Installez-en un (n’importe lequel qui ouvre les dossiers depuis le bureau conv
     <message>
         <source>MB, H.264 and AAC in MP4</source>
         <translation>Mo, H.264 et AAC en MP4</translation>
-    </message>
-</context>
-<context>
-    <name>LoudnessMenu</name>
-    <message>
-        <source>Loudness</source>
-        <translation>Sonie</translation>
-    </message>
-    <message>
-        <source>As It Comes</source>
-        <translation>Telle quelle</translation>
-    </message>
-    <message>
-        <source>Broadcast (%1 LUFS)</source>
-        <translation>Diffusion (%1 LUFS)</translation>
-    </message>
-    <message>
-        <source>Podcast and Streaming (%1 LUFS)</source>
-        <translation>Podcast et streaming (%1 LUFS)</translation>
-    </message>
-    <message>
-        <source>Music (%1 LUFS)</source>
-        <translation>Musique (%1 LUFS)</translation>
     </message>
 </context>
 <context>
@@ -1207,11 +1385,34 @@ Installez-en un (n’importe lequel qui ouvre les dossiers depuis le bureau conv
     </message>
     <message>
         <source> %1 folders could not be read.</source>
-        <translation> %1 dossiers n&apos;ont pas pu être lus.</translation>
+        <translation> %1 dossiers n’ont pas pu être lus.</translation>
     </message>
     <message>
         <source>The choice is used until Clipforge ends, but it cannot be remembered: </source>
-        <translation>Le choix vaut jusqu&apos;à la fin de Clipforge, mais il ne peut pas être retenu : </translation>
+        <translation>Le choix vaut jusqu’à la fin de Clipforge, mais il ne peut pas être retenu : </translation>
+    </message>
+</context>
+<context>
+    <name>LoudnessMenu</name>
+    <message>
+        <source>Loudness</source>
+        <translation>Sonie</translation>
+    </message>
+    <message>
+        <source>As It Comes</source>
+        <translation>Telle quelle</translation>
+    </message>
+    <message>
+        <source>Broadcast (%1 LUFS)</source>
+        <translation>Diffusion (%1 LUFS)</translation>
+    </message>
+    <message>
+        <source>Podcast and Streaming (%1 LUFS)</source>
+        <translation>Podcast et streaming (%1 LUFS)</translation>
+    </message>
+    <message>
+        <source>Music (%1 LUFS)</source>
+        <translation>Musique (%1 LUFS)</translation>
     </message>
 </context>
 <context>
@@ -1457,6 +1658,14 @@ Cliquez sur « Convertir » pour le convertir dans un autre format.</translation
     <message>
         <source>Estimate Size</source>
         <translation>Taille est.</translation>
+    </message>
+    <message>
+        <source>Output Name</source>
+        <translation>Nom de sortie</translation>
+    </message>
+    <message>
+        <source>The name each file&apos;s output will get. When that name is taken as the file&apos;s conversion starts, &quot;(1)&quot;, &quot;(2)&quot;, ... is added.</source>
+        <translation>Le nom que recevra la sortie de chaque fichier. Si ce nom est déjà pris quand la conversion du fichier commence, « (1) », « (2) », ... est ajouté.</translation>
     </message>
 </context>
 <context>

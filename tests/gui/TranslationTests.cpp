@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -12,23 +13,33 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <functional>
+#include <set>
 
 #include "app/BatchNotifier.h"
 #include "app/CAppDlg.h"
 #include "app/CConvertingProgressDialog.h"
 #include "app/CLoadingDialog.h"
 #include "app/FitSizeDialog.h"
+#include "app/FolderAdding.h"
+#include "app/LoudnessMenu.h"
 #include "app/PresetEditor.h"
 #include "app/PreviewPane.h"
 #include "app/SourceListModel.h"
+#include "app/TrackMenu.h"
 #include "app/Translations.h"
 #include "controls/CButtonST.h"
+#include "base/SettingsFile.h"
 #include "controls/CImageButton.h"
 #include "conversion/CEngineRunner.h"
 #include "conversion/JobQueue.h"
+#include "conversion/OutputName.h"
 #include "conversion/QueueFile.h"
 #include "conversion/QueuePolicy.h"
 #include "gui/GuiTestSupport.h"
+#include "platform/qt/QtMessages.h"
 #include "profiles/Catalogue.h"
 #include "sources/StreamSummary.h"
 #include "profiles/CMediaProfile.h"
@@ -61,7 +72,8 @@ QStringList TooWide(const QWidget& window)
             for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                 report(label, word, label->fontMetrics().horizontalAdvance(word), room.width());
         } else {
-            report(label, text, label->fontMetrics().horizontalAdvance(text), room.width());
+            // Its widest line: a text of several lines is not one long one.
+            report(label, text, label->fontMetrics().size(0, text).width(), room.width());
         }
     }
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
@@ -83,6 +95,48 @@ QStringList TooWide(const QWidget& window)
         report(button, text, button->fontMetrics().horizontalAdvance(text) + margin, button->contentsRect().width());
     }
     return found;
+}
+
+// A file with a sound track in each of `languages`.
+MediaFile SoundIn(std::initializer_list<const char*> languages)
+{
+    MediaFile file;
+    for (const char* language : languages) {
+        MediaStream sound;
+        sound.kind = MediaStream::Kind::Audio;
+        sound.language = language;
+        file.contents.streams.push_back(sound);
+    }
+    return file;
+}
+
+// The texts of a menu and of its sub-menus in order, and the Alt-keys ('&') one menu gives twice.
+struct MenuTexts {
+    QStringList items;
+    QStringList repeatedKeys;
+};
+
+void ReadMenu(const QMenu& menu, MenuTexts& read)
+{
+    std::set<QChar> keys;
+    for (const QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            continue;
+        const QString text = action->text();
+        read.items << text;
+        const qsizetype amp = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+        if (amp >= 0 && !keys.insert(text[amp + 1].toUpper()).second)
+            read.repeatedKeys << text;
+        if (action->menu())
+            ReadMenu(*action->menu(), read);
+    }
+}
+
+MenuTexts ReadMenu(const QMenu& menu)
+{
+    MenuTexts read;
+    ReadMenu(menu, read);
+    return read;
 }
 
 class TranslationTest : public ::testing::TestWithParam<const char*> {
@@ -145,6 +199,63 @@ TEST_P(TranslationTest, EveryWindowsTextsFitTheirControls)
     batch.Add(source, profile.Selected(), home.DataFolder());
     CConvertingProgressDialog progress(nullptr, batch, fake, fake);
     EXPECT_EQ(TooWide(progress), QStringList());
+
+    // The naming template's question in the desktop's own dialog, as Names... opens it.
+    platform::QtMessages boxes(nullptr, "Brevonix Clipforge");
+    CAppDlg naming(boxes, fake);
+    QString askedTitle;
+    QStringList askedTooWide;
+    int askedWidth = 0;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* asked = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!asked)
+            return;
+        user.stop();
+        askedTitle = asked->windowTitle();
+        askedTooWide = TooWide(*asked);
+        askedWidth = asked->width();
+        asked->reject();
+    });
+    user.start();
+    naming.NamesButton()->click();
+    EXPECT_FALSE(askedTitle.isEmpty());
+    EXPECT_NE(askedTitle, QStringLiteral("Output Names"));
+    EXPECT_EQ(askedTooWide.join(u'|').toStdString(), "");
+    // No wider than the window it belongs to, so that a small screen shows all of it.
+    EXPECT_LE(askedWidth, naming.width());
+}
+
+// Every item of the window's menus in the language, built as the window builds them; no
+// menu gives one Alt-key twice.
+TEST_P(TranslationTest, EveryMenuSpeaksTheLanguage)
+{
+    const std::vector<MediaFile> files{SoundIn({"eng", "jpn"})};
+    app::FolderSettings settings;
+    const std::pair<const char*, std::function<MenuTexts()>> menus[] = {
+        {"snapshot", [] { QMenu m; CAppDlg::BuildMenu(CAppDlg::kSnapshotMenu, m); return ReadMenu(m); }},
+        {"trim", [] { QMenu m; CAppDlg::BuildMenu(CAppDlg::kTrimMenu, m); return ReadMenu(m); }},
+        {"tracks", [&] { QMenu m; AddTrackMenu(m, profiles::StreamChoice(), files); return ReadMenu(m); }},
+        {"loudness", [] { QMenu m; loudnessmenu::AddTo(m, 0); return ReadMenu(m); }},
+        {"folders",
+         [&] {
+             QWidget owner;
+             FolderAdding adding(owner, settings, fake, [] { return QRect(); });
+             return ReadMenu(*adding.Menu());
+         }},
+    };
+    for (const auto& [name, build] : menus) {
+        InstallTranslations(QLocale(QLocale::English));
+        const MenuTexts english = build();
+        InstallTranslations(QLocale(QString::fromLatin1(GetParam())));
+        const MenuTexts shown = build();
+        EXPECT_GT(english.items.size(), 1) << name;
+        ASSERT_EQ(shown.items.size(), english.items.size()) << name;
+        for (qsizetype i = 0; i < shown.items.size(); ++i)
+            EXPECT_NE(shown.items[i].toStdString(), english.items[i].toStdString()) << name;
+        EXPECT_EQ(shown.repeatedKeys.join(u'|').toStdString(), "") << name;
+    }
 }
 
 // The texts the core composes come out in the language too, with their parts in place.
@@ -180,18 +291,16 @@ TEST(TranslationTexts, CoreComposedTextsComeOutGerman)
     EXPECT_EQ(refused.reason, "-vf: drawtext mit textfile ist in einer Vorlage nicht erlaubt (damit wird eine Datei gelesen)");
 
     // The list's tip on what a file carries.
-    MediaFile tracks;
-    for (const char* language : {"jpn", "eng"}) {
-        MediaStream sound;
-        sound.kind = MediaStream::Kind::Audio;
-        sound.language = language;
-        tracks.contents.streams.push_back(sound);
-    }
+    MediaFile tracks = SoundIn({"jpn", "eng"});
     MediaStream picture;
     picture.kind = MediaStream::Kind::Video;
     picture.rotation = 90;
     tracks.contents.streams.push_back(picture);
     EXPECT_EQ(sources::StreamSummary(tracks), "2 Tonspuren (jpn, eng), um 90° gedreht");
+
+    // Why a naming template is refused, with the token it does not know in its place.
+    EXPECT_EQ(NameTemplateProblem("{nam}"),
+              "unbekannter Platzhalter {nam} (die Platzhalter sind {name} {preset} {size} {date} {counter} {folder})");
 
     // The format menu's groups of the program's own; the presets keep their names.
     FakePlatform fake;
@@ -224,6 +333,33 @@ TEST(TranslationFiles, EveryMessageIsTranslated)
         EXPECT_EQ(ts.count(QStringLiteral("type=\"vanished\"")) + ts.count(QStringLiteral("type=\"obsolete\"")), 0) << language;
         EXPECT_EQ(ts.count(QRegularExpression(QStringLiteral("<translation>\\s*</translation>|<translation/>"))), 0) << language;
         EXPECT_EQ(static_cast<int>(ts.count(QStringLiteral("<translation>"))), messages) << language;
+
+        // Each translation keeps its source's placeholders and as many Alt-key marks.
+        const auto placeholders = [](const QString& text) {
+            QStringList found;
+            for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("%[1-9ds]")).globalMatch(text))
+                found << m.captured();
+            found.sort();
+            return found;
+        };
+        const auto altKeys = [](const QString& text) { return text.count(QRegularExpression(QStringLiteral("&[^&\\s]"))); };
+        QXmlStreamReader xml(ts);
+        QString source;
+        int compared = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("source")) {
+                source = xml.readElementText();
+            } else if (xml.name() == QLatin1String("translation")) {
+                const QString translation = xml.readElementText();
+                EXPECT_EQ(placeholders(translation).join(u' ').toStdString(), placeholders(source).join(u' ').toStdString()) << language << ": " << qPrintable(source);
+                EXPECT_EQ(altKeys(translation), altKeys(source)) << language << ": " << qPrintable(source);
+                ++compared;
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+        EXPECT_EQ(compared, messages) << language;
     }
 }
 
