@@ -298,7 +298,6 @@ QTableView* CAppDlg::SourceListView()
     sourceListView = new QTableView(this);
     sourceListView->setModel(sourceList);
     sourceListView->setGeometry(layout::kSourceList);
-    ShowFolderMenuOn(sourceListView);
     Anchor(sourceListView, layout::kAllEdges);
     // Every column fits in the list's width: the duration, the estimate and the output's
     // name as wide as their texts, the name taking what is left.
@@ -337,9 +336,15 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
     sourceListView->setAccessibleName(tr("Files"));
     sourceListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The list's one menu: the selected file's part, then adding a folder.
     connect(sourceListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QPoint shown = sourceListView->viewport()->mapToGlobal(at);
-        ShowPopupMenu(kTrimMenu, shown.x(), shown.y());
+        QMenu menu(this);
+        BuildMenu(kTrimMenu, menu);
+        menu.addSeparator();
+        menu.addActions(folderAdding->Menu()->actions());
+        const QAction* chosen = menu.exec(sourceListView->viewport()->mapToGlobal(at));
+        if (chosen && chosen->data().toInt() != 0)
+            OnMenuCommand(chosen->data().toInt());
     });
     sourceListView->hide();
     setTabOrder(instructionsPane, sourceListView);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <fstream>
@@ -1184,6 +1185,29 @@ TEST(ScreenFitTest, AScaleAtWhichTheWindowDoesNotFitFallsToTheLargestQuarterStep
     for (const Case& c : cases)
         EXPECT_EQ(app::FittingRatio(smallest, c.available, c.ratio), c.expected)
             << c.available.width() << "x" << c.available.height() << " at " << c.ratio;
+}
+
+TEST_F(MainWindowTest, ARightClickOnTheListOpensOneMenuOfThePartAndTheFolders)
+{
+    AddFiles({*clips / "a.mp4"});
+    QTableView& list = *window->SourceListView();
+    int menusShown = 0;
+    std::vector<std::string> items;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            menusShown += qobject_cast<QMenu*>(top) && top->isVisible() ? 1 : 0;
+        if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : open->actions())
+                if (!action->isSeparator())
+                    items.push_back(action->text().toStdString());
+            open->close();
+        }
+    });
+    emit list.customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(menusShown, 1);
+    EXPECT_EQ(items, (std::vector<std::string>{"Set Start", "Set End", "Clear Trim", "Add &Folder...",
+                                               "Folders Give Video and Audio Files", "Folders Give Video Files Only",
+                                               "Folders Give Audio Files Only"}));
 }
 
 TEST_F(MainWindowTest, TheListsMenuSetsThePartOfOneSelectedFile)
