@@ -162,6 +162,10 @@ CAppDlg::~CAppDlg()
     delete preview;
     // Waits for the probes under way; nothing it posts can arrive after this.
     loader.reset();
+    // The list asks the session for its output names while the window is being hidden:
+    // it goes before the session does.
+    delete sourceListView;
+    delete sourceList;
 }
 
 void CAppDlg::CreateControls()
