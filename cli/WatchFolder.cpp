@@ -28,6 +28,7 @@
 #include "cli/LineText.h"
 #include "conversion/JobQueue.h"
 #include "profiles/CMediaProfile.h"
+#include "sources/FolderScan.h"
 
 namespace cli {
 namespace {
@@ -62,17 +63,6 @@ bool InTheMaking(const std::string& name)
         return true;
     static const std::set<std::string> partial = {"part", "crdownload", "tmp", "partial", "download"};
     return partial.count(LowerExtension(name)) > 0;
-}
-
-bool MediaExtension(const std::string& name)
-{
-    static const std::set<std::string> media = {
-        "3g2", "3gp", "aac", "ac3", "aif", "aiff", "amr", "ape", "asf", "avi", "dat", "divx", "dts", "dv",
-        "f4v", "flac", "flv", "m1v", "m2t", "m2ts", "m2v", "m4a", "m4b", "m4v", "mka", "mkv", "mod", "mov",
-        "mp1", "mp2", "mp3", "mp4", "mpa", "mpe", "mpeg", "mpg", "mpv", "mts", "mxf", "nut", "oga", "ogg",
-        "ogm", "ogv", "opus", "ra", "ram", "rm", "rmvb", "tod", "tp", "trp", "ts", "vob", "wav", "weba",
-        "webm", "wma", "wmv", "wv"};
-    return media.count(LowerExtension(name)) > 0;
 }
 
 struct Stamp {
@@ -430,7 +420,7 @@ private:
     {
         std::vector<std::string> probed;
         for (const std::string& path : ready) {
-            if (MediaExtension(NameOf(path)))
+            if (sources::HasMediaExtension(path, app::MediaKinds::All))
                 probed.push_back(path);
             else
                 Skip(path, "not a media file");

@@ -250,14 +250,12 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
 // How it went, as far as it is saved.
 bool ReadOutcome(const QJsonObject& object, JobOutcome& job, std::string& reason)
 {
-    const QString state = object.value("state").toString();
-    const auto known = std::find_if(std::begin(kStates), std::end(kStates),
-                                    [&](const char* name) { return state == QLatin1String(name); });
-    if (known == std::end(kStates)) {
+    const int state = IndexOf(kStates, object.value("state"), -1);
+    if (state < 0) {
         reason = CoreText(QT_TRANSLATE_NOOP("Core", "its state is not known"));
         return false;
     }
-    job.state = static_cast<QueuedJob::State>(known - std::begin(kStates));
+    job.state = static_cast<QueuedJob::State>(state);
     job.outputPath = PathOf(object.value("output"));
     job.reason = Text(object.value("reason"));
     job.doneSeconds = object.value("done").toDouble(-1);
