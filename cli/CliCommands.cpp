@@ -273,10 +273,7 @@ bool ApplyTrim(const Options& options, MediaFile& source)
 // How the outputs of this run are named; the counter before the first file.
 OutputNaming NamingOf(const Options& options)
 {
-    OutputNaming naming;
-    naming.nameTemplate = options.nameTemplate;
-    naming.besideSource = options.besideSource;
-    naming.date = TodayText();
+    OutputNaming naming = TodaysNaming(options.nameTemplate, options.besideSource);
     naming.counter = 0;
     return naming;
 }

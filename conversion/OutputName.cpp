@@ -159,7 +159,14 @@ std::string NameTemplateProblem(const std::string& nameTemplate)
     return {};
 }
 
-std::string TodayText() { return QDate::currentDate().toString(Qt::ISODate).toStdString(); }
+OutputNaming TodaysNaming(const std::string& nameTemplate, bool besideSource)
+{
+    OutputNaming naming;
+    naming.nameTemplate = nameTemplate;
+    naming.besideSource = besideSource;
+    naming.date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    return naming;
+}
 
 std::string PresetShortName(const profiles::Preset& preset)
 {
