@@ -19,15 +19,14 @@
 #include "base/AppNames.h"
 
 namespace app {
-namespace {
-
 std::string WithoutTrailingSeparator(std::string folder)
 {
-    // "/" stays a usable folder rather than becoming empty.
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
 }
+
+namespace {
 
 std::string StandardFolder(QStandardPaths::StandardLocation location)
 {

@@ -19,6 +19,9 @@ void IgnoreInvalidUserFolders();
 std::string GetAppDataFolder();
 // The user's videos folder (~/Videos), same rules.
 std::string GetVideosFolder();
+// `folder` without the separators it ends in; "/" stays a usable folder rather than
+// becoming empty.
+std::string WithoutTrailingSeparator(std::string folder);
 // `folder` joined with `name` by exactly one separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 // An absolute path with "." and ".." resolved by name (symbolic links are not followed)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "base/PathServices.h"
 #include "profiles/Preset.h"
 #include "sources/MediaFile.h"
 
@@ -190,9 +191,7 @@ std::string OutputFrameText(const profiles::Preset& preset, const MediaFile& sou
 
 std::string FolderBelowRoot(const MediaFile& source)
 {
-    std::string root = source.addedRoot;
-    while (root.size() > 1 && root.back() == kSeparator)
-        root.pop_back();
+    const std::string root = app::WithoutTrailingSeparator(source.addedRoot);
     if (root.empty() || source.sourcePath.compare(0, root.size(), root) != 0)
         return {};
     std::string below = source.sourcePath.substr(root.size());

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 
+#include "base/PathServices.h"
+
 namespace sources {
 
 namespace {
@@ -67,10 +69,7 @@ std::size_t FolderScan::Walk(const std::string& root, const BatchFn& batch)
 {
     std::vector<std::string> found;
     std::size_t given = 0;
-    std::string start = root;
-    while (start.size() > 1 && start.back() == '/')
-        start.pop_back();
-    Read(start, found, batch, given);
+    Read(app::WithoutTrailingSeparator(root), found, batch, given);
     if (!found.empty()) {
         given += found.size();
         batch(std::move(found));
