@@ -510,10 +510,12 @@ bool ReadPresetFileOption(CommandLine& line, const std::string& arg)
 
 bool ReadJobsOption(CommandLine& line, const std::string& arg)
 {
-    Options& options = line.options;
-    return ReadValueOption(
-        line, arg, [&](const std::string& count, std::string&) { return (options.jobs = app::ParseJobCount(count)) >= 0; },
-        "a number from 0 (as many as suit the preset on this machine) to " + std::to_string(app::kMaxJobs));
+    const auto read = [&](const std::string& count, std::string&) {
+        line.options.jobs = app::ParseJobCount(count);
+        return line.options.jobs >= 0;
+    };
+    return ReadValueOption(line, arg, read,
+                           "a number from 0 (as many as suit the preset on this machine) to " + std::to_string(app::kMaxJobs));
 }
 
 bool ReadSettleOption(CommandLine& line, const std::string& arg)
