@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <set>
@@ -166,21 +165,7 @@ private:
     // The damaged record's new name, never one that is taken; empty when it cannot move.
     std::string PutAside() const
     {
-        for (int n = 0; n < 1000; ++n) {
-            const std::string aside = path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
-            if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-                return aside;
-            if (errno == EEXIST)
-                continue;
-            if (errno != EINVAL)
-                return std::string();
-            // A file system without the flag: taken only when nothing stands at the name.
-            struct stat info;
-            if (::lstat(aside.c_str(), &info) == 0)
-                continue;
-            return ::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
-        }
-        return std::string();
+        return app::MoveAside(path, [&](int n) { return path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n)); });
     }
 
     void Save()
