@@ -162,8 +162,8 @@ CAppDlg::~CAppDlg()
     delete preview;
     // Waits for the probes under way; nothing it posts can arrive after this.
     loader.reset();
-    // The list asks the session for its output names while the window is being hidden:
-    // it goes before the session does.
+    // The list and its model go before the session they show: hiding the window (in the
+    // base class's destructor) would have the list measure its rows again.
     delete sourceListView;
     delete sourceList;
 }

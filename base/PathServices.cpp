@@ -19,15 +19,41 @@
 #include "base/AppNames.h"
 
 namespace app {
-namespace {
-
 std::string WithoutTrailingSeparator(std::string folder)
 {
-    // "/" stays a usable folder rather than becoming empty.
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
 }
+
+std::string MoveAside(const std::string& path, const std::function<std::string(int)>& aside)
+{
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = aside(n);
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0)
+            continue;
+        // Never over anything: the name was free a moment ago, and a link makes sure.
+        if (::link(path.c_str(), name.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return name;
+        }
+        if (errno == EEXIST)
+            continue;
+        // Not a file that can be linked (a folder, a pipe): moved when the name is still free.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+            return name;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL)
+            return {};
+        // A file system without the flag: the name was free a moment ago.
+        return ::rename(path.c_str(), name.c_str()) == 0 ? name : std::string();
+    }
+    return {};
+}
+
+namespace {
 
 std::string StandardFolder(QStandardPaths::StandardLocation location)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <string>
 
 #include "platform/Notice.h"
@@ -19,6 +20,13 @@ void IgnoreInvalidUserFolders();
 std::string GetAppDataFolder();
 // The user's videos folder (~/Videos), same rules.
 std::string GetVideosFolder();
+// `folder` without the separators it ends in; "/" stays a usable folder rather than
+// becoming empty.
+std::string WithoutTrailingSeparator(std::string folder);
+// Moves `path` to the first of the names `aside(0)`, `aside(1)`, ... (a thousand at most)
+// at which nothing stands, never over anything. The name it got; empty when it could not
+// be moved.
+std::string MoveAside(const std::string& path, const std::function<std::string(int)>& aside);
 // `folder` joined with `name` by exactly one separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 // An absolute path with "." and ".." resolved by name (symbolic links are not followed)

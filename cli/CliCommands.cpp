@@ -273,10 +273,7 @@ bool ApplyTrim(const Options& options, MediaFile& source)
 // How the outputs of this run are named; the counter before the first file.
 OutputNaming NamingOf(const Options& options)
 {
-    OutputNaming naming;
-    naming.nameTemplate = options.nameTemplate;
-    naming.besideSource = options.besideSource;
-    naming.date = TodayText();
+    OutputNaming naming = TodaysNaming(options.nameTemplate, options.besideSource);
     naming.counter = 0;
     return naming;
 }
@@ -473,12 +470,34 @@ struct CommandLine {
         options.command = command;
         return true;
     }
+
+    // The next argument, as the value of the conversion's option `arg`.
+    bool ConversionValue(const std::string& arg, std::string& target)
+    {
+        return Value(arg, target) && SetCommand(Command::Convert);
+    }
 };
+
+// A conversion's option `arg` whose value `read(value, reason)` takes into the options.
+// A value it refuses is a usage error, "ARG VALUE: REASON", or with `takes` given,
+// "ARG takes TAKES, not VALUE".
+template <typename Read>
+bool ReadValueOption(CommandLine& line, const std::string& arg, Read read, const std::string& takes = std::string())
+{
+    std::string value;
+    if (!line.ConversionValue(arg, value))
+        return false;
+    std::string reason;
+    if (read(value, reason))
+        return true;
+    const std::string shown = ForLine(value, Shown::Text);
+    return UsageError(takes.empty() ? arg + " " + shown + ": " + reason : arg + " takes " + takes + ", not " + shown);
+}
 
 bool ReadPresetFileOption(CommandLine& line, const std::string& arg)
 {
     Options& options = line.options;
-    if (!line.Value(arg, options.presetFile) || !line.SetCommand(Command::Convert))
+    if (!line.ConversionValue(arg, options.presetFile))
         return false;
     profiles::Preset preset;
     const profiles::PresetFileOutcome read = profiles::ReadPresetFile(options.presetFile, preset);
@@ -491,77 +510,49 @@ bool ReadPresetFileOption(CommandLine& line, const std::string& arg)
 
 bool ReadJobsOption(CommandLine& line, const std::string& arg)
 {
-    std::string count;
-    if (!line.Value(arg, count) || !line.SetCommand(Command::Convert))
-        return false;
-    line.options.jobs = app::ParseJobCount(count);
-    if (line.options.jobs < 0)
-        return UsageError("--jobs takes a number from 0 (as many as suit the preset on this machine) to " +
-                          std::to_string(app::kMaxJobs) + ", not " + ForLine(count, Shown::Text));
-    return true;
+    const auto read = [&](const std::string& count, std::string&) {
+        line.options.jobs = app::ParseJobCount(count);
+        return line.options.jobs >= 0;
+    };
+    return ReadValueOption(line, arg, read,
+                           "a number from 0 (as many as suit the preset on this machine) to " + std::to_string(app::kMaxJobs));
 }
 
 bool ReadSettleOption(CommandLine& line, const std::string& arg)
 {
-    std::string seconds;
-    if (!line.Value(arg, seconds) || !line.SetCommand(Command::Convert))
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(seconds.c_str(), &end);
-    if (seconds.empty() || *end != '\0' || errno != 0 || !(value >= 0 && value <= 86400))
-        return UsageError("--settle takes seconds from 0 to 86400, not " + ForLine(seconds, Shown::Text));
-    line.options.settleSeconds = value;
-    line.settleGiven = true;
-    return true;
-}
-
-bool ReadTargetSizeOption(CommandLine& line, const std::string& arg)
-{
-    std::string size;
-    if (!line.Value(arg, size) || !line.SetCommand(Command::Convert))
-        return false;
-    std::string reason;
-    if (!profiles::ParseMegabytes(size, line.options.targetSize, reason))
-        return UsageError("--target-size " + ForLine(size, Shown::Text) + ": " + reason);
-    return true;
-}
-
-bool ReadLoudnessOption(CommandLine& line, const std::string& arg)
-{
-    std::string text;
-    if (!line.Value(arg, text) || !line.SetCommand(Command::Convert))
-        return false;
-    std::string reason;
-    if (!app::ParseLoudness(text, line.options.loudness, reason))
-        return UsageError("--loudness " + ForLine(text, Shown::Text) + ": " + reason);
-    return true;
+    const auto read = [&](const std::string& seconds, std::string&) {
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(seconds.c_str(), &end);
+        if (seconds.empty() || *end != '\0' || errno != 0 || !(value >= 0 && value <= 86400))
+            return false;
+        line.options.settleSeconds = value;
+        line.settleGiven = true;
+        return true;
+    };
+    return ReadValueOption(line, arg, read, "seconds from 0 to 86400");
 }
 
 // --start or --end: a time in seconds or as a clock.
 bool ReadTrimOption(CommandLine& line, const std::string& arg)
 {
-    std::string text;
-    if (!line.Value(arg, text) || !line.SetCommand(Command::Convert))
-        return false;
-    double seconds = 0;
-    if (!ParseTrimTime(text, seconds))
-        return UsageError(arg + " " + ForLine(text, Shown::Text) + ": give seconds (12.5) or a time (HH:MM:SS.mmm)");
-    (arg == "--start" ? line.options.trim.start : line.options.trim.end) = seconds;
-    return true;
+    double& seconds = arg == "--start" ? line.options.trim.start : line.options.trim.end;
+    return ReadValueOption(line, arg, [&](const std::string& text, std::string& reason) {
+        reason = "give seconds (12.5) or a time (HH:MM:SS.mmm)";
+        return ParseTrimTime(text, seconds);
+    });
 }
 
 bool ReadTrackOption(CommandLine& line, const std::string& arg)
 {
-    std::string value;
-    if (!line.Value(arg, value) || !line.SetCommand(Command::Convert))
-        return false;
+    const bool sound = arg == "--audio-tracks";
     profiles::StreamChoice& tracks = line.options.tracks;
-    if (arg == "--audio-tracks" ? profiles::ReadSoundChoice(value, tracks) : profiles::ReadSubtitleChoice(value, tracks))
-        return true;
-    return UsageError(arg + " takes " +
-                      (arg == "--audio-tracks" ? "default, all or languages of three letters (jpn,eng)" : "keep, burn or none") +
-                      ", not " + ForLine(value, Shown::Text));
+    return ReadValueOption(
+        line, arg,
+        [&](const std::string& value, std::string&) {
+            return sound ? profiles::ReadSoundChoice(value, tracks) : profiles::ReadSubtitleChoice(value, tracks);
+        },
+        sound ? "default, all or languages of three letters (jpn,eng)" : "keep, burn or none");
 }
 
 // Reads the option `arg` and the values it takes; false after a usage error.
@@ -579,7 +570,7 @@ bool ReadOption(CommandLine& line, const std::string& arg)
         return line.SetCommand(Command::Probe);
     }
     if (arg == "--preset")
-        return line.Value(arg, options.preset) && line.SetCommand(Command::Convert);
+        return line.ConversionValue(arg, options.preset);
     if (arg == "--preset-file")
         return ReadPresetFileOption(line, arg);
     if (arg == "--export-preset")
@@ -588,7 +579,7 @@ bool ReadOption(CommandLine& line, const std::string& arg)
     if (arg == "--import-preset")
         return line.Value(arg, options.presetFile) && line.SetCommand(Command::ImportPreset);
     if (arg == "--output")
-        return line.Value(arg, options.outputFolder) && line.SetCommand(Command::Convert);
+        return line.ConversionValue(arg, options.outputFolder);
     if (arg == "--dry-run") {
         line.dryRun = true;
         return true;
@@ -596,13 +587,17 @@ bool ReadOption(CommandLine& line, const std::string& arg)
     if (arg == "--jobs")
         return ReadJobsOption(line, arg);
     if (arg == "--target-size")
-        return ReadTargetSizeOption(line, arg);
+        return ReadValueOption(line, arg, [&](const std::string& size, std::string& reason) {
+            return profiles::ParseMegabytes(size, options.targetSize, reason);
+        });
     if (arg == "--watch")
-        return line.Value(arg, options.watchFolder) && line.SetCommand(Command::Convert);
+        return line.ConversionValue(arg, options.watchFolder);
     if (arg == "--settle")
         return ReadSettleOption(line, arg);
     if (arg == "--loudness")
-        return ReadLoudnessOption(line, arg);
+        return ReadValueOption(line, arg, [&](const std::string& text, std::string& reason) {
+            return app::ParseLoudness(text, options.loudness, reason);
+        });
     if (arg == "--kinds") {
         std::string word;
         if (!line.Value(arg, word))
@@ -614,7 +609,7 @@ bool ReadOption(CommandLine& line, const std::string& arg)
     if (arg == "--start" || arg == "--end")
         return ReadTrimOption(line, arg);
     if (arg == "--name-template")
-        return line.Value(arg, options.nameTemplate) && line.SetCommand(Command::Convert);
+        return line.ConversionValue(arg, options.nameTemplate);
     if (arg == "--beside-source") {
         options.besideSource = true;
         return line.SetCommand(Command::Convert);

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <set>
@@ -28,6 +27,7 @@
 #include "cli/LineText.h"
 #include "conversion/JobQueue.h"
 #include "profiles/CMediaProfile.h"
+#include "sources/FolderScan.h"
 
 namespace cli {
 namespace {
@@ -62,17 +62,6 @@ bool InTheMaking(const std::string& name)
         return true;
     static const std::set<std::string> partial = {"part", "crdownload", "tmp", "partial", "download"};
     return partial.count(LowerExtension(name)) > 0;
-}
-
-bool MediaExtension(const std::string& name)
-{
-    static const std::set<std::string> media = {
-        "3g2", "3gp", "aac", "ac3", "aif", "aiff", "amr", "ape", "asf", "avi", "dat", "divx", "dts", "dv",
-        "f4v", "flac", "flv", "m1v", "m2t", "m2ts", "m2v", "m4a", "m4b", "m4v", "mka", "mkv", "mod", "mov",
-        "mp1", "mp2", "mp3", "mp4", "mpa", "mpe", "mpeg", "mpg", "mpv", "mts", "mxf", "nut", "oga", "ogg",
-        "ogm", "ogv", "opus", "ra", "ram", "rm", "rmvb", "tod", "tp", "trp", "ts", "vob", "wav", "weba",
-        "webm", "wma", "wmv", "wv"};
-    return media.count(LowerExtension(name)) > 0;
 }
 
 struct Stamp {
@@ -176,21 +165,7 @@ private:
     // The damaged record's new name, never one that is taken; empty when it cannot move.
     std::string PutAside() const
     {
-        for (int n = 0; n < 1000; ++n) {
-            const std::string aside = path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
-            if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-                return aside;
-            if (errno == EEXIST)
-                continue;
-            if (errno != EINVAL)
-                return std::string();
-            // A file system without the flag: taken only when nothing stands at the name.
-            struct stat info;
-            if (::lstat(aside.c_str(), &info) == 0)
-                continue;
-            return ::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
-        }
-        return std::string();
+        return app::MoveAside(path, [&](int n) { return path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n)); });
     }
 
     void Save()
@@ -430,7 +405,7 @@ private:
     {
         std::vector<std::string> probed;
         for (const std::string& path : ready) {
-            if (MediaExtension(NameOf(path)))
+            if (sources::HasMediaExtension(path, app::MediaKinds::All))
                 probed.push_back(path);
             else
                 Skip(path, "not a media file");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CoreText.h"
+#include "base/PathServices.h"
 #include "profiles/Preset.h"
 #include "sources/MediaFile.h"
 
@@ -163,7 +164,14 @@ std::string NameTemplateProblem(const std::string& nameTemplate)
     return {};
 }
 
-std::string TodayText() { return QDate::currentDate().toString(Qt::ISODate).toStdString(); }
+OutputNaming TodaysNaming(const std::string& nameTemplate, bool besideSource)
+{
+    OutputNaming naming;
+    naming.nameTemplate = nameTemplate;
+    naming.besideSource = besideSource;
+    naming.date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    return naming;
+}
 
 std::string PresetShortName(const profiles::Preset& preset)
 {
@@ -187,9 +195,7 @@ std::string OutputFrameText(const profiles::Preset& preset, const MediaFile& sou
 
 std::string FolderBelowRoot(const MediaFile& source)
 {
-    std::string root = source.addedRoot;
-    while (root.size() > 1 && root.back() == kSeparator)
-        root.pop_back();
+    const std::string root = app::WithoutTrailingSeparator(source.addedRoot);
     if (root.empty() || source.sourcePath.compare(0, root.size(), root) != 0)
         return {};
     std::string below = source.sourcePath.substr(root.size());

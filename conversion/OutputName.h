@@ -36,8 +36,8 @@ inline constexpr std::size_t kMaxNameTemplate = 200;
 // The empty template is the default and fine.
 std::string NameTemplateProblem(const std::string& nameTemplate);
 
-// Today in the local time zone, YYYY-MM-DD.
-std::string TodayText();
+// The naming of a batch made today (the date in the local time zone), counting from 1.
+OutputNaming TodaysNaming(const std::string& nameTemplate, bool besideSource);
 // The preset's name without its "(...)" ending, blanks and slashes made '-'.
 std::string PresetShortName(const profiles::Preset& preset);
 // The frame the preset writes for the source, "1280x720"; empty when the output has no

@@ -13,13 +13,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/CoreText.h"
 #include "base/AppNames.h"
 #include "base/Loudness.h"
+#include "base/PathServices.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetFile.h"
 
@@ -250,14 +248,12 @@ bool ReadRequest(const QJsonObject& object, JobRequest& job, std::string& reason
 // How it went, as far as it is saved.
 bool ReadOutcome(const QJsonObject& object, JobOutcome& job, std::string& reason)
 {
-    const QString state = object.value("state").toString();
-    const auto known = std::find_if(std::begin(kStates), std::end(kStates),
-                                    [&](const char* name) { return state == QLatin1String(name); });
-    if (known == std::end(kStates)) {
+    const int state = IndexOf(kStates, object.value("state"), -1);
+    if (state < 0) {
         reason = CoreText(QT_TRANSLATE_NOOP("Core", "its state is not known"));
         return false;
     }
-    job.state = static_cast<QueuedJob::State>(known - std::begin(kStates));
+    job.state = static_cast<QueuedJob::State>(state);
     job.outputPath = PathOf(object.value("output"));
     job.reason = Text(object.value("reason"));
     job.doneSeconds = object.value("done").toDouble(-1);
@@ -435,25 +431,7 @@ std::string DroppedText(const std::vector<DroppedJob>& dropped)
 std::string KeepAside(const std::string& path)
 {
     const std::string base = path + ".unused";
-    for (int n = 0; n < 1000; ++n) {
-        const std::string name = n == 0 ? base : base + "(" + std::to_string(n) + ")";
-        struct stat st;
-        if (::lstat(name.c_str(), &st) == 0)
-            continue;
-        // Never over anything: the name was free a moment ago, and a link makes sure.
-        if (::link(path.c_str(), name.c_str()) == 0) {
-            ::unlink(path.c_str());
-            return name;
-        }
-        if (errno == EEXIST)
-            continue;
-        // Not a file that can be linked (a folder, a pipe): moved when the name is still free.
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
-            return name;
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
+    return app::MoveAside(path, [&](int n) { return n == 0 ? base : base + "(" + std::to_string(n) + ")"; });
 }
 
 bool WriteQueueFile(const std::string& path, const QByteArray& text, std::string& error)

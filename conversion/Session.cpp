@@ -43,11 +43,7 @@ int Session::Parallel(const profiles::Preset& preset) const
 
 OutputNaming Session::Naming() const
 {
-    OutputNaming naming;
-    naming.nameTemplate = folders.nameTemplate;
-    naming.besideSource = folders.besideSource;
-    naming.date = TodayText();
-    return naming;
+    return TodaysNaming(folders.nameTemplate, folders.besideSource);
 }
 
 std::string Session::SetNaming(const std::string& nameTemplate, bool besideSource, platform::Notices& said)

@@ -6,6 +6,7 @@
 
 #include "base/CoreText.h"
 #include "base/AppNames.h"
+#include "base/PathServices.h"
 #include "profiles/PresetFile.h"
 
 namespace profiles {
@@ -43,9 +44,7 @@ std::string ProgramFolderUnder(const char* variable, const char* fallback)
             return {};
         base = std::string(home) + "/" + fallback;
     }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/" + app::kDataFolderName;
+    return app::WithoutTrailingSeparator(base) + "/" + app::kDataFolderName;
 }
 
 std::string UserPresetFolder()

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/PathServices.h"
 #include "sources/FolderScan.h"
 
 namespace sources {
@@ -68,9 +69,7 @@ void FolderLister::Read(const Add& add)
             listed({add.generation, {path}, std::string()});
             continue;
         }
-        std::string root = path;
-        while (root.size() > 1 && root.back() == '/')
-            root.pop_back();
+        const std::string root = app::WithoutTrailingSeparator(path);
         const std::size_t unreadableBefore = scan.Unreadable();
         const std::size_t found = scan.Walk(root, [&](std::vector<std::string> files) {
             listed({add.generation, std::move(files), root});

@@ -7,19 +7,21 @@
 #include <array>
 #include <cstring>
 
+#include "base/PathServices.h"
+
 namespace sources {
 
 namespace {
 
-constexpr std::array<const char*, 42> kVideoExtensions = {
+constexpr std::array<const char*, 44> kVideoExtensions = {
     "avi", "mpg", "mpeg", "mpe",  "vob",  "m1v", "m2v",  "mpv",  "mp4",  "m4v", "mov",
     "qt",  "3gp", "3g2",  "ts",   "m2ts", "mts", "tp",   "trp",  "wmv",  "asf", "rm",
     "rmvb", "flv", "f4v", "mkv",  "webm", "dv",  "nut",  "nsv",  "ogv",  "ogm", "divx",
-    "mxf", "y4m", "h264", "264",  "hevc", "h265", "ivf", "dat",  "mod"};
-constexpr std::array<const char*, 32> kAudioExtensions = {
+    "mxf", "y4m", "h264", "264",  "hevc", "h265", "ivf", "dat",  "mod", "m2t", "tod"};
+constexpr std::array<const char*, 34> kAudioExtensions = {
     "mp3", "mp2", "mpa", "m4a", "m4b", "aac", "ac3", "eac3", "dts", "wma", "ogg",
     "oga", "opus", "spx", "flac", "wav", "aif", "aiff", "aifc", "ra",  "ram", "amr",
-    "awb", "ape", "wv",  "mka", "mpc", "caf", "au",   "tta", "asf", "wave"};
+    "awb", "ape", "wv",  "mka", "mpc", "caf", "au",   "tta", "asf", "wave", "mp1", "weba"};
 
 template <std::size_t N>
 bool Listed(const std::array<const char*, N>& list, const std::string& extension)
@@ -67,10 +69,7 @@ std::size_t FolderScan::Walk(const std::string& root, const BatchFn& batch)
 {
     std::vector<std::string> found;
     std::size_t given = 0;
-    std::string start = root;
-    while (start.size() > 1 && start.back() == '/')
-        start.pop_back();
-    Read(start, found, batch, given);
+    Read(app::WithoutTrailingSeparator(root), found, batch, given);
     if (!found.empty()) {
         given += found.size();
         batch(std::move(found));

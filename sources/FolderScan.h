@@ -17,10 +17,10 @@ namespace sources {
 
 // True when the name's extension (after its last full stop, in any case) is one of the
 // media extensions of `kinds`: for video avi mpg mpeg mpe vob m1v m2v mpv mp4 m4v mov qt
-// 3gp 3g2 ts m2ts mts tp trp wmv asf rm rmvb flv f4v mkv webm dv nut nsv ogv ogm divx mxf
-// y4m h264 264 hevc h265 ivf dat mod; for audio mp3 mp2 mpa m4a m4b aac ac3 eac3 dts wma ogg oga
-// opus spx flac wav wave aif aiff aifc ra ram amr awb ape wv mka mpc caf au tta; both lists
-// for all. Looks at the name only.
+// 3gp 3g2 ts m2ts m2t mts tp trp tod wmv asf rm rmvb flv f4v mkv webm dv nut nsv ogv ogm divx
+// mxf y4m h264 264 hevc h265 ivf dat mod; for audio mp3 mp2 mp1 mpa m4a m4b aac ac3 eac3 dts
+// wma ogg oga opus spx flac wav wave aif aiff aifc ra ram amr awb ape wv mka weba mpc caf au
+// tta; both lists for all. Looks at the name only (a folder's files, a watched folder's).
 bool HasMediaExtension(const std::string& path, app::MediaKinds kinds);
 
 // Whether a file found in an added folder is kept, from what the probe found: media the
