@@ -360,11 +360,11 @@ trim_one "$work/trim 24.webm" 00:00:03.125 00:00:05.5
 
 # --- 4. loudness -------------------------------------------------------------------------
 echo "loudness ..." >&2
-# Plucked chords and a bass under a speech-like voice: pink noise in the voice's band,
-# in syllables and pauses.
+# Plucked chords and a bass under a speech-like voice (pink noise in the voice's band, in
+# syllables and pauses), about -30 LUFS: every target raises it.
 ff -f lavfi -i "aevalsrc=exprs='0.22*(sin(2*PI*220*t)+0.6*sin(2*PI*277.18*t)+0.5*sin(2*PI*329.63*t)+0.3*sin(2*PI*110*t))*exp(-4*mod(t,0.5))*(0.6+0.4*sin(2*PI*0.13*t))':s=44100:d=20" \
-    -f lavfi -i "anoisesrc=color=pink:amplitude=0.6:duration=20:sample_rate=44100,highpass=f=250,lowpass=f=3500,volume='0.08+0.92*gt(sin(2*PI*3.7*t)*sin(2*PI*0.31*t+1),0.15)':eval=frame" \
-    -filter_complex "[0][1]amix=inputs=2:normalize=0,aformat=channel_layouts=stereo" -c:a pcm_s16le "$work/talk and music.wav"
+    -f lavfi -i "anoisesrc=color=pink:amplitude=0.6:duration=20:sample_rate=44100:seed=7,highpass=f=250,lowpass=f=3500,volume='0.08+0.92*gt(sin(2*PI*3.7*t)*sin(2*PI*0.31*t+1),0.15)':eval=frame" \
+    -filter_complex "[0][1]amix=inputs=2:normalize=0,volume=0.4,aformat=channel_layouts=stereo" -c:a pcm_s16le "$work/talk and music.wav"
 # measure FILE: "I TP" (LUFS, dBTP) from ebur128.
 measure() {
     ffmpeg -hide_banner -nostats -nostdin -i "$1" -filter_complex ebur128=peak=true -f null - 2>&1 |
