@@ -298,7 +298,6 @@ QTableView* CAppDlg::SourceListView()
     sourceListView = new QTableView(this);
     sourceListView->setModel(sourceList);
     sourceListView->setGeometry(layout::kSourceList);
-    ShowFolderMenuOn(sourceListView);
     Anchor(sourceListView, layout::kAllEdges);
     // Every column fits in the list's width: the duration, the estimate and the output's
     // name as wide as their texts, the name taking what is left.
@@ -336,6 +335,7 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setTextElideMode(Qt::ElideLeft);
     sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
     sourceListView->setAccessibleName(tr("Files"));
+    // One menu: the selected file's part, then adding folders.
     sourceListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sourceListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QPoint shown = sourceListView->viewport()->mapToGlobal(at);
@@ -696,6 +696,10 @@ int CAppDlg::ShowPopupMenu(int menuId, int x, int y)
         BuildFormatMenu(menu);
     else
         BuildMenu(menuId, menu);
+    if (menuId == kTrimMenu) {
+        menu.addSeparator();
+        folderAdding->AddTo(menu);
+    }
     if (menu.isEmpty())
         return 0;
     QAction* chosen = menu.exec(QPoint(x, y));
