@@ -162,6 +162,10 @@ CAppDlg::~CAppDlg()
     delete preview;
     // Waits for the probes under way; nothing it posts can arrive after this.
     loader.reset();
+    // The list and its model read the session, which goes with the members, before the
+    // window's children; and hiding the window on its way out makes the list measure its rows.
+    delete std::exchange(sourceListView, nullptr);
+    delete std::exchange(sourceList, nullptr);
 }
 
 void CAppDlg::CreateControls()

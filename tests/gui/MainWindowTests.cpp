@@ -1127,6 +1127,21 @@ TEST_F(MainWindowTest, ResizeGivesTheListTheRoomAndKeepsTheRestAtTheirEdges)
         EXPECT_EQ(again[k].place, small[k].place) << again[k].name;
 }
 
+TEST_F(MainWindowTest, ClosingTheWindowTakesTheListAwayBeforeWhatItShows)
+{
+    // The list's model reads the window's session. Were it left to go with the window's
+    // children, it would go after the session, and the list, measuring its rows while the
+    // window hides on its way out, would read what is gone.
+    AddFiles({*clips / "a.mp4", *clips / "minute.mp3"});
+    std::vector<std::string> gone;
+    QObject::connect(window->SourceList(), &QObject::destroyed, [&] { gone.push_back("model"); });
+    QObject::connect(window->SourceListView(), &QObject::destroyed, [&] { gone.push_back("list"); });
+    // Sent once the window's members (its session among them) have gone.
+    QObject::connect(window.get(), &QObject::destroyed, [&] { gone.push_back("window"); });
+    window.reset();
+    EXPECT_EQ(gone, (std::vector<std::string>{"list", "model", "window"}));
+}
+
 TEST_F(MainWindowTest, ResizeKeepsEveryColumnInTheList)
 {
     AddFiles({*clips / "a.mp4", *clips / "minute.mp3"});
