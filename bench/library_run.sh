@@ -279,6 +279,9 @@ check "nothing written outside the output folder (both runs)" "$((changed == 0))
     "$changed entries made, changed or removed under HOME, the XDG folders, TMPDIR and the tree (of $(wc -l <"$notes/before.state"))"
 [ "$changed" = 0 ] || diff "$notes/before.state" "$notes/after.state" | head >&2
 
+leftovers=$(find "$out" -name '.*' | wc -l)
+check "no markers or partial files left in the output" "$((leftovers == 0))" "$leftovers hidden entries in the output tree"
+
 # --- 2. watching a folder, with a restart ----------------------------------------------
 watch_in="$work/incoming" watch_out="$work/watched"
 mkdir -p "$watch_in/Путешествие" "$watch_out"
