@@ -162,10 +162,10 @@ CAppDlg::~CAppDlg()
     delete preview;
     // Waits for the probes under way; nothing it posts can arrive after this.
     loader.reset();
-    // The list and its model go before the session they show: hiding the window (in the
-    // base class's destructor) would have the list measure its rows again.
-    delete sourceListView;
-    delete sourceList;
+    // The list and its model read the session, which goes with the members, before the
+    // window's children; and hiding the window on its way out makes the list measure its rows.
+    delete std::exchange(sourceListView, nullptr);
+    delete std::exchange(sourceList, nullptr);
 }
 
 void CAppDlg::CreateControls()
@@ -339,16 +339,11 @@ QTableView* CAppDlg::SourceListView()
     sourceListView->setTextElideMode(Qt::ElideLeft);
     sourceListView->setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
     sourceListView->setAccessibleName(tr("Files"));
+    // One menu: the selected file's part, then adding folders.
     sourceListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    // The list's one menu: the selected file's part, then adding a folder.
     connect(sourceListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        BuildMenu(kTrimMenu, menu);
-        menu.addSeparator();
-        menu.addActions(folderAdding->Menu()->actions());
-        const QAction* chosen = menu.exec(sourceListView->viewport()->mapToGlobal(at));
-        if (chosen && chosen->data().toInt() != 0)
-            OnMenuCommand(chosen->data().toInt());
+        const QPoint shown = sourceListView->viewport()->mapToGlobal(at);
+        ShowPopupMenu(kTrimMenu, shown.x(), shown.y());
     });
     sourceListView->hide();
     setTabOrder(instructionsPane, sourceListView);
@@ -705,6 +700,10 @@ int CAppDlg::ShowPopupMenu(int menuId, int x, int y)
         BuildFormatMenu(menu);
     else
         BuildMenu(menuId, menu);
+    if (menuId == kTrimMenu) {
+        menu.addSeparator();
+        folderAdding->AddTo(menu);
+    }
     if (menu.isEmpty())
         return 0;
     QAction* chosen = menu.exec(QPoint(x, y));

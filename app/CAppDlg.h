@@ -198,7 +198,7 @@ private:
 
     platform::IMessages& messages;
     platform::IShell& shell;
-    Session session;  // what the window shows; it outlives the list model below
+    Session session;  // what the window shows; the list model below goes first (see the destructor)
 
     CHtmlCtrl* instructionsPane = nullptr;
     QTableView* sourceListView = nullptr;

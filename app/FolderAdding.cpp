@@ -48,6 +48,12 @@ QAction* FolderAdding::KindAction(app::MediaKinds kinds) const
     return nullptr;
 }
 
+void FolderAdding::AddTo(QMenu& into)
+{
+    ShowChecked();
+    into.addActions(menu->actions());
+}
+
 void FolderAdding::ShowChecked()
 {
     KindAction(settings.kinds)->setChecked(true);

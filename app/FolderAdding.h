@@ -40,6 +40,8 @@ public:
     // Add Folder..., then the three kinds (the one chosen checked).
     QMenu* Menu() const { return menu; }
     QAction* KindAction(app::MediaKinds kinds) const;
+    // Adds the menu's items to `into` (a menu of their place's own), the kind in use checked.
+    void AddTo(QMenu& into);
     NoticeLine* Notice() const { return notice; }
     // Asks for a folder: the chosen one, or empty when the chooser was cancelled.
     std::string ChooseFolder();

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -96,6 +98,55 @@ TEST_F(FolderAddTest, TheKindsChosenInTheMenuAreKeptAndFollowedByTheNextFolder)
         EXPECT_EQ(NoticeText(), "From the folders: " + std::to_string(c.rows.size()) + " media files added, " +
                                     std::to_string(c.skipped) + " other files skipped.");
     }
+}
+
+TEST_F(FolderAddTest, TheListsRightClickOpensOneMenuWithTheTrimAndTheFolderItems)
+{
+    TempDir folder;
+    const MixedTree tree(folder / "library");
+    MakeFolder(home.DataFolder());
+    WriteFile(home.SettingsPath(), "kinds=video\n");
+    Window().AddFiles({tree.root});
+    ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+    QTableView& list = *window->SourceListView();
+    struct Shown {
+        std::vector<std::string> items;  // without separators
+        std::vector<std::string> checked;
+    };
+    std::vector<Shown> menus;  // every menu open while the list's menu is up
+    QTimer::singleShot(0, [&] {
+        QAction* audioOnly = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(top);
+            if (!menu || !menu->isVisible())
+                continue;
+            Shown shown;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                shown.items.push_back(action->text().toStdString());
+                if (action->isChecked())
+                    shown.checked.push_back(action->text().toStdString());
+                if (action->text() == QLatin1String(FolderAdding::kAudioText))
+                    audioOnly = action;
+            }
+            menus.push_back(shown);
+        }
+        // A kind chosen in this menu is taken as from the folder menu.
+        if (audioOnly)
+            audioOnly->trigger();
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    emit list.customContextMenuRequested(list.visualRect(list.model()->index(0, 0)).center());
+
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].items, (std::vector<std::string>{"Set Start", "Set End", "Clear Trim", "Add &Folder...",
+                                                        "Folders Give Video and Audio Files",
+                                                        "Folders Give Video Files Only", "Folders Give Audio Files Only"}));
+    EXPECT_EQ(menus[0].checked, (std::vector<std::string>{"Folders Give Video Files Only"}));
+    EXPECT_TRUE(window->Folders().KindAction(app::MediaKinds::Audio)->isChecked());
+    EXPECT_NE(ReadFile(home.SettingsPath()).find("kinds=audio"), std::string::npos);
 }
 
 TEST_F(FolderAddTest, TheWindowKeepsTurningWhileTenThousandEntriesAreRead)

@@ -1128,6 +1128,21 @@ TEST_F(MainWindowTest, ResizeGivesTheListTheRoomAndKeepsTheRestAtTheirEdges)
         EXPECT_EQ(again[k].place, small[k].place) << again[k].name;
 }
 
+TEST_F(MainWindowTest, ClosingTheWindowTakesTheListAwayBeforeWhatItShows)
+{
+    // The list's model reads the window's session. Were it left to go with the window's
+    // children, it would go after the session, and the list, measuring its rows while the
+    // window hides on its way out, would read what is gone.
+    AddFiles({*clips / "a.mp4", *clips / "minute.mp3"});
+    std::vector<std::string> gone;
+    QObject::connect(window->SourceList(), &QObject::destroyed, [&] { gone.push_back("model"); });
+    QObject::connect(window->SourceListView(), &QObject::destroyed, [&] { gone.push_back("list"); });
+    // Sent once the window's members (its session among them) have gone.
+    QObject::connect(window.get(), &QObject::destroyed, [&] { gone.push_back("window"); });
+    window.reset();
+    EXPECT_EQ(gone, (std::vector<std::string>{"list", "model", "window"}));
+}
+
 TEST_F(MainWindowTest, ResizeKeepsEveryColumnInTheList)
 {
     AddFiles({*clips / "a.mp4", *clips / "minute.mp3"});
@@ -1185,29 +1200,6 @@ TEST(ScreenFitTest, AScaleAtWhichTheWindowDoesNotFitFallsToTheLargestQuarterStep
     for (const Case& c : cases)
         EXPECT_EQ(app::FittingRatio(smallest, c.available, c.ratio), c.expected)
             << c.available.width() << "x" << c.available.height() << " at " << c.ratio;
-}
-
-TEST_F(MainWindowTest, ARightClickOnTheListOpensOneMenuOfThePartAndTheFolders)
-{
-    AddFiles({*clips / "a.mp4"});
-    QTableView& list = *window->SourceListView();
-    int menusShown = 0;
-    std::vector<std::string> items;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            menusShown += qobject_cast<QMenu*>(top) && top->isVisible() ? 1 : 0;
-        if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* action : open->actions())
-                if (!action->isSeparator())
-                    items.push_back(action->text().toStdString());
-            open->close();
-        }
-    });
-    emit list.customContextMenuRequested(QPoint(5, 5));
-    EXPECT_EQ(menusShown, 1);
-    EXPECT_EQ(items, (std::vector<std::string>{"Set Start", "Set End", "Clear Trim", "Add &Folder...",
-                                               "Folders Give Video and Audio Files", "Folders Give Video Files Only",
-                                               "Folders Give Audio Files Only"}));
 }
 
 TEST_F(MainWindowTest, TheListsMenuSetsThePartOfOneSelectedFile)
