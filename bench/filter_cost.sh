@@ -15,7 +15,8 @@
 #
 # Each build holds cli/clipforge-cli and engine/cfengine (bench_build_cli makes them);
 # each CLI runs the engine built beside it. CORES (default 0-3) pins every conversion
-# with taskset; CLIP_SECONDS (default 10) sets the clips' length.
+# with taskset; CLIP_SECONDS (default 10) sets the clips' length; PRESETS (default "3 1000")
+# and ROWS (a pattern the rows' names must match, default all) run a part of the table.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
@@ -55,12 +56,14 @@ ff -i "$src/progressive.mkv" -metadata:s:v:0 rotate=90 -c copy "$src/upright.mp4
 
 # --- the rows: name | build | preset | with the trait | without ------------------------
 rows=()
-for preset in 3 1000; do
+for preset in ${PRESETS:-3 1000}; do
     rows+=("deinterlace|$after|$preset|interlaced.mkv|progressive.mkv")
     [ -n "$before" ] && rows+=("tone-map (before)|$before|$preset|hdr10.mp4|sdr.mp4")
     rows+=("tone-map|$after|$preset|hdr10.mp4|sdr.mp4")
     rows+=("$([ "$preset" = 3 ] && echo "pad (upright)" || echo "upright (turned, no pad)")|$after|$preset|upright.mp4|landscape.mp4")
 done
+
+for i in "${!rows[@]}"; do [[ ${rows[$i]%%|*} =~ ${ROWS:-.} ]] || unset "rows[$i]"; done
 
 # Seconds of one whole conversion; stops the run when it fails.
 convert() {
