@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/TextFormat.h"
 #include "sources/MediaFile.h"
 
 namespace profiles {
@@ -76,8 +77,9 @@ bool KeepsHdr(const std::string& videoCodec, bool modern)
     return modern && (videoCodec == "libx265" || videoCodec == "libsvtav1");
 }
 
-void ColourWords(const std::string& videoCodec, bool modern, const MediaStream& picture, size_t from, std::vector<std::string>& filters,
-                 std::vector<std::string>& words, std::vector<std::string>& out)
+void ColourWords(const std::string& videoCodec, bool modern, const MediaStream& picture, const PictureScale& scale,
+                 size_t from, std::vector<std::string>& filters, std::vector<std::string>& words,
+                 std::vector<std::string>& out)
 {
     const bool pq = picture.transfer == "PQ";
     if (!pq && picture.transfer != "HLG")
@@ -93,11 +95,14 @@ void ColourWords(const std::string& videoCodec, bool modern, const MediaStream& 
         }
         return;
     }
-    // Light made linear (1.0 the reference white), its highlights rolled off into
-    // BT.709's range; the tones below the roll-off keep their brightness and colour.
-    filters.push_back("zscale=tin=" + transfer + ":min=bt2020nc:pin=bt2020:rin=tv:t=linear:npl=100,"
-                      "format=gbrpf32le,zscale=p=bt709,tonemap=mobius:desat=0,"
-                      "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
+    // Light made linear (1.0 the reference white) in BT.709's primaries, its highlights rolled
+    // off into BT.709's range; the tones below the roll-off keep their brightness and colour.
+    // A picture the preset makes smaller is scaled down first (bicubic, as the preset's own
+    // scaling), so the float work is done on the pixels that are kept.
+    const std::string smaller =
+        scale.width > 0 && scale.height > 0 ? FormatText(":w=%d:h=%d:f=bicubic", scale.width, scale.height) : "";
+    filters.push_back("zscale=tin=" + transfer + ":min=bt2020nc:pin=bt2020:rin=tv:t=linear:npl=100:p=bt709" + smaller +
+                      ",format=gbrpf32le,tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
     words.insert(words.end(), {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
 }
 
@@ -113,14 +118,14 @@ std::string FilterChain(const std::vector<std::string>& filters)
 }
 
 void PictureWords(const std::string& target, const std::string& videoCodec, bool modern, const MediaFile& source,
-                  bool reframed, size_t from, std::vector<std::string>& out)
+                  const PictureScale& scale, size_t from, std::vector<std::string>& out)
 {
     const MediaStream* picture = FirstPicture(source);
     if (!picture)
         return;
     std::vector<std::string> filters, words;
-    ScanWords(target, source, *picture, reframed, filters, words);
-    ColourWords(videoCodec, modern, *picture, from, filters, words, out);
+    ScanWords(target, source, *picture, scale.reframed, filters, words);
+    ColourWords(videoCodec, modern, *picture, scale, from, filters, words, out);
     PrependFilters(std::move(filters), from, out);
     out.insert(out.end(), words.begin(), words.end());
 }

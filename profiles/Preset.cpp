@@ -189,30 +189,71 @@ uint32_t EvenWithin(double size, uint32_t frame)
     return static_cast<uint32_t>(std::clamp<long>(even, 2, static_cast<long>(frame)));
 }
 
-// The filter that fits an upright or anamorphic picture inside the device's frame, shown
-// at its own shape with bars beside or above it; empty when the picture's shape is the
-// frame's. A landscape source of square pixels keeps the frame it has always been given.
-std::string FitInFrameFilter(const Preset& p, const MediaFile& source)
+// The size an upright or anamorphic picture is scaled to inside the device's frame
+// (width x height), shown at its own shape with bars beside or above it; false when the
+// picture's shape is the frame's. A landscape source of square pixels keeps the frame it
+// has always been given.
+bool FitInFrame(const Preset& p, const MediaFile& source, uint32_t& innerWidth, uint32_t& innerHeight,
+                uint32_t& width, uint32_t& height)
 {
-    uint32_t width = 0, height = 0;
     bool wide = false;
     if (!DeviceFrame(p, source, width, height, wide))
-        return {};
+        return false;
     const ShownSize shown = DisplaySize(source);
     int turnedWidth = 0, turnedHeight = 0;
     TurnedFrame(source, turnedWidth, turnedHeight);
     if (!(shown.width > 0 && shown.height > 0) || turnedWidth <= 0)
-        return {};
+        return false;
     const bool squarePixels = std::fabs(shown.width / turnedWidth - 1.0) < 0.01;
     if (squarePixels && shown.height <= shown.width)
-        return {};
+        return false;
     const double aspect = wide ? 16.0 / 9.0 : 4.0 / 3.0;
     const double shape = shown.width / shown.height;
     if (std::fabs(shape / aspect - 1.0) < 0.02)
+        return false;
+    innerWidth = shape < aspect ? EvenWithin(width * shape / aspect, width) : width;
+    innerHeight = shape < aspect ? height : EvenWithin(height * aspect / shape, height);
+    return true;
+}
+
+// The filter that fits the picture in the device's frame (see FitInFrame); empty when none.
+std::string FitInFrameFilter(const Preset& p, const MediaFile& source)
+{
+    uint32_t innerWidth = 0, innerHeight = 0, width = 0, height = 0;
+    if (!FitInFrame(p, source, innerWidth, innerHeight, width, height))
         return {};
-    const uint32_t innerWidth = shape < aspect ? EvenWithin(width * shape / aspect, width) : width;
-    const uint32_t innerHeight = shape < aspect ? height : EvenWithin(height * aspect / shape, height);
     return FormatText("scale=%u:%u,pad=%u:%u:(ow-iw)/2:(oh-ih)/2,setsar=1", innerWidth, innerHeight, width, height);
+}
+
+// Whether the preset's own options filter the picture, beyond the frame rule's scaling.
+bool OwnFilters(const Preset& p)
+{
+    for (const auto* words : {&p.videoOptions, &p.rateOptions, &p.options})
+        for (const std::string& word : *words)
+            if (word == "-vf" || word == "-lavfi" || word.rfind("-filter", 0) == 0)
+                return true;
+    return false;
+}
+
+// Whether the preset fits the picture into a device frame, and the size its scaling gives
+// the picture (inside any bars) when that is smaller than the turned frame and nothing of
+// the preset's own filters the picture before the scaling.
+PictureScale Scaling(const Preset& p, const MediaFile& source)
+{
+    PictureScale scale;
+    uint32_t innerWidth = 0, innerHeight = 0, frameWidth = 0, frameHeight = 0;
+    scale.reframed = FitInFrame(p, source, innerWidth, innerHeight, frameWidth, frameHeight);
+    int width = static_cast<int>(innerWidth), height = static_cast<int>(innerHeight);
+    if (!scale.reframed && !OutputFrame(p, source, width, height))
+        return scale;
+    int turnedWidth = 0, turnedHeight = 0;
+    TurnedFrame(source, turnedWidth, turnedHeight);
+    if (width <= turnedWidth && height <= turnedHeight && width * height < turnedWidth * turnedHeight &&
+        !OwnFilters(p)) {
+        scale.width = width;
+        scale.height = height;
+    }
+    return scale;
 }
 
 // The options of the frame rule that come before the others.
@@ -457,8 +498,8 @@ std::vector<std::string> Preset::Arguments(const MediaFile& source, const Stream
         Append(out, rateOptions);
         // Deinterlacing and tone-mapping come before the subtitles are drawn in.
         PrependFilters({BurnInFilter(source, streams)}, pictureWords, out);
-        PictureWords(target, videoCodec, spelling == Spelling::Modern, source, !FitInFrameFilter(*this, source).empty(),
-                     pictureWords, out);
+        PictureWords(target, videoCodec, spelling == Spelling::Modern, source, Scaling(*this, source), pictureWords,
+                     out);
     }
     if (spelling == Spelling::Classic) {
         ClassicWords(*this, picture, out);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace enginetest;
@@ -23,13 +24,16 @@ namespace {
 // The picture both fixtures are made of, and the SDR form the tone-mapped outputs are
 // measured against.
 const char* const kHdrPicture = "testsrc2=size=320x180:rate=25:duration=1";
+// The same picture larger than a device's frame, so that the device presets scale it down.
+const char* const kLargeHdrPicture = "testsrc2=size=1280x720:rate=25:duration=1";
 
 // The fixtures, made once for the whole binary.
 struct Fixtures {
     testsupport::TempDir dir;
-    std::string interlaced, hdr, plain;
+    std::string interlaced, hdr, largeHdr, plain;
     Fixtures()
-        : interlaced(dir / "interlaced.mp4"), hdr(dir / "hdr10.mp4"), plain(dir / "plain.mp4")
+        : interlaced(dir / "interlaced.mp4"), hdr(dir / "hdr10.mp4"), largeHdr(dir / "hdr10-720p.mp4"),
+          plain(dir / "plain.mp4")
     {
         const std::vector<std::string> sound = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1"};
         auto withSound = [&](std::vector<std::string> args) {
@@ -44,12 +48,13 @@ struct Fixtures {
         Ffmpeg(withSound({"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=1", "-c:v", "libx264",
                           "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", plain}));
         // HDR10: the SDR picture with its white at 100 cd/m2, in PQ and BT.2020, Main10.
-        Ffmpeg(withSound({"-f", "lavfi", "-i", kHdrPicture, "-vf",
-                          "format=gbrpf32le,zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=smpte2084:m=bt2020nc:"
-                          "p=bt2020:r=tv:npl=100,format=yuv420p10le",
-                          "-c:v", "libx265", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le",
-                          "-color_primaries", "bt2020", "-color_trc", "smpte2084", "-colorspace", "bt2020nc", "-c:a",
-                          "aac", "-shortest", hdr}));
+        for (const auto& [picture, file] : {std::pair{kHdrPicture, hdr}, std::pair{kLargeHdrPicture, largeHdr}})
+            Ffmpeg(withSound({"-f", "lavfi", "-i", picture, "-vf",
+                              "format=gbrpf32le,zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=smpte2084:m=bt2020nc:"
+                              "p=bt2020:r=tv:npl=100,format=yuv420p10le",
+                              "-c:v", "libx265", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le",
+                              "-color_primaries", "bt2020", "-color_trc", "smpte2084", "-colorspace", "bt2020nc",
+                              "-c:a", "aac", "-shortest", file}));
     }
 };
 
@@ -63,7 +68,7 @@ const Fixtures& Made()
 std::map<std::string, std::string> PictureFacts(const std::string& file)
 {
     const auto r = testsupport::RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                            "stream=pix_fmt,field_order,color_transfer,color_primaries,color_space",
+                                            "stream=width,height,pix_fmt,field_order,color_transfer,color_primaries,color_space",
                                             "-of", "default=noprint_wrappers=1", file});
     std::map<std::string, std::string> facts;
     for (const std::string& line : testsupport::SplitLines(r.out))
@@ -124,6 +129,8 @@ TEST(Picture, InterlacedAndHdrSourcesComeOutInTheRightScanAndColour)
         const std::string& source;
         std::vector<std::string> choice;
         Expect expect;
+        const char* frame = nullptr;           // the output's WIDTHxHEIGHT, when checked
+        const char* sdrPicture = kHdrPicture;  // what a tone-mapped output is measured against
     };
     const Case cases[] = {
         {"interlaced, shelf H.264", fixtures.interlaced, {"--preset", "1000"}, Expect::Progressive},
@@ -132,13 +139,19 @@ TEST(Picture, InterlacedAndHdrSourcesComeOutInTheRightScanAndColour)
         {"interlaced, DVD PAL", fixtures.interlaced, {"--preset", "51"}, Expect::KeptTopFirst},
         {"interlaced, DV PAL", fixtures.interlaced, {"--preset", "92"}, Expect::KeptBottomFirst},
         {"HDR10, shelf H.264", fixtures.hdr, {"--preset", "1000"}, Expect::Sdr709},
-        {"HDR10, iPhone", fixtures.hdr, {"--preset", "3"}, Expect::Sdr709},
+        {"HDR10, iPhone", fixtures.hdr, {"--preset", "3"}, Expect::Sdr709, "640x360"},
+        // Scaled down into the device's or the disc's frame.
+        {"HDR10 720p, iPhone", fixtures.largeHdr, {"--preset", "3"}, Expect::Sdr709, "640x360", kLargeHdrPicture},
+        {"HDR10 720p, DVD PAL", fixtures.largeHdr, {"--preset", "51"}, Expect::Sdr709, "720x576", kLargeHdrPicture},
         {"HDR10, fit in 1 MB", fixtures.hdr, {"--target-size", "1"}, Expect::Sdr709},
         {"HDR10, shelf HEVC", fixtures.hdr, {"--preset", "1001"}, Expect::Hdr10},
         {"HDR10, shelf AV1", fixtures.hdr, {"--preset", "1002"}, Expect::Hdr10},
     };
-    const Look sdr = Measure({"-f", "lavfi", "-i", kHdrPicture});
-    ASSERT_GT(sdr.saturation, 10);
+    std::map<std::string, Look> sdrLooks;
+    for (const char* picture : {kHdrPicture, kLargeHdrPicture}) {
+        sdrLooks[picture] = Measure({"-f", "lavfi", "-i", picture});
+        ASSERT_GT(sdrLooks[picture].saturation, 10);
+    }
     testsupport::TempDir dir;
     int n = 0;
     for (const Case& c : cases) {
@@ -158,6 +171,8 @@ TEST(Picture, InterlacedAndHdrSourcesComeOutInTheRightScanAndColour)
         const std::string output = args.back();
         auto facts = PictureFacts(output);
         ASSERT_FALSE(facts["pix_fmt"].empty()) << output;
+        if (c.frame)
+            EXPECT_EQ(facts["width"] + "x" + facts["height"], c.frame);
 
         if (c.expect == Expect::Progressive || c.expect == Expect::KeptTopFirst || c.expect == Expect::KeptBottomFirst) {
             const Fields fields = DetectFields(output);
@@ -178,6 +193,7 @@ TEST(Picture, InterlacedAndHdrSourcesComeOutInTheRightScanAndColour)
             EXPECT_EQ(facts["color_transfer"], "bt709");
             EXPECT_EQ(facts["color_primaries"], "bt709");
             EXPECT_EQ(facts["color_space"], "bt709");
+            const Look& sdr = sdrLooks[c.sdrPicture];
             const Look look = Measure({"-i", output});
             EXPECT_NEAR(look.luma, sdr.luma, sdr.luma * 0.1);
             EXPECT_GT(look.saturation, sdr.saturation * 0.75);
