@@ -13,9 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 
-[ $# -eq 2 ] || { echo "usage: $0 BEFORE_BUILD AFTER_BUILD" >&2; exit 2; }
-builds=("$(cd "$1" && pwd)" "$(cd "$2" && pwd)")
-for b in "${builds[@]}"; do bench_need "$b" cli/clipforge-cli engine/cfengine; done
+bench_two_builds "$@"
 pairs=${PAIRS:-7}
 presets=${PRESETS:-1000 3 82 51 1008}
 cores=${CORES:-0-3}

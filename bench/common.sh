@@ -9,6 +9,15 @@ bench_need() {
     done
 }
 
+# For the scripts that hold two builds against each other: BEFORE_BUILD AFTER_BUILD, each
+# with cli/clipforge-cli and engine/cfengine, as absolute paths in builds[0] and builds[1].
+bench_two_builds() {
+    [ $# -eq 2 ] || { echo "usage: $0 BEFORE_BUILD AFTER_BUILD" >&2; exit 2; }
+    builds=("$(cd "$1" && pwd)" "$(cd "$2" && pwd)")
+    local b
+    for b in "${builds[@]}"; do bench_need "$b" cli/clipforge-cli engine/cfengine; done
+}
+
 # A private folder for the run, removed at exit: $work, with HOME and XDG_DATA_HOME in it
 # and the engine ENGINE linked into the data folder ($data), as scripts/run.sh places it.
 bench_home() {
