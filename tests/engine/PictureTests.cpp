@@ -195,7 +195,10 @@ TEST(Picture, InterlacedAndHdrSourcesComeOutInTheRightScanAndColour)
             EXPECT_EQ(facts["color_space"], "bt709");
             const Look& sdr = sdrLooks[c.sdrPicture];
             const Look look = Measure({"-i", output});
-            EXPECT_NEAR(look.luma, sdr.luma, sdr.luma * 0.1);
+            // The tone-map keeps the picture about a tenth darker than its SDR original, a
+            // little more or less as the encoders' threads fall; the PQ signal shown as it is
+            // comes out a fifth darker and pale.
+            EXPECT_NEAR(look.luma, sdr.luma, sdr.luma * 0.15);
             EXPECT_GT(look.saturation, sdr.saturation * 0.75);
         } else {
             EXPECT_EQ(facts["pix_fmt"], "yuv420p10le");
