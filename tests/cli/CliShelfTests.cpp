@@ -68,6 +68,23 @@ protected:
                    "color=c=red:size=600x600:duration=1", "-map", "0:a", "-map", "1:v", "-frames:v", "1", "-ac", "2",
                    "-c:a", "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic", *clips / "song.mp3"});
     }
+
+    // A dry run of b.mkv with options and what it must end with and say (on stderr, or
+    // in the dry run's text).
+    struct DryRunCase {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* said;
+    };
+    ProgramResult DryRun(const DryRunCase& c)
+    {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--output", out, "--dry-run", *clips / "b.mkv"});
+        const ProgramResult r = Cli(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.said), std::string::npos) << r.out << r.err;
+        return r;
+    }
 };
 
 }  // namespace
@@ -161,13 +178,8 @@ TEST_F(CliShelfTest, PresetsAreFoundByIdOrNameAndTheDryRunShowsTheCataloguesArgu
 
 TEST_F(CliShelfTest, TargetSizeTakesShelfVideoPresetsAndRefusesTheRest)
 {
-    struct Case {
-        std::vector<std::string> args;
-        int exitCode;
-        const char* said;  // on stderr, or in the dry run's text
-    };
     const std::string vp9 = std::to_string(profiles::Catalogue::kShelfFirstId + 3);
-    const Case cases[] = {
+    const DryRunCase cases[] = {
         {{"--target-size", "8"}, 0, "-c:v libx264 "},
         {{"--target-size", "8.5", "--preset", vp9}, 0, "-c:v libvpx-vp9 "},
         {{"--target-size", "8", "--preset", "1"}, 2, "works with the shelf's video presets"},
@@ -175,13 +187,9 @@ TEST_F(CliShelfTest, TargetSizeTakesShelfVideoPresetsAndRefusesTheRest)
         {{"--target-size", "eight"}, 2, "as a number"},
         {{"--target-size", "0"}, 2, "between"},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--output", out, "--dry-run", *clips / "b.mkv"});
-        const ProgramResult r = Cli(args);
-        SCOPED_TRACE(args.at(0) + " " + args.at(1));
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.said), std::string::npos) << r.out << r.err;
+    for (const DryRunCase& c : cases) {
+        SCOPED_TRACE(c.args.at(0) + " " + c.args.at(1));
+        const ProgramResult r = DryRun(c);
         if (c.exitCode == 0) {
             const std::string size = std::to_string(std::llround(std::atof(c.args[1].c_str()) * 1e6));
             EXPECT_NE(r.out.find("-fit_size " + size), std::string::npos) << r.out;
@@ -193,12 +201,7 @@ TEST_F(CliShelfTest, TargetSizeTakesShelfVideoPresetsAndRefusesTheRest)
 // size too; the converted file measures the target; anything else is a usage error.
 TEST_F(CliShelfTest, LoudnessReachesTheEngineAndTheOutputMeasuresIt)
 {
-    struct Case {
-        std::vector<std::string> args;
-        int exitCode;
-        const char* said;  // on stderr, or in the dry run's text
-    };
-    const Case cases[] = {
+    const DryRunCase cases[] = {
         {{"--loudness", "broadcast", "--preset", "82"}, 0, "-loudness_target -23 "},
         {{"--loudness", "podcast", "--preset", "1"}, 0, "-loudness_target -16 "},
         {{"--loudness", "music", "--target-size", "8"}, 0, "-loudness_target -14 "},
@@ -206,13 +209,9 @@ TEST_F(CliShelfTest, LoudnessReachesTheEngineAndTheOutputMeasuresIt)
         {{"--loudness", "-4", "--preset", "82"}, 2, "from -70 to -5"},
         {{"--loudness", "loud", "--preset", "82"}, 2, "a loudness is broadcast (-23 LUFS), podcast (-16), music (-14)"},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--output", out, "--dry-run", *clips / "b.mkv"});
-        const ProgramResult r = Cli(args);
-        SCOPED_TRACE(args.at(0) + " " + args.at(1));
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.said), std::string::npos) << r.out << r.err;
+    for (const DryRunCase& c : cases) {
+        SCOPED_TRACE(c.args.at(0) + " " + c.args.at(1));
+        DryRun(c);
     }
     const ProgramResult run = Cli({"--preset", "82", "--loudness", "podcast", "--output", out, *clips / "b.mkv"});
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -105,6 +105,22 @@ protected:
     }
     // The results heard so far.
     std::vector<SnapshotResult> Heard() const { return heard; }
+    // Renders `clip` in the preview and snapshots it into `shots`: the PNG written, or
+    // empty (a failure said) when none was.
+    std::string SnapshotOf(const std::string& clip)
+    {
+        CDXGraph graph;
+        Render(graph, clip);
+        heard.clear();
+        std::string folder = shots;
+        EXPECT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
+        EXPECT_TRUE(WaitFor([&] { return !Heard().empty(); }, 60000));
+        if (Heard().empty() || !Heard()[0].saved) {
+            ADD_FAILURE() << (Heard().empty() ? std::string("nothing heard") : Heard()[0].reason);
+            return {};
+        }
+        return Heard()[0].path;
+    }
 
     TempDir home;
     testsupport::ScopedEnv homeVar{"HOME", home.path()};
@@ -301,14 +317,9 @@ TEST_F(Snapshots, KeepsThePicturesShape)
             args.insert(args.end(), {"-aspect", c.aspect});
         args.push_back(clip);
         RunFfmpeg(args);
-        CDXGraph graph;
-        Render(graph, clip);
-        heard.clear();
-        std::string folder = shots;
-        ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
-        ASSERT_TRUE(WaitFor([&] { return !Heard().empty(); }, 60000));
-        ASSERT_TRUE(Heard()[0].saved) << Heard()[0].reason;
-        ExpectSnapshot(Heard()[0].path, {255, 0, 0}, c.width, c.height);
+        const std::string png = SnapshotOf(clip);
+        ASSERT_FALSE(png.empty());
+        ExpectSnapshot(png, {255, 0, 0}, c.width, c.height);
     }
 }
 
@@ -321,15 +332,10 @@ TEST_F(Snapshots, TurnedClipIsSnapshotUpright)
         SCOPED_TRACE(c.what);
         const std::string clip = home / (std::string(c.what) + ".mp4");
         MakeTurnedClip(clip, c);
-        CDXGraph graph;
-        Render(graph, clip);
-        heard.clear();
-        std::string folder = shots;
-        ASSERT_TRUE(taker.TakeSnapshot(&graph, clip, folder));
-        ASSERT_TRUE(WaitFor([&] { return !Heard().empty(); }, 60000));
-        ASSERT_TRUE(Heard()[0].saved) << Heard()[0].reason;
-        ExpectSnapshot(Heard()[0].path, {0, 0, 255}, 135, 240);
-        const QImage png(QString::fromStdString(Heard()[0].path));
+        const std::string shot = SnapshotOf(clip);
+        ASSERT_FALSE(shot.empty());
+        ExpectSnapshot(shot, {0, 0, 255}, 135, 240);
+        const QImage png(QString::fromStdString(shot));
         ASSERT_EQ(png.size(), QSize(135, 240));
         // The band is 30 rows high across the whole width.
         const QColor band = png.pixelColor(67, c.bandOnTop ? 10 : 229);
