@@ -27,6 +27,20 @@ int PresetNamed(const std::string& name)
     return 0;
 }
 
+// Converts `source` with the profile's preset and holds what the engine wrote against
+// the estimate: the written bytes over the estimated ones within [low, high].
+void ExpectWrittenNearEstimate(const CMediaProfile& profile, MediaFile& source, double low, double high)
+{
+    const double estimate = static_cast<double>(profile.EstimateOutputSize(source));
+    testsupport::TempDir out;
+    const JobCommand job = BuildJobCommandLine(profile, out.path(), source);
+    const EngineResult run = RunEngine(job.arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const double written = static_cast<double>(FileSize(source.outputPath));
+    EXPECT_GE(written / estimate, low) << written << " bytes written, " << estimate << " estimated";
+    EXPECT_LE(written / estimate, high) << written << " bytes written, " << estimate << " estimated";
+}
+
 }  // namespace
 
 TEST(SizeEstimate, IsNearWhatTheEngineWrites)
@@ -72,15 +86,7 @@ TEST(SizeEstimate, IsNearWhatTheEngineWrites)
 
         CMediaProfile profile;
         profile.SetPreset(PresetNamed(c.preset));
-        const double estimate = static_cast<double>(profile.EstimateOutputSize(source));
-        testsupport::TempDir out;
-        const JobCommand job = BuildJobCommandLine(profile, out.path(), source);
-        const EngineResult run = RunEngine(job.arguments);
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-
-        const double written = static_cast<double>(FileSize(source.outputPath));
-        EXPECT_GE(written / estimate, c.low) << written << " bytes written, " << estimate << " estimated";
-        EXPECT_LE(written / estimate, c.high) << written << " bytes written, " << estimate << " estimated";
+        ExpectWrittenNearEstimate(profile, source, c.low, c.high);
     }
     probe.ReleaseMediaInfo();
 }
@@ -122,14 +128,7 @@ TEST(SizeEstimate, VariableRateSoundFollowsItsChannelsAndRate)
         CMediaProfile profile;
         profile.SetPreset(mp3);
         ASSERT_TRUE(profile.Selected().IsValid());
-        const double estimate = static_cast<double>(profile.EstimateOutputSize(source));
-        testsupport::TempDir out;
-        const JobCommand job = BuildJobCommandLine(profile, out.path(), source);
-        const EngineResult run = RunEngine(job.arguments);
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        const double written = static_cast<double>(FileSize(source.outputPath));
-        EXPECT_GE(written / estimate, 0.7) << written << " bytes written, " << estimate << " estimated";
-        EXPECT_LE(written / estimate, 1.4) << written << " bytes written, " << estimate << " estimated";
+        ExpectWrittenNearEstimate(profile, source, 0.7, 1.4);
     }
     probe.ReleaseMediaInfo();
 }
